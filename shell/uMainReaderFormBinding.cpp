@@ -38,7 +38,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -388,8 +387,9 @@ void TMainReaderForm::BuildBookFormatting() {
     tlbxFormat->addActions({hyperlink, byName("rvActionInsertPicture")});
     if (!ChoosePictureFile)
         ChoosePictureFile = [this] {
-            const QString filter = QStringLiteral("%1 (*.png *.jpg *.jpeg *.gif *.bmp);;%2 (*)")
-                                       .arg(RVAMsg(rvam_flt_Pictures), RVAMsg(rvam_flt_AllFiles));
+            const QString filter =
+                QStringLiteral("%1 (*.png *.jpg *.jpeg *.gif *.bmp *.ico *.wmf *.emf);;%2 (*)")
+                    .arg(RVAMsg(rvam_flt_Pictures), RVAMsg(rvam_flt_AllFiles));
             return QFileDialog::getOpenFileName(this, RVAMsg(rvam_act_InsertPictureH), QString(), filter);
         };
 
@@ -582,12 +582,13 @@ void TMainReaderForm::InsertPictureInto(TRichViewEdit& editor) {
     const QString path = ChoosePictureFile ? ChoosePictureFile() : QString();
     if (path.isEmpty())
         return;
+    // Any kind a topic keeps, judged by its bytes, kept as they are; a
+    // metafile that cannot be drawn is refused like a damaged picture.
     QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    const QString format = opened ? QString::fromLatin1(QImageReader::imageFormat(&file)).toLower() : QString();
+    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QString format = TRVPictureItem::FormatOf(data);
     TRVPictureItem picture;
-    if (!opened || !TRVPictureItem::IsKnownFormat(format)
-        || TRVPictureItem::IsMetafileFormat(format) || !picture.LoadFromData(file.readAll(), format)) {
+    if (format.isEmpty() || !picture.LoadFromData(data, format) || picture.Image.isNull()) {
         AppMessageBox(FormatMessage(GetMessageText("rc_picture_unreadable"), {path}), MB_OK | MB_ICONERROR);
         return;
     }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -1041,6 +1042,10 @@ struct TGdiDevice::TImpl {
     // ---- text
     void Text(const TGdiText& text);
 
+    // ---- raster operations
+    void RasterOp(quint8 rop, const QRectF& reach,
+                  const std::function<void(QPainter&, const QTransform&)>& cover);
+
     // ---- objects
     void Select(const TGdiObject& object) {
         switch (object.Kind) {
@@ -1939,18 +1944,160 @@ void TGdiDevice::WidenPath() {
     d.S.PathWidened = true;
 }
 
+// ---------------------------------------------------------------- raster operations
+
+namespace DeviceParts {
+namespace {
+
+// A ternary raster operation is its byte (the ROP3's bits 16 to 23; the
+// low word only says how GDI's own code computes it): bit k is the result
+// for the pattern, source and destination bits (k >> 2, (k >> 1) & 1,
+// k & 1).
+quint8 RopByte(quint32 rop) {
+    return quint8(rop >> 16);
+}
+constexpr quint8 RopSourceCopy = 0xCC, RopPatternCopy = 0xF0, RopDestination = 0xAA, RopBlack = 0x00,
+                 RopWhite = 0xFF;
+
+// Whether the result changes with the destination, the source, the pattern.
+bool ReadsDestination(quint8 rop) {
+    return ((rop ^ (rop >> 1)) & 0x55) != 0;
+}
+bool ReadsSource(quint8 rop) {
+    return ((rop ^ (rop >> 2)) & 0x33) != 0;
+}
+bool ReadsPattern(quint8 rop) {
+    return ((rop ^ (rop >> 4)) & 0x0F) != 0;
+}
+
+constexpr quint32 WhiteRgb = 0xFFFFFF;
+// Rows of the picture worked on at once (the cover and the pattern of a
+// band are so many rows of the picture's width).
+constexpr int RasterBand = 64;
+
+// The operation on each bit of three colours at once: the union of the
+// minterms the byte sets.
+quint32 Ternary(quint8 rop, quint32 pattern, quint32 source, quint32 destination) {
+    quint32 result = 0;
+    for (int k = 0; k < 8; ++k)
+        if ((rop >> k) & 1)
+            result |= ((k & 4) ? pattern : ~pattern) & ((k & 2) ? source : ~source) &
+                      ((k & 1) ? destination : ~destination);
+    return result & WhiteRgb;
+}
+
+// Premultiplied x weighted weight / 255 and y the rest.
+QRgb Mix(QRgb x, QRgb y, int weight) {
+    QRgb out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const quint32 c =
+            (((x >> shift) & 0xFF) * quint32(weight) + ((y >> shift) & 0xFF) * quint32(255 - weight) + 127) /
+            255;
+        out |= c << shift;
+    }
+    return out;
+}
+
+// The pixel after the operation, as on the page the picture lies on: what
+// is drawn at the pixel is the destination where it is drawn, and the
+// page's white where nothing is; a result of white over nothing stays
+// nothing, so the page (or whatever the picture lies over) shows there. An
+// operation that does not read the destination covers it.
+QRgb RopPixel(quint8 rop, quint32 pattern, quint32 source, QRgb destination, bool readsDestination) {
+    if (!readsDestination)
+        return 0xFF000000 | Ternary(rop, pattern, source, 0);
+    const int drawn = qAlpha(destination);
+    QRgb overPage = 0;
+    if (drawn < 255) {
+        const quint32 result = Ternary(rop, pattern, source, WhiteRgb);
+        overPage = result == WhiteRgb ? 0 : 0xFF000000 | result;
+    }
+    if (drawn == 0)
+        return overPage;
+    const QRgb overDrawn = 0xFF000000 | Ternary(rop, pattern, source, qUnpremultiply(destination));
+    return drawn == 255 ? overDrawn : Mix(overDrawn, overPage, drawn);
+}
+
+} // namespace
+} // namespace DeviceParts
+
+// Works the operation on the pixels of the picture (the painter's image)
+// within reach (pixels), the picture and the clip: cover paints onto a
+// band of the picture, through the transform given and the clip, what the
+// blit covers (its alpha) and its source colours. The pattern is the
+// selected brush. A device that is no premultiplied ARGB image of its own
+// (Render's is) gets nothing.
+void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
+                                 const std::function<void(QPainter&, const QTransform&)>& cover) {
+    auto* target = dynamic_cast<QImage*>(Painter.device());
+    if (!target || target->format() != QImage::Format_ARGB32_Premultiplied || !target->isDetached())
+        return;
+    const bool readsPattern = ReadsPattern(rop), readsDestination = ReadsDestination(rop);
+    if (readsPattern && S.Brush.Style == BS_NULL)
+        return;
+    QRect bounds = reach.intersected(Picture).toAlignedRect() & target->rect();
+    if (S.Clipped) {
+        bounds &= S.ClipRegion.boundingRect();
+        for (const QPainterPath& path : S.ClipPaths)
+            bounds &= path.controlPointRect().toAlignedRect();
+    }
+    if (bounds.isEmpty())
+        return;
+    const bool solid = S.Brush.Style == BS_SOLID || (S.Brush.Style != BS_HATCHED && S.Brush.Pattern.isNull());
+    const quint32 solidColour = ColourOf(S.Brush.Colour).rgb() & WhiteRgb;
+    uchar* const bits = target->bits();
+    const qsizetype stride = target->bytesPerLine();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += RasterBand) {
+        const QRect band(bounds.left(), top, bounds.width(), std::min(RasterBand, bounds.bottom() + 1 - top));
+        const QTransform toBand = QTransform::fromTranslate(-band.left(), -band.top());
+        QImage covered(band.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage pattern;
+        if (covered.isNull())
+            return;
+        covered.fill(Qt::transparent);
+        {
+            QPainter painter(&covered);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setTransform(toBand);
+            if (S.Clipped) { // in the picture's pixels, through the transform onto the band
+                painter.setClipRegion(S.ClipRegion);
+                for (const QPainterPath& path : S.ClipPaths)
+                    painter.setClipPath(path, Qt::IntersectClip);
+            }
+            cover(painter, toBand);
+        }
+        if (readsPattern && !solid) {
+            pattern = QImage(band.size(), QImage::Format_RGB32);
+            if (pattern.isNull())
+                return;
+            QPainter painter(&pattern);
+            painter.setTransform(toBand);
+            painter.fillRect(band, ColourOf(S.BkColour));
+            painter.fillRect(band, BrushOf(S.Brush));
+        }
+        for (int y = 0; y < band.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(covered.constScanLine(y));
+            const auto* brush =
+                pattern.isNull() ? nullptr : reinterpret_cast<const QRgb*>(pattern.constScanLine(y));
+            auto* to = reinterpret_cast<QRgb*>(bits + (band.top() + y) * stride) + band.left();
+            for (int x = 0; x < band.width(); ++x) {
+                const int weight = qAlpha(from[x]);
+                if (weight == 0)
+                    continue;
+                const QRgb result = RopPixel(rop, brush ? brush[x] & WhiteRgb : solidColour,
+                                             qUnpremultiply(from[x]) & WhiteRgb, to[x], readsDestination);
+                to[x] = weight == 255 ? result : Mix(result, to[x], weight);
+            }
+        }
+    }
+}
+
 void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF& source, quint32 rop) {
     TImpl& d = *FImpl;
-    switch (rop) {
-    case PATCOPY:
-    case PATINVERT:
-    case DSTINVERT:
-    case BLACKNESS:
-    case WHITENESS:
+    const quint8 op = RopByte(rop);
+    if (!ReadsSource(op)) {
         PatBlt(dest, rop);
         return;
-    default:
-        break;
     }
     if (image.isNull() || source.width() == 0 || source.height() == 0 || dest.width() == 0 ||
         dest.height() == 0)
@@ -1966,88 +2113,72 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
     if (!Finite(all))
         return;
     const QRectF landing = all.mapRect(src);
+    // A copy is drawn by the painter; another operation draws the bitmap
+    // onto bands of its own and works each pixel it lands on as well.
+    const double area = AreaWithin(landing, d.Picture);
+    const bool copy = op == RopSourceCopy;
     if (!Finite(landing) ||
-        !d.Budget.Spend(TMetafileBudget::PixelUnits(AreaWithin(landing, d.Picture),
-                                                    TMetafileBudget::BitmapPixelsPerUnit) +
+        !d.Budget.Spend(TMetafileBudget::PixelUnits(area, TMetafileBudget::BitmapPixelsPerUnit) *
+                            (copy ? 1 : 2) +
                         TMetafileBudget::PixelUnits(src.width() * src.height()) + d.ClipUnits(landing)))
         return;
     if (d.ClipEmpty())
         return;
-    d.ApplyClip();
-    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
-    QImage drawn = image;
-    switch (rop) {
-    case SRCPAINT:
-        mode = QPainter::RasterOp_SourceOrDestination;
-        break;
-    case SRCAND:
-        mode = QPainter::RasterOp_SourceAndDestination;
-        break;
-    case SRCINVERT:
-        mode = QPainter::RasterOp_SourceXorDestination;
-        break;
-    case SRCERASE:
-        mode = QPainter::RasterOp_SourceAndNotDestination;
-        break;
-    case NOTSRCERASE:
-        mode = QPainter::RasterOp_NotSourceAndNotDestination;
-        break;
-    case MERGEPAINT:
-        mode = QPainter::RasterOp_NotSourceOrDestination;
-        break;
-    case NOTSRCCOPY:
-        drawn = image.copy(src.toAlignedRect());
-        drawn.invertPixels();
-        break;
-    default: // SRCCOPY, and what is drawn as it
-        break;
-    }
-    d.Painter.setCompositionMode(mode);
-    d.Painter.setTransform(all);
     // Only HALFTONE smooths; the other modes copy whole pixels.
-    d.Painter.setRenderHint(QPainter::SmoothPixmapTransform, d.S.StretchMode == HALFTONE);
-    if (rop == NOTSRCCOPY)
-        d.Painter.drawImage(QPointF(src.toAlignedRect().topLeft()), drawn);
-    else
-        d.Painter.drawImage(src.topLeft(), drawn, src);
+    const bool smooth = d.S.StretchMode == HALFTONE;
+    if (!copy) {
+        d.RasterOp(op, landing, [&](QPainter& painter, const QTransform& toBand) {
+            painter.setTransform(all * toBand);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+            painter.drawImage(src.topLeft(), image, src);
+        });
+        return;
+    }
+    d.ApplyClip();
+    d.Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    d.Painter.setTransform(all);
+    d.Painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    d.Painter.drawImage(src.topLeft(), image, src);
     d.Painter.setRenderHint(QPainter::SmoothPixmapTransform);
     d.Painter.resetTransform();
-    d.Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void TGdiDevice::PatBlt(const QRectF& dest, quint32 rop) {
     TImpl& d = *FImpl;
+    const quint8 op = RopByte(rop);
+    // Nothing in a path; nothing for what needs a source it does not have,
+    // nor for what leaves the destination as it is.
+    if (d.S.InPath || ReadsSource(op) || op == RopDestination)
+        return;
     QPainterPath path;
     path.addRect(dest.normalized());
-    const TGdiBrush selected = d.S.Brush;
-    const int rop2 = d.S.Rop2;
-    switch (rop) {
-    case PATCOPY:
-        break;
-    case PATINVERT:
-        d.S.Rop2 = R2_XORPEN;
-        break;
-    case DSTINVERT:
-        d.S.Rop2 = R2_NOT;
-        d.S.Brush = TGdiBrush();
-        break;
-    case BLACKNESS:
-        d.S.Brush = TGdiBrush();
-        d.S.Brush.Colour = 0;
+    if (op == RopPatternCopy || op == RopBlack || op == RopWhite) {
+        // A fill (the ROP2 plays no part in a blit).
+        const TGdiBrush selected = d.S.Brush;
+        const int rop2 = d.S.Rop2;
+        if (op != RopPatternCopy) {
+            d.S.Brush = TGdiBrush();
+            d.S.Brush.Colour = op == RopBlack ? 0 : WhiteRgb;
+        }
         d.S.Rop2 = R2_COPYPEN;
-        break;
-    case WHITENESS:
-        d.S.Brush = TGdiBrush();
-        d.S.Brush.Colour = 0xFFFFFF;
-        d.S.Rop2 = R2_COPYPEN;
-        break;
-    default:
-        return; // what needs a source it does not have
-    }
-    if (!d.S.InPath)
         d.Draw(path, true, false);
-    d.S.Brush = selected;
-    d.S.Rop2 = rop2;
+        d.S.Brush = selected;
+        d.S.Rop2 = rop2;
+        return;
+    }
+    const QTransform t = d.ToPixels();
+    if (!Finite(t))
+        return;
+    const QPainterPath pixels = t.map(path);
+    const QRectF box = pixels.controlPointRect();
+    if (!Finite(box) ||
+        !d.Budget.Spend(
+            4 * TMetafileBudget::PointUnits +
+            TMetafileBudget::PixelUnits(AreaWithin(box, d.Picture), TMetafileBudget::BitmapPixelsPerUnit) +
+            d.ClipUnits(box)) ||
+        d.ClipEmpty())
+        return;
+    d.RasterOp(op, box, [&](QPainter& painter, const QTransform&) { painter.fillPath(pixels, Qt::white); });
 }
 
 } // namespace Metafile

@@ -209,8 +209,8 @@ enum : quint32 {
     DC_PEN = 19,
     STOCK_OBJECT = 0x80000000,
 };
-// Raster operations of the blits (the common ones; others are drawn as
-// SRCCOPY, or skipped where they need the destination in a way not known).
+// Raster operations of the blits, by their names (the common ones; any
+// ternary raster operation is drawn by its byte, bits 16 to 23).
 enum : quint32 {
     SRCCOPY = 0x00CC0020,
     SRCPAINT = 0x00EE0086,
@@ -465,9 +465,13 @@ public:
 
     // --- Bitmaps ---
     // The image (source rectangle in its pixels) into the destination
-    // (logical units) with the raster operation.
+    // (logical units) with the raster operation (any ROP3). One that reads
+    // the destination works on the picture's pixels as on a white page:
+    // where nothing is drawn yet the destination is white, and a result of
+    // white there stays transparent.
     void DrawImage(const QRectF& dest, const QImage& image, const QRectF& source, quint32 rop);
-    // A blit with no source: the destination with the brush or a constant.
+    // A blit with no source: the destination with the brush or a constant,
+    // or any ROP3 that needs no source, as DrawImage works it.
     void PatBlt(const QRectF& dest, quint32 rop);
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/metafile/MetafileCache.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QObject>
 
 TRVItem::~TRVItem() = default;
@@ -13,17 +14,33 @@ bool TRVPictureItem::IsMetafileFormat(const QString& format) {
 }
 
 bool TRVPictureItem::IsKnownFormat(const QString& format) {
-    static const char* const known[] = {"png", "jpeg", "gif", "bmp", "emf", "wmf"};
+    static const char* const known[] = {"png", "jpeg", "jpg", "gif", "bmp", "ico", "emf", "wmf"};
     for (const char* k : known)
         if (format == QLatin1String(k))
             return true;
     return false;
 }
 
+QString TRVPictureItem::FormatOf(const QByteArray& data) {
+    switch (Metafile::KindOf(data)) {
+    case Metafile::TKind::Wmf:
+        return QStringLiteral("wmf");
+    case Metafile::TKind::Emf:
+        return QStringLiteral("emf");
+    case Metafile::TKind::None:
+        break;
+    }
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    const QString format = QString::fromLatin1(QImageReader::imageFormat(&buffer)).toLower();
+    return IsKnownFormat(format) ? format : QString();
+}
+
 bool TRVPictureItem::LoadFromData(const QByteArray& data, const QString& format) {
     Image = QImage();
     Data = data;
-    Format = format;
+    Format = format == QLatin1String("jpg") ? QStringLiteral("jpeg") : format;
     // A metafile keeps its bytes also when it cannot be drawn (no image then).
     // The same picture read again (another topic, the view shown again) is
     // the drawing already made.
@@ -33,7 +50,7 @@ bool TRVPictureItem::LoadFromData(const QByteArray& data, const QString& format)
     }
     if (!IsKnownFormat(format))
         return false;
-    const QByteArray qtFormat = format.toLatin1();
+    const QByteArray qtFormat = Format.toLatin1();
     return Image.loadFromData(data, qtFormat.constData());
 }
 
@@ -60,7 +77,9 @@ QByteArray TRVPictureItem::PngData() const {
     return png;
 }
 
-TRVControlItem::~TRVControlItem() { delete FControl.data(); }
+TRVControlItem::~TRVControlItem() {
+    delete FControl.data();
+}
 
 QObject* TRVControlItem::ReleaseControl() {
     QObject* control = FControl.data();

@@ -83,10 +83,10 @@ public:
 };
 
 // A picture. Data and Format keep the bytes it was read from ("png",
-// "jpeg", "gif", "bmp", or the metafile kinds "emf" and "wmf", drawn into the
-// image at their natural size; a damaged one has no image and its item shows
-// a placeholder of its set size); a picture made from an image alone has no
-// data and is saved as PNG.
+// "jpeg" (read also as "jpg"), "gif", "bmp", "ico", or the metafile kinds
+// "emf" and "wmf", drawn into the image at their natural size; a damaged one
+// has no image and its item shows a placeholder of its set size); a picture
+// made from an image alone has no data and is saved as PNG.
 class TRVPictureItem final : public TRVItem {
 public:
     TRVPictureItem() = default;
@@ -100,6 +100,9 @@ public:
     bool LoadFromData(const QByteArray& data, const QString& format);
     static bool IsMetafileFormat(const QString& format);
     static bool IsKnownFormat(const QString& format);
+    // The known format the bytes are by their header (a metafile's, else
+    // what Qt's readers make of them); empty when they are none of these.
+    static QString FormatOf(const QByteArray& data);
 
     // The size a metafile not drawn takes where none is set: what its header
     // gives; invalid for other pictures and headers that give none.

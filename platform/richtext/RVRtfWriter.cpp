@@ -363,8 +363,9 @@ void Writer::WriteCheckpoint(const TRVCheckpoint& checkpoint) {
 void Writer::WritePicture(const TRVPictureItem& picture) {
     QString format;
     QByteArray data = picture.SaveData(format);
-    if (format == QLatin1String("gif") || format == QLatin1String("bmp")) {
-        data = picture.PngData(); // RTF has no form of their own for them
+    if (format != QLatin1String("png") && format != QLatin1String("jpeg") &&
+        !TRVPictureItem::IsMetafileFormat(format)) {
+        data = picture.PngData(); // RTF has no form of their own for GIF, BMP and ICO
         format = QStringLiteral("png");
     }
     if (data.isEmpty())

@@ -92,6 +92,9 @@ TEST(EmfPlayer, DrawsEachRecordWhereGdiPutsIt) {
     const QByteArray clockwise = Record(SetArcDirection, {2});
     const QByteArray stretched = Dib(2, 2, 24, {}, QByteArray::fromHex("0000ffff0000000000ff00ffffff0000"));
     const qint64 stretchedInfo = 40;
+    // Black, white, black, white; one bit a pixel.
+    const QByteArray table = Dib(4, 1, 1, {0x000000, 0xFFFFFF}, QByteArray::fromHex("50000000"));
+    const qint64 tableInfo = 48;
     QByteArray region = Values({32, 1, 1, 32, 50, 50, 100, 100, 50, 50, 100, 100});
     QByteArray clip = Record(ExtSelectClipRgn, Values({region.size(), 5}) + region);
     QByteArray fillRgn = Record(FillRgn, Values({0, 0, -1, -1, region.size(), 2}) + region);
@@ -243,6 +246,13 @@ TEST(EmfPlayer, DrawsEachRecordWhereGdiPutsIt) {
          {{60, 60}},
          {{100, 100}},
          {{{60, 60}, 0xFF000000}}},
+        {"STRETCHBLT SRCAND of a 1-bit bitmap twice (a scanned table): its black kept, its white over "
+         "nothing left transparent",
+         StretchBltOf(QRect(0, 40, 192, 40), table, tableInfo, 4, 1, 0x008800C6) +
+             StretchBltOf(QRect(0, 120, 192, 40), table, tableInfo, 4, 1, 0x008800C6),
+         {{20, 60}, {120, 140}},
+         {{70, 60}, {170, 140}, {20, 100}},
+         {{{20, 60}, 0xFF000000}, {{120, 140}, 0xFF000000}}},
         {"TRANSPARENTBLT: white left out",
          TransparentBltOf(QRect(40, 40, 100, 100), stretched, stretchedInfo, 2, 2, 0xFFFFFF),
          {},

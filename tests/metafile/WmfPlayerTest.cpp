@@ -349,6 +349,66 @@ TEST(WmfPlayer, DiagonalHatchesLeanAsGdis) {
     }
 }
 
+// A bitmap of a black and a white pixel (each stretched over 100 units
+// square, 100,100 to 300,200) blitted with a raster operation, over a red
+// box drawn before across the bitmap's lower half, with a blue brush
+// selected: each operation's result where GDI puts it over a white page,
+// and transparent where that is white over nothing drawn (so the page, or
+// whatever the picture lies over, shows there).
+TEST(WmfPlayer, RasterOperationsWorkAsOnAWhitePage) {
+    const QByteArray dib = Dib24({{0x000000, 0xFFFFFF}});
+    const auto blit = [&](quint32 rop) {
+        return WmfRecWith(0x0B41, {int(rop & 0xFFFF), int(rop >> 16), 1, 2, 0, 0, 100, 200, 100, 100}, dib);
+    };
+    const auto patBlt = [](quint32 rop) {
+        return WmfRec(0x061D, {int(rop & 0xFFFF), int(rop >> 16), 100, 200, 100, 100});
+    };
+    const QByteArray before =
+        NoPenRedBrush() + Box(0x041B, 0, 150, 400, 300) + WmfBrushOf(0, Blue) + Select(2);
+    const QColor none(0, 0, 0, 0), black(Qt::black), white(Qt::white), red(Qt::red), blue(Qt::blue),
+        cyan(Qt::cyan);
+    const QPoint blackOnNothing(150, 125), whiteOnNothing(250, 125), blackOnRed(150, 175),
+        whiteOnRed(250, 175);
+    const struct {
+        const char* Name;
+        QByteArray Records;
+        QColor BlackOnNothing, WhiteOnNothing, BlackOnRed, WhiteOnRed;
+    } cases[] = {
+        {"SRCAND: the black marks kept, the rest what lies beneath", blit(0x008800C6), black, none, black,
+         red},
+        {"SRCPAINT: the white over what is drawn", blit(0x00EE0086), none, none, red, white},
+        {"SRCINVERT", blit(0x00660046), none, black, red, cyan},
+        {"MERGEPAINT: not the source, or the destination", blit(0x00BB0226), none, none, white, red},
+        {"SRCERASE: the source and not the destination", blit(0x00440328), black, black, black, cyan},
+        {"NOTSRCCOPY: a copy covers what is there", blit(0x00330008), white, black, white, black},
+        {"MERGECOPY: the source and the brush, a copy", blit(0x00C000CA), black, blue, black, blue},
+        {"DSTINVERT through the blit, no source read", blit(0x00550009), black, black, cyan, cyan},
+        {"PATBLT DSTINVERT", patBlt(0x00550009), black, black, cyan, cyan},
+        {"PATBLT PATINVERT", patBlt(0x005A0049), QColor(Qt::yellow), QColor(Qt::yellow), QColor(Qt::magenta),
+         QColor(Qt::magenta)},
+        {"0xB8074A: the brush where the source is black, the destination where white", blit(0x00B8074A), blue,
+         none, blue, red},
+        {"0xE20746: the destination where the source is black, the brush where white", blit(0x00E20746), none,
+         blue, red, blue},
+        {"DSTINVERT clipped to the left half (INTERSECTCLIPRECT)",
+         WmfRec(0x0416, {300, 200, 0, 0}) + patBlt(0x00550009), black, none, cyan, red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QImage image = Render(WmfPicture(before + c.Records, Width, Height));
+        ASSERT_FALSE(image.isNull());
+        for (const auto& [at, colour] : {std::pair{blackOnNothing, c.BlackOnNothing},
+                                         {whiteOnNothing, c.WhiteOnNothing},
+                                         {blackOnRed, c.BlackOnRed},
+                                         {whiteOnRed, c.WhiteOnRed}})
+            EXPECT_TRUE(Near(image.pixelColor(at), colour))
+                << at.x() << "," << at.y() << ": "
+                << image.pixelColor(at).name(QColor::HexArgb).toStdString();
+        EXPECT_FALSE(Inked(image, {50, 125})) << "nothing beside the blit";
+        EXPECT_TRUE(Near(image.pixelColor(50, 175), red)) << "the box beside the blit as it was";
+    }
+}
+
 // The inked pixels' bounds.
 QRect InkOf(const QImage& image) {
     QRect ink;

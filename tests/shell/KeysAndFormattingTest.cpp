@@ -6,7 +6,10 @@
 #include "foundation/ui/CustomColorSet.h"
 #include "foundation/versification/BookNames.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVNativeFormat.h"
 #include "platform/richview/RVListTableCommands.h"
+#include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/ShellSettings.h"
 #include "shell/api/MainMessages.h"
@@ -25,11 +28,14 @@
 #include "tests/foundation_ui/TestFont.h"
 #include "tests/shell/ShellFakes.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/MetafileBytes.h"
+#include "tests/support/PdfFiles.h"
 #include "tests/support/ProcessWait.h"
 #include "tests/support/RecordingHotKeys.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -45,6 +51,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -984,6 +991,107 @@ TEST_F(MainWindowKeys, APictureFileGoesInAtTheCaretAndABadOneIsReported) {
     EXPECT_EQ(picture->Format, u"png"_s);
     EXPECT_EQ(picture->NaturalWidth(), 3);
     EXPECT_EQ(picture->Start, TRVItemStart::Continue);
+}
+
+// The document's one picture; none when it has none or more.
+const TRVPictureItem* OnlyPicture(const TRVDocument& document) {
+    const TRVPictureItem* found = nullptr;
+    for (int i = 0; i < document.ItemCount(); ++i)
+        if (const auto* picture = dynamic_cast<const TRVPictureItem*>(&document.GetItem(i))) {
+            if (found)
+                return nullptr;
+            found = picture;
+        }
+    return found;
+}
+
+// Every kind of picture a topic keeps goes in through the picture command,
+// its bytes and kind kept as they are; the topic saved, read back and
+// printed shows it. A metafile that cannot be drawn is reported.
+TEST_F(MainWindowKeys, EveryPictureKindATopicKeepsGoesInAndIsPrinted) {
+    TUserNotes notes;
+    auto* book = static_cast<TKeysBookView*>(Form().Views().NewBookView(QString(), true));
+    book->Module = &notes;
+    TRichViewEdit& editor = *book->Editor();
+    Form().BindBookViewActions(true);
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return file.fileName();
+    };
+    QByteArray ico;
+    {
+        QBuffer buffer(&ico);
+        buffer.open(QIODevice::WriteOnly);
+        QImage red(64, 64, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(&buffer, "ICO"));
+    }
+    const QByteArray wmf = MetafileBytes::Wmf(200, 100, 96, 0x0000FF),
+                     emf = MetafileBytes::Emf(5292, 2646, 0x0000FF);
+    const struct {
+        QString File;
+        QByteArray Bytes;
+        QString Format;
+    } cases[] = {
+        {u"map.wmf"_s, wmf, u"wmf"_s},
+        {u"map.emf"_s, emf, u"emf"_s},
+        {u"mark.ico"_s, ico, u"ico"_s},
+        {u"named.png"_s, wmf, u"wmf"_s}, // the kind by its bytes, not its name
+    };
+    QString chosen;
+    Form().ChoosePictureFile = [&] { return chosen; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        editor.Clear();
+        editor.Document().AddNL(u"text"_s, 0, 0);
+        editor.Format();
+        editor.SetSelectionBounds(editor.Document(), 0, 4, 0, 4);
+        chosen = write(c.File, c.Bytes);
+        Form().Actions().Action("rvActionInsertPicture")->trigger();
+        const TRVPictureItem* inserted = OnlyPicture(editor.Document());
+        ASSERT_TRUE(inserted);
+        EXPECT_EQ(inserted->Format, c.Format);
+        EXPECT_EQ(inserted->Data, c.Bytes);
+        EXPECT_FALSE(inserted->Image.isNull());
+
+        // Saved as the book view saves a topic, read back, printed.
+        TRichView view;
+        view.resize(400, 300);
+        ASSERT_TRUE(LoadRVF(view.Document(), SaveRVF(editor.Document())));
+        view.Format();
+        const TRVPictureItem* read = OnlyPicture(view.Document());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Format, c.Format);
+        EXPECT_EQ(read->Data, c.Bytes);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(c.File + u".pdf"_s));
+        TPrintCopy(view, TPrintOptions()).Print(printer);
+        const QImage page = PdfFiles::PdfPicture(printer.outputFileName(), 1, 50);
+        ASSERT_FALSE(page.isNull());
+        int red = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor pixel = page.pixelColor(x, y);
+                red += pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60;
+            }
+        EXPECT_GT(red, 300) << "the picture on the printed page";
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+
+    // A metafile whose records cannot be read, and a kind Qt does not read.
+    editor.Clear();
+    editor.Document().AddNL(u"text"_s, 0, 0);
+    editor.Format();
+    for (const QByteArray& bytes : {wmf.left(40), QByteArray("II*\0\x08\0\0\0", 8)}) {
+        chosen = write(u"bad"_s, bytes);
+        Form().Actions().Action("rvActionInsertPicture")->trigger();
+    }
+    EXPECT_FALSE(OnlyPicture(editor.Document())) << "nothing inserted";
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].contains(u"PNG, JPEG, GIF, BMP, ICO, WMF or EMF"_s)) << boxes[0].toStdString();
 }
 
 } // namespace

@@ -291,6 +291,39 @@ inline QByteArray BitBltOf(QRect to, const QByteArray& dib, qint64 infoSize, qui
     return Record(BitBlt, fields + dib);
 }
 
+// STRETCHBLT of a packed bitmap from all of it (sourceWidth x
+// sourceHeight pixels) into the destination with the raster operation.
+inline QByteArray StretchBltOf(QRect to, const QByteArray& dib, qint64 infoSize, int sourceWidth,
+                               int sourceHeight, quint32 rop) {
+    const qint64 head = 108;
+    QByteArray fields = Values({0,
+                                0,
+                                -1,
+                                -1,
+                                to.x(),
+                                to.y(),
+                                to.width(),
+                                to.height(),
+                                rop,
+                                0,
+                                0,
+                                0x3F800000,
+                                0,
+                                0,
+                                0x3F800000,
+                                0,
+                                0,
+                                0,
+                                0,
+                                head,
+                                infoSize,
+                                head + infoSize,
+                                dib.size() - infoSize,
+                                sourceWidth,
+                                sourceHeight});
+    return Record(StretchBlt, fields + dib);
+}
+
 // TRANSPARENTBLT of a packed bitmap from all of it into the destination,
 // its pixels of the colour (0x00BBGGRR) left out.
 inline QByteArray TransparentBltOf(QRect to, const QByteArray& dib, qint64 infoSize, int sourceWidth,
