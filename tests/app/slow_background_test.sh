@@ -13,7 +13,7 @@ export QT_QPA_PLATFORM=offscreen
 # Generous bounds that a drawing on the window's thread could not keep: the
 # picture's drawing, unbounded, takes minutes.
 started_within=120 # s from the start to the last step
-ended_within=5     # s from SIGTERM to the end of the process
+ended_within=10    # s from SIGTERM to the end of the process (2 to 3 s, loaded)
 
 # An EMF 1000 pixels square: BEGINPATH, MOVETOEX, one POLYLINETO16 of 12,000
 # points across the picture, ENDPATH, a pen 50 units wide, WIDENPATH,
