@@ -275,5 +275,5 @@ void TFmBookView::ShowImageInViewer(TRVDocument* part, int itemNo) {
             number = counted;
         return number == 0;
     });
-    StudyTools().ShowPicture(picture->Image, FCurrentModule, FCurrentTopic, number);
+    StudyTools().ShowPicture(picture->Image, picture->Refusal, FCurrentModule, FCurrentTopic, number);
 }

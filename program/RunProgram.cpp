@@ -1,13 +1,23 @@
 #include "program/RunProgram.h"
 
 #include "foundation/program/ovGlobals.h"
+#include "markup/ui/ovRvFuncs.h"
 #include "platform/docking/PlatformChoice.h"
 #include "program/ProgramServices.h"
 #include "shell/window/ProgramMain.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+
+namespace {
+
+// How long the end waits for a background picture still being drawn (a
+// drawing within the metafile player's budget takes about a second).
+constexpr int DrawingsEndWait = 500; // ms
+
+} // namespace
 
 int RunProgram(int& argc, char** argv, TProgramGlobals& globals,
                const std::function<void(TProgramMainHooks& hooks)>& addHooks) {
@@ -33,5 +43,13 @@ int RunProgram(int& argc, char** argv, TProgramGlobals& globals,
     // The exit save and the rest of the shutdown, while the application
     // object can still show a message.
     globals.Finalize();
+    // A background picture still being drawn does not hold the end: its
+    // thread cannot be stopped, and the application it draws with must not
+    // go under it. Once the settings are saved it has a moment to end; if it
+    // has not, the process ends here.
+    if (!RvBackgroundDrawingsEnded(DrawingsEndWait)) {
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
     return result;
 }

@@ -11,6 +11,8 @@ struct TProgramMainHooks;
 // one), every factory and service (TProgramServices), the start-up sequence
 // with the caller's additions to its hooks (a tool's own event loop), then
 // the exit save while the application object still lives. Answers the exit code: ProgramMain's, or 1
-// after the message on stderr when an error leaves it.
+// after the message on stderr when an error leaves it. A background picture
+// still being drawn half a second after the save ends the process there,
+// with that code (see RvBackgroundDrawingsEnded).
 int RunProgram(int& argc, char** argv, TProgramGlobals& globals,
                const std::function<void(TProgramMainHooks& hooks)>& addHooks = {});

@@ -59,10 +59,11 @@ TfrmMapView& TStudyTools::PictureViewer() {
     return *FViewer;
 }
 
-void TStudyTools::ShowPicture(const QImage& picture, TModule* module, int topicId, int pictureNumber) {
+void TStudyTools::ShowPicture(const QImage& picture, Metafile::TRefusal refusal, TModule* module, int topicId,
+                              int pictureNumber) {
     TfrmMapView& viewer = PictureViewer();
     viewer.Frame()->SetPicture(picture);
-    viewer.SetSource(module, topicId, pictureNumber);
+    viewer.SetSource(module, topicId, pictureNumber, refusal);
     viewer.show();
     if (viewer.isMinimized())
         viewer.showNormal();
@@ -178,11 +179,12 @@ void TStudyTools::RestorePictureViewer(const QString& moduleId, int topicId, int
     int topic = topicId;
     int number = pictureIndex;
     QImage picture;
+    Metafile::TRefusal refusal = Metafile::TRefusal::None;
     // A picture that is gone leaves the viewer closed.
-    if (auto holder = RvBookUtil::StepPicture(*module, true, true, topic, number, &picture)) {
+    if (auto holder = RvBookUtil::StepPicture(*module, true, true, topic, number, &picture, &refusal)) {
         TfrmMapView& viewer = PictureViewer();
         viewer.Frame()->SetPicture(picture);
-        viewer.SetSource(module, topic, number);
+        viewer.SetSource(module, topic, number, refusal);
         viewer.show();
     }
 }

@@ -497,8 +497,8 @@ int PictureOrdinal(TRVDocument& part, int itemNo) {
 TTopicPictures::TTopicPictures() : Document(std::make_unique<TRVDocument>(Sheet)) {}
 TTopicPictures::~TTopicPictures() = default;
 
-std::unique_ptr<TTopicPictures> StepPicture(TModule& module, bool forward, bool fetch, int& topicId, int& ordinal,
-                                            QImage* picture) {
+std::unique_ptr<TTopicPictures> StepPicture(TModule& module, bool forward, bool fetch, int& topicId,
+                                            int& ordinal, QImage* picture, Metafile::TRefusal* refusal) {
     auto holder = std::make_unique<TTopicPictures>();
     std::set<int> visited; // a topic list that comes back on itself ends the walk
     while (topicId != 0 && visited.insert(topicId).second) {
@@ -519,7 +519,10 @@ std::unique_ptr<TTopicPictures> StepPicture(TModule& module, bool forward, bool 
             ordinal = take;
             if (fetch && picture) {
                 const auto& [part, item] = pictures[size_t(take - 1)];
-                *picture = static_cast<const TRVPictureItem&>(part->GetItem(item)).Image;
+                const auto& found = static_cast<const TRVPictureItem&>(part->GetItem(item));
+                *picture = found.Image;
+                if (refusal)
+                    *refusal = found.Refusal;
             }
             return holder;
         }

@@ -14,6 +14,7 @@
 // item kinds.
 
 #include "markup/links/TBibleFormatOptions.h"
+#include "platform/metafile/Metafile.h"
 #include "platform/richtext/RVStyle.h"
 
 #include <QImage>
@@ -100,10 +101,11 @@ struct TTopicPictures {
 // From the picture ordinal of the topic, one picture forward or back,
 // moving on to the next or previous topic that has pictures (backward into
 // a topic: its last picture; ordinal INT_MAX stands for it). The topic id
-// and ordinal follow; with fetch, picture gets the image. None when no
-// picture is found.
-std::unique_ptr<TTopicPictures> StepPicture(TModule& module, bool forward, bool fetch, int& topicId, int& ordinal,
-                                            QImage* picture);
+// and ordinal follow; with fetch, picture gets the image and refusal, when
+// given, why a metafile has none. None when no picture is found.
+std::unique_ptr<TTopicPictures> StepPicture(TModule& module, bool forward, bool fetch, int& topicId,
+                                            int& ordinal, QImage* picture,
+                                            Metafile::TRefusal* refusal = nullptr);
 
 // Whether a font of that name is installed; the widget layer may install a
 // check of its own (the default asks the GUI's font database, and knows no

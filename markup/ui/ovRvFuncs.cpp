@@ -26,11 +26,18 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -155,36 +162,179 @@ bool RvKeepCheckpointRange(TRichView& view, const QString& from, const QString& 
 
 namespace {
 
+// A background file's picture: a metafile drawn at its natural size through
+// the program's drawings, the rest by Qt's readers; null when it cannot be
+// read or drawn. Any thread.
+QImage ReadBackgroundPicture(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    if (Metafile::KindOf(file.peek(128)) != Metafile::TKind::None)
+        return Metafile::RenderOnce(file.read(Metafile::MaxBytes + 1)); // a larger one is refused
+    QImageReader reader(&file);
+    return reader.read();
+}
+
+// The threads that read and draw background pictures, each picture on a
+// thread of its own; what one makes is handed to the GUI thread. A drawing
+// cannot be stopped, so nothing here is ever destroyed: a thread still
+// drawing when the program ends keeps using it until the process goes.
+class TBackgroundThreads {
+public:
+    static TBackgroundThreads& Get() {
+        static auto* threads = new TBackgroundThreads; // made on the GUI thread, never destroyed
+        return *threads;
+    }
+
+    // Reads the file on a thread of its own; done is called with the
+    // picture on the GUI thread. GUI thread.
+    void Start(const QString& path, std::function<void(const QImage&)> done) {
+        {
+            const std::lock_guard lock(FLock);
+            ++FRunning;
+        }
+        try {
+            std::thread([this, path, done] {
+                QImage picture;
+                try {
+                    picture = ReadBackgroundPicture(path);
+                } catch (const std::exception& e) {
+                    DebugLog(QStringLiteral("Background picture not read: ") + QString::fromUtf8(e.what()));
+                }
+                Hand(done, picture);
+            }).detach();
+        } catch (const std::system_error& e) {
+            DebugLog(QStringLiteral("Background picture not read: ") + QString::fromUtf8(e.what()));
+            Hand(done, QImage());
+        }
+    }
+
+    // Waits up to msecs for the threads still reading or drawing; true when
+    // none is left.
+    bool Ended(int msecs) {
+        std::unique_lock lock(FLock);
+        return FEnded.wait_for(lock, std::chrono::milliseconds(std::max(msecs, 0)),
+                               [this] { return FRunning == 0; });
+    }
+
+private:
+    TBackgroundThreads() : FReceiver(new QObject) {}
+
+    void Hand(const std::function<void(const QImage&)>& done, const QImage& picture) {
+        const std::lock_guard lock(FLock);
+        QMetaObject::invokeMethod(
+            FReceiver, [done, picture] { done(picture); }, Qt::QueuedConnection);
+        --FRunning;
+        FEnded.notify_all();
+    }
+
+    // Touched by the reading threads: guarded by FLock.
+    std::mutex FLock;
+    std::condition_variable FEnded;
+    int FRunning = 0;
+    QObject* const FReceiver; // on the GUI thread, never destroyed
+};
+
+// What a view asked for last: a number every call of RvSetBackgroundImage
+// renews, so that a picture arriving for an earlier call is not laid on;
+// the file noted until the view's first paint; whether a picture is being
+// read for it. A child of the view, gone with it.
+class TBackgroundRequest final : public QObject {
+public:
+    static TBackgroundRequest& Of(TRichView& view) {
+        for (QObject* child : view.children())
+            if (auto* request = dynamic_cast<TBackgroundRequest*>(child))
+                return *request;
+        return *new TBackgroundRequest(view);
+    }
+    static const TBackgroundRequest* Find(const TRichView& view) {
+        for (QObject* child : view.children())
+            if (auto* request = dynamic_cast<TBackgroundRequest*>(child))
+                return request;
+        return nullptr;
+    }
+
+    // Takes the place of the request before (its file noted or being read).
+    quint64 Renew() {
+        static quint64 last = 0;
+        FNoted.clear();
+        FReading = false;
+        return FNumber = ++last;
+    }
+    quint64 Number() const { return FNumber; }
+    bool Painted() const { return FPainted; }
+    void Note(const QString& name) { FNoted = name; }
+    void SetReading(bool reading) { FReading = reading; }
+    bool Waiting() const { return FReading || !FNoted.isEmpty(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit TBackgroundRequest(TRichView& view) : QObject(&view), FView(view) {
+        // Shown is not enough: a window restores its views while it is
+        // shown but before the window system has exposed it; once exposed
+        // (mapped), it has painted.
+        FPainted = view.viewport()->isVisible() && view.window()->testAttribute(Qt::WA_Mapped);
+        view.viewport()->installEventFilter(this);
+    }
+
+    TRichView& FView;
+    quint64 FNumber = 0;
+    QString FNoted;
+    bool FReading = false;
+    bool FPainted = false;
+};
+
+// The picture laid on the view's colour, as the view's background.
+void LayOn(TRichView& view, const QImage& picture) {
+    if (picture.isNull())
+        return;
+    QImage bitmap(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(ToQColor(view.Color() == clNone ? clWindow : view.Color()));
+    {
+        QPainter painter(&bitmap);
+        DrawCachedGraphic(painter, bitmap.rect(), picture);
+    }
+    view.SetBackgroundBitmap(bitmap);
+    if (view.BackgroundStyle() == TBackgroundStyle::bsNoBitmap)
+        view.SetBackgroundStyle(TBackgroundStyle::bsTiled);
+}
+
 // The pictures of background files, each read once while the file stays the
-// same. Bounded as the bitmap cache is: the least recently used go while the
-// pixels held pass its limit (the newest stays). GUI thread only.
+// same, on a thread of its own (TBackgroundThreads). Bounded as the bitmap
+// cache is: the least recently used go while the pixels held pass its limit
+// (the newest stays). GUI thread only.
 class TBackgroundFiles {
 public:
-    // The file's picture; null when it cannot be read or drawn.
-    QImage Picture(const QString& path) {
-        const TStamp stamp = StampOf(path);
-        if (const auto found = Find(path, stamp); found != FEntries.end()) {
-            std::rotate(found, found + 1, FEntries.end());
-            return FEntries.back().Picture;
-        }
-        ++FReads;
-        QImage picture;
-        QFile file(path);
-        // A metafile is drawn at its natural size; Qt's readers take the rest.
-        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.peek(128) : QByteArray();
-        if (Metafile::KindOf(head) != Metafile::TKind::None)
-            picture = Metafile::RenderOnce(file.read(Metafile::MaxBytes + 1)); // a larger one is refused
-        else
-            picture = QImageReader(path).read();
-        FEntries.erase(std::remove_if(FEntries.begin(), FEntries.end(),
-                                      [&](const TEntry& e) { return e.Path == path; }),
-                       FEntries.end());
-        FEntries.push_back({path, stamp, picture});
-        Trim();
-        return picture;
+    // The file's picture when it is held (read already and unchanged; null
+    // when it could not be read or drawn).
+    std::optional<QImage> Held(const QString& path) {
+        const auto found = Find(path, StampOf(path));
+        if (found == FEntries.end())
+            return std::nullopt;
+        std::rotate(found, found + 1, FEntries.end());
+        return FEntries.back().Picture;
     }
-    // Whether the file's picture is held (read already and unchanged).
-    bool Holds(const QString& path) { return Find(path, StampOf(path)) != FEntries.end(); }
+
+    // Reads the file's picture for the view's request, unless the same file
+    // (unchanged) is being read already: then the view waits for that one.
+    // The picture, once there, is held and laid on each view that still
+    // waits for it under the same request.
+    void Ask(TRichView& view, quint64 request, const QString& path) {
+        const TStamp stamp = StampOf(path);
+        auto reading = std::find_if(FReadings.begin(), FReadings.end(),
+                                    [&](const TReading& r) { return r.Path == path && r.Stamp == stamp; });
+        if (reading == FReadings.end()) {
+            ++FReads;
+            FReadings.push_back({path, stamp, {}});
+            reading = std::prev(FReadings.end());
+            TBackgroundThreads::Get().Start(
+                path, [this, path, stamp](const QImage& picture) { Arrived(path, stamp, picture); });
+        }
+        reading->Waiting.push_back({&view, request});
+    }
+
     qint64 Reads() const { return FReads; }
 
 private:
@@ -202,6 +352,40 @@ private:
         TStamp Stamp;
         QImage Picture;
     };
+    struct TWaiting {
+        QPointer<TRichView> View; // gone with the view
+        quint64 Request;
+    };
+    struct TReading {
+        QString Path;
+        TStamp Stamp;
+        std::vector<TWaiting> Waiting;
+    };
+
+    void Arrived(const QString& path, const TStamp& stamp, const QImage& picture) {
+        FEntries.erase(
+            std::remove_if(FEntries.begin(), FEntries.end(), [&](const TEntry& e) { return e.Path == path; }),
+            FEntries.end());
+        FEntries.push_back({path, stamp, picture});
+        Trim();
+        const auto reading = std::find_if(FReadings.begin(), FReadings.end(), [&](const TReading& r) {
+            return r.Path == path && r.Stamp == stamp;
+        });
+        if (reading == FReadings.end())
+            return;
+        const std::vector<TWaiting> waiting = std::move(reading->Waiting);
+        FReadings.erase(reading);
+        for (const TWaiting& w : waiting) {
+            if (!w.View)
+                continue;
+            TBackgroundRequest& request = TBackgroundRequest::Of(*w.View);
+            if (request.Number() != w.Request)
+                continue; // the view has asked for something else since
+            request.SetReading(false);
+            LayOn(*w.View, picture);
+            w.View->viewport()->update();
+        }
+    }
     std::vector<TEntry>::iterator Find(const QString& path, const TStamp& stamp) {
         return std::find_if(FEntries.begin(), FEntries.end(),
                             [&](const TEntry& e) { return e.Path == path && e.Stamp == stamp; });
@@ -218,6 +402,7 @@ private:
     }
 
     std::vector<TEntry> FEntries; // least recently used first
+    std::vector<TReading> FReadings;
     qint64 FReads = 0;
 };
 
@@ -226,83 +411,53 @@ TBackgroundFiles& BackgroundFiles() {
     return files;
 }
 
-void ApplyBackgroundPicture(TRichView& view, const QString& name) {
-    const QImage picture = BackgroundFiles().Picture(name);
-    if (picture.isNull())
+// The held picture laid on at once; else the file read for the request.
+void ShowBackground(TRichView& view, TBackgroundRequest& request, const QString& name) {
+    if (const std::optional<QImage> held = BackgroundFiles().Held(name)) {
+        LayOn(view, *held);
+        view.viewport()->update();
         return;
-    QImage bitmap(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    bitmap.fill(ToQColor(view.Color() == clNone ? clWindow : view.Color()));
-    {
-        QPainter painter(&bitmap);
-        DrawCachedGraphic(painter, bitmap.rect(), picture);
     }
-    view.SetBackgroundBitmap(bitmap);
-    if (view.BackgroundStyle() == TBackgroundStyle::bsNoBitmap)
-        view.SetBackgroundStyle(TBackgroundStyle::bsTiled);
+    request.SetReading(true);
+    BackgroundFiles().Ask(view, request.Number(), name);
 }
 
-// The background picture a view waits to draw until it has painted once:
-// a window restored with its views shows at once, and the picture follows.
-class TPendingBackground final : public QObject {
-public:
-    explicit TPendingBackground(TRichView& view) : QObject(&view), FView(view) {
-        // Shown is not enough: a window restores its views while it is
-        // shown but before the window system has exposed it; once exposed
-        // (mapped), it has painted.
-        FPainted = view.viewport()->isVisible() && view.window()->testAttribute(Qt::WA_Mapped);
-        view.viewport()->installEventFilter(this);
+bool TBackgroundRequest::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && watched == FView.viewport() && !FPainted) {
+        FPainted = true;
+        // After this paint has reached the screen.
+        if (!FNoted.isEmpty())
+            QTimer::singleShot(0, this, [this] {
+                const QString name = std::exchange(FNoted, QString());
+                if (!name.isEmpty())
+                    ShowBackground(FView, *this, name);
+            });
     }
-    static TPendingBackground* Of(TRichView& view) {
-        for (QObject* child : view.children())
-            if (auto* pending = dynamic_cast<TPendingBackground*>(child))
-                return pending;
-        return nullptr;
-    }
-    bool Painted() const { return FPainted; }
-    void Wait(const QString& name) { FName = name; }
-    void Cancel() { FName.clear(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched == FView.viewport() && !FPainted) {
-            FPainted = true;
-            // After this paint has reached the screen.
-            if (!FName.isEmpty())
-                QTimer::singleShot(0, this, [this] {
-                    const QString name = std::exchange(FName, QString());
-                    if (name.isEmpty())
-                        return;
-                    ApplyBackgroundPicture(FView, name);
-                    FView.viewport()->update();
-                });
-        }
-        return false;
-    }
-
-private:
-    TRichView& FView;
-    QString FName;
-    bool FPainted = false;
-};
+    return false;
+}
 
 } // namespace
 
 void RvSetBackgroundImage(TRichView& view, const QString& fileName, TBackgroundTime when) {
-    TPendingBackground* pending = TPendingBackground::Of(view);
-    if (pending)
-        pending->Cancel();
+    TBackgroundRequest& request = TBackgroundRequest::Of(view);
+    request.Renew();
     const QString name = fileName.trimmed();
     if (name.isEmpty() || !QFileInfo::exists(name))
         return;
-    if (when == TBackgroundTime::AfterFirstPaint && !BackgroundFiles().Holds(name)) {
-        if (!pending)
-            pending = new TPendingBackground(view);
-        if (!pending->Painted()) {
-            pending->Wait(name);
-            return;
-        }
+    if (when == TBackgroundTime::AfterFirstPaint && !request.Painted() && !BackgroundFiles().Held(name)) {
+        request.Note(name);
+        return;
     }
-    ApplyBackgroundPicture(view, name);
+    ShowBackground(view, request, name);
+}
+
+bool RvBackgroundWaiting(const TRichView& view) {
+    const TBackgroundRequest* request = TBackgroundRequest::Find(view);
+    return request && request->Waiting();
+}
+
+bool RvBackgroundDrawingsEnded(int msecs) {
+    return TBackgroundThreads::Get().Ended(msecs);
 }
 
 qint64 RvBackgroundFileReads() { return BackgroundFiles().Reads(); }

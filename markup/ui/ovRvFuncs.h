@@ -49,21 +49,31 @@ bool RvGoToCheckpoint(TRichView& view, const QString& name, bool centre);
 // ovRvDocFuncs.h) and shows it from the top.
 bool RvKeepCheckpointRange(TRichView& view, const QString& from, const QString& to);
 
-// When a view's background picture is drawn: now, or (for views restored
-// before their window shows) after the view's first paint, unless the
-// picture is ready already.
+// When a view's background picture is asked for: now, or (for views
+// restored before their window shows) after the view's first paint, unless
+// the picture is held already.
 enum class TBackgroundTime { Now, AfterFirstPaint };
 
 // The picture of the file (any Qt reads, or a WMF or EMF metafile at its
 // natural size) tiled under the text (unless the view already chose another
 // background style), on the view's colour; a blank name or a missing or
-// unreadable file changes nothing. Every call takes the place of one still
-// waiting for the view's first paint (a blank name only cancels it).
-// The file is read, and a metafile drawn, once while it stays the same (its
-// path, size and time of change): colours applied again only lay the same
+// unreadable file changes nothing. A picture held is laid on at once; else
+// the file is read, and a metafile drawn, on a thread of its own, and the
+// picture laid on (the viewport repainted) when it arrives, unless the view
+// is gone or has asked for another since: every call takes the place of one
+// still waiting, for the first paint or for its picture (a blank name only
+// cancels it). The file is read once while it stays the same (its path,
+// size and time of change): colours applied again only lay the same
 // picture on them. GUI thread only.
 void RvSetBackgroundImage(TRichView& view, const QString& fileName,
                           TBackgroundTime when = TBackgroundTime::Now);
+// Whether the view waits for its background picture (for its first paint,
+// or for the picture being read).
+bool RvBackgroundWaiting(const TRichView& view);
+// Waits up to msecs for the background pictures still being read or drawn;
+// true when none is. A drawing cannot be stopped: at the end of the program
+// one still running is left to the end of the process.
+bool RvBackgroundDrawingsEnded(int msecs);
 // How many times RvSetBackgroundImage has read a picture's file.
 qint64 RvBackgroundFileReads();
 // The pictures RvSetBackgroundImage draws, as a file chooser's filter

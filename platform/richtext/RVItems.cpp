@@ -41,11 +41,12 @@ bool TRVPictureItem::LoadFromData(const QByteArray& data, const QString& format)
     Image = QImage();
     Data = data;
     Format = format == QLatin1String("jpg") ? QStringLiteral("jpeg") : format;
-    // A metafile keeps its bytes also when it cannot be drawn (no image then).
-    // The same picture read again (another topic, the view shown again) is
-    // the drawing already made.
+    Refusal = Metafile::TRefusal::None;
+    // A metafile keeps its bytes also when it cannot be drawn (no image then,
+    // and the reason). The same picture read again (another topic, the view
+    // shown again) is the drawing already made.
     if (IsMetafileFormat(format)) {
-        Image = Metafile::RenderOnce(data);
+        Image = Metafile::RenderOnce(data, QSize(), &Refusal);
         return true;
     }
     if (!IsKnownFormat(format))

@@ -5,6 +5,7 @@
 // paragraph, a new line inside the paragraph, or on the same line), a tag
 // string, an optional checkpoint and a name.
 
+#include "platform/metafile/Metafile.h"
 #include "platform/richtext/RVStyle.h"
 
 #include <QByteArray>
@@ -84,9 +85,10 @@ public:
 
 // A picture. Data and Format keep the bytes it was read from ("png",
 // "jpeg" (read also as "jpg"), "gif", "bmp", "ico", or the metafile kinds
-// "emf" and "wmf", drawn into the image at their natural size; a damaged one
-// has no image and its item shows a placeholder of its set size); a picture
-// made from an image alone has no data and is saved as PNG.
+// "emf" and "wmf", drawn into the image at their natural size; one not drawn,
+// damaged or too complex, has no image, keeps why in Refusal, and its item
+// shows a placeholder of its set size); a picture made from an image alone
+// has no data and is saved as PNG.
 class TRVPictureItem final : public TRVItem {
 public:
     TRVPictureItem() = default;
@@ -117,6 +119,7 @@ public:
     QImage Image;
     QByteArray Data;
     QString Format;
+    Metafile::TRefusal Refusal = Metafile::TRefusal::None; // why a metafile has no image
     int Width = 0;  // set size in pixels; 0 is the natural size
     int Height = 0;
 };

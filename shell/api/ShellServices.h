@@ -5,6 +5,8 @@
 // start-up; tests register fakes. With none registered, the calls do nothing
 // (and answer no).
 
+#include "platform/metafile/Metafile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -93,8 +95,10 @@ public:
     virtual void SetPictureViewerSkinnedBorder(bool /*on*/) {}
     // The book view's double click on a picture: the viewer window (made on
     // first use) shows it as the picture number (from 1) of the module's
-    // topic, and comes up (restored when minimised).
-    virtual void ShowPicture(const QImage& /*picture*/, TModule* /*module*/, int /*topicId*/, int /*pictureNumber*/) {}
+    // topic, and comes up (restored when minimised). A metafile not drawn
+    // has no image, and refusal says why.
+    virtual void ShowPicture(const QImage& /*picture*/, Metafile::TRefusal /*refusal*/, TModule* /*module*/,
+                             int /*topicId*/, int /*pictureNumber*/) {}
 
     // --- Spelling (the book views' editors and the Preferences) --------------------------------
     // Whether the editors offer spelling: the dictionaries are loaded.

@@ -69,16 +69,16 @@ void TfrmMapView::ShowStatus() {
     const QString source = QStringLiteral("%1: %2 (#%3)")
                                .arg(FModule->Abbreviation(), FModule->GetTopicCaption(FTopicId))
                                .arg(FPictureNumber);
-    // A picture that could not be drawn (a damaged metafile) says so.
-    fmMapView->SetStatusText(fmMapView->Viewer()->Bitmap().isNull()
-                                 ? FormatMessage(GetMessageText("rc_picture_damaged"), {source})
-                                 : source);
+    // A picture that could not be drawn says why.
+    fmMapView->SetStatusText(fmMapView->Viewer()->Bitmap().isNull() ? PictureNotShownText(source, FRefusal)
+                                                                    : source);
 }
 
-void TfrmMapView::SetSource(TModule* module, int topicId, int pictureNumber) {
+void TfrmMapView::SetSource(TModule* module, int topicId, int pictureNumber, Metafile::TRefusal refusal) {
     FModule = module;
     FTopicId = topicId;
     FPictureNumber = pictureNumber;
+    FRefusal = refusal;
     ShowStatus();
     UpdateNavigation(true, true);
 }
@@ -113,10 +113,13 @@ void TfrmMapView::Step(bool forward) {
     int topic = FTopicId;
     int number = FPictureNumber;
     QImage picture;
+    Metafile::TRefusal refusal = Metafile::TRefusal::None;
     try {
-        if (auto holder = RvBookUtil::StepPicture(*FModule, forward, true, topic, number, &picture)) {
+        if (auto holder =
+                RvBookUtil::StepPicture(*FModule, forward, true, topic, number, &picture, &refusal)) {
             FTopicId = topic;
             FPictureNumber = number;
+            FRefusal = refusal;
             fmMapView->SetPicture(picture);
             ShowStatus();
         }
@@ -159,4 +162,10 @@ void TfrmMapView::closeEvent(QCloseEvent* event) {
     // Closing only hides the window; it lives to the end of the run.
     event->accept();
     hide();
+}
+
+QString PictureNotShownText(const QString& what, Metafile::TRefusal refusal) {
+    return FormatMessage(GetMessageText(refusal == Metafile::TRefusal::TooComplex ? "rc_picture_too_complex"
+                                                                                  : "rc_picture_damaged"),
+                         {what});
 }

@@ -6,6 +6,8 @@
 // across topics. One per run, made on first use; closing hides it. Its
 // state lives in the settings section "graphics.viewer".
 
+#include "platform/metafile/Metafile.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -25,8 +27,9 @@ public:
 
     // Stores the source, shows "abbreviation: topic caption (#n)" and
     // updates both navigation buttons. The caller gave the frame the
-    // picture first.
-    void SetSource(TModule* module, int topicId, int pictureNumber);
+    // picture first; refusal says why a metafile has no image.
+    void SetSource(TModule* module, int topicId, int pictureNumber,
+                   Metafile::TRefusal refusal = Metafile::TRefusal::None);
     TModule* SourceModule() const { return FModule; }
     int SourceTopic() const { return FTopicId; }
     int SourcePicture() const { return FPictureNumber; }
@@ -56,4 +59,9 @@ private:
     TModule* FModule = nullptr;
     int FTopicId = 0;
     int FPictureNumber = 0;
+    Metafile::TRefusal FRefusal = Metafile::TRefusal::None;
 };
+
+// What the viewer says of a picture it cannot show (what names it): too
+// complex to draw, else damaged.
+QString PictureNotShownText(const QString& what, Metafile::TRefusal refusal);

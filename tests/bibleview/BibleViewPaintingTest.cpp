@@ -314,6 +314,7 @@ TEST_F(PaintedView, ABackgroundPictureShowsThroughTheBox) {
     Config::Write(BibleViewSettings::kViewBackgroundStyle.For(PaintingSection),
                   int(TBackgroundStyle::bsTiled));
     ShowJohn3();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view->Reader()); }, 10000)) << "read";
     const QImage image = Grab();
     const int lightness = 221; // of (235, 235, 235)
     const auto blend = [&](int beneath, int fill) { return (lightness * (beneath - fill) + 256 * fill) / 256; };

@@ -224,7 +224,8 @@ TEST_F(BibleViewStateTest, ABackgroundBelowTheProgramFolderIsStoredRelativeToIt)
                       int(TBackgroundStyle::bsCentered));
         auto loaded = MakeView();
         loaded->LoadState(Ini(), StateSection);
-        EXPECT_FALSE(loaded->Reader().BackgroundBitmap().isNull()) << "the picture is shown";
+        EXPECT_TRUE(QTest::qWaitFor([&loaded] { return !loaded->Reader().BackgroundBitmap().isNull(); }, 10000))
+            << "the picture is shown";
         EXPECT_EQ(loaded->Reader().BackgroundStyle(), TBackgroundStyle::bsCentered);
         loaded->SaveState(Ini(), u"tlbx.saved"_s);
         EXPECT_EQ(Read(u"tlbx.saved"_s, BibleViewSettings::kViewBackgroundImage.Key()), c.saved);

@@ -58,7 +58,7 @@ public:
     void CreateClipboardMonitor(QWidget*) override {}
     void StartSpellChecker() override {}
     void WaitForSpellDictionaries() override {}
-    void ShowPicture(const QImage& picture, TModule*, int topicId, int number) override {
+    void ShowPicture(const QImage& picture, Metafile::TRefusal, TModule*, int topicId, int number) override {
         Pictures.push_back({picture.width(), topicId, number});
     }
     std::vector<std::array<int, 3>> Pictures;

@@ -523,7 +523,8 @@ TEST_F(BookViewServicesTest, ABackgroundPictureIsChosenPlacedAndRemoved) {
     view->cmdBackgroundSelectClick();
     EXPECT_EQ(view->BackgroundImage(), u"paper.png"_qs) << "kept relative to the program folder";
     EXPECT_EQ(view->BackgroundStyle(), 2);
-    EXPECT_FALSE(Reader().BackgroundBitmap().isNull());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Reader().BackgroundBitmap().isNull(); }, 10000))
+        << "shown once read";
     view->cmdBackgroundClick(4);
     EXPECT_EQ(Reader().BackgroundStyle(), TBackgroundStyle::bsCentered);
     view->cmdBackgroundClick(0);
@@ -546,6 +547,7 @@ TEST_F(BookViewServicesTest, TheBackgroundChooserListsAndDrawsMetafiles) {
     for (const char* name : {"paper.png", "paper.wmf", "paper.emf"})
         EXPECT_TRUE(answer.Lists(QLatin1String(name))) << name << " in " << answer.Filter.toStdString();
     EXPECT_EQ(view->BackgroundImage(), u"paper.wmf"_qs);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Reader().BackgroundBitmap().isNull(); }, 10000));
     const QImage drawn = Reader().BackgroundBitmap();
     ASSERT_EQ(drawn.size(), QSize(96, 96));
     EXPECT_EQ(drawn.pixelColor(48, 48), QColor(Qt::yellow));

@@ -8,11 +8,23 @@
 #include "tests/support/MetafileBytes.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -187,6 +199,7 @@ TEST_F(ViewFuncs, BackgroundPicture) {
         view.SetBackgroundStyle(TBackgroundStyle::bsNoBitmap);
         view.SetColor(0xFF0000); // blue
         RvSetBackgroundImage(view, path);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view); }, 10000));
         const QImage bitmap = view.BackgroundBitmap();
         if (!c.Drawn) {
             EXPECT_TRUE(bitmap.isNull());
@@ -197,6 +210,145 @@ TEST_F(ViewFuncs, BackgroundPicture) {
         EXPECT_EQ(bitmap.pixelColor(24, 24), QColor(Qt::red));
         EXPECT_EQ(bitmap.pixelColor(72, 24), window) << "the view's colour where nothing is drawn";
         EXPECT_EQ(view.BackgroundStyle(), TBackgroundStyle::bsTiled);
+    }
+}
+
+// A picture file whose bytes come only when the test lets them go: a named
+// pipe, whose reader waits until they are written. They go at the latest
+// after 30 s (or when the file goes), so that a reader on the test's own
+// thread fails the test rather than holding it.
+class TSlowFile {
+public:
+    TSlowFile(const QString& path, const QByteArray& bytes) : FPath(path) {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        FWriter = std::thread([this, name = QFile::encodeName(path), bytes] {
+            {
+                std::unique_lock lock(FLock);
+                FLet.wait_for(lock, std::chrono::seconds(30), [this] { return FLetGo; });
+            }
+            // Written once a reader has opened the pipe (waited for 10 s).
+            for (int i = 0; i < 1000; ++i) {
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    continue;
+                }
+                ::fcntl(fd, F_SETFL, 0);
+                for (qsizetype at = 0; at < bytes.size();) {
+                    const ssize_t written = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+                    if (written <= 0)
+                        break;
+                    at += written;
+                }
+                ::close(fd);
+                return;
+            }
+        });
+    }
+    ~TSlowFile() { LetGo(); }
+    TSlowFile(const TSlowFile&) = delete;
+    TSlowFile& operator=(const TSlowFile&) = delete;
+
+    const QString& Path() const { return FPath; }
+    void LetGo() {
+        if (!FWriter.joinable())
+            return;
+        {
+            const std::lock_guard lock(FLock);
+            FLetGo = true;
+        }
+        FLet.notify_all();
+        FWriter.join();
+    }
+
+private:
+    QString FPath;
+    std::mutex FLock;
+    std::condition_variable FLet;
+    bool FLetGo = false;
+    std::thread FWriter;
+};
+
+QByteArray PngOf(const QColor& colour) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Pictures are read and drawn on threads of their own: while one is read
+// the call has returned, the view paints and the loop answers; the picture
+// is laid on when it arrives, unless the view has asked for another since
+// (a blank name too) or is gone. A view that asks again for the picture
+// being read waits for that reading, and so does a second view.
+TEST_F(ViewFuncs, BackgroundPictureReadOnAThreadOfItsOwn) {
+    QTemporaryDir dir;
+    const QString blue = dir.filePath(QStringLiteral("blue.png"));
+    {
+        QFile file(blue);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PngOf(Qt::blue));
+    }
+    using TViews = std::vector<std::unique_ptr<TRichView>>;
+    const struct {
+        const char* Name;
+        std::function<void(TViews& views, const QString& slow)> Meanwhile;
+        QColor Shown; // invalid: no picture
+        qint64 Reads;
+    } cases[] = {
+        {"nothing else", {}, Qt::red, 1},
+        {"the same picture asked for again",
+         [](TViews& v, const QString& slow) { RvSetBackgroundImage(*v[0], slow); }, Qt::red, 1},
+        {"another picture asked for",
+         [&blue](TViews& v, const QString&) { RvSetBackgroundImage(*v[0], blue); }, Qt::blue, 2},
+        {"a blank name", [](TViews& v, const QString&) { RvSetBackgroundImage(*v[0], QString()); }, QColor(),
+         1},
+        {"the view gone", [](TViews& v, const QString&) { v.clear(); }, QColor(), 1},
+        {"a second view asks for it",
+         [](TViews& v, const QString& slow) {
+             v.push_back(std::make_unique<TRichView>());
+             RvSetBackgroundImage(*v[1], slow);
+         },
+         Qt::red, 1},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // A file of its own each time: one read already would be held.
+        TSlowFile slow(dir.filePath(QStringLiteral("slow%1.png").arg(++number)), PngOf(Qt::red));
+        QFile::remove(blue); // read anew each time
+        QFile file(blue);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PngOf(Qt::blue));
+        file.close();
+        TViews views;
+        views.push_back(std::make_unique<TRichView>());
+        views[0]->show();
+        const qint64 reads = RvBackgroundFileReads();
+
+        RvSetBackgroundImage(*views[0], slow.Path());
+        EXPECT_TRUE(RvBackgroundWaiting(*views[0]));
+        bool answered = false;
+        QTimer::singleShot(0, [&answered] { answered = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 1000)) << "the loop answers";
+        views[0]->viewport()->repaint();
+        EXPECT_TRUE(views[0]->BackgroundBitmap().isNull()) << "not there before it is read";
+        if (c.Meanwhile)
+            c.Meanwhile(views, slow.Path());
+        slow.LetGo();
+        ASSERT_TRUE(RvBackgroundDrawingsEnded(10000));
+        for (const auto& view : views)
+            ASSERT_TRUE(QTest::qWaitFor([&view] { return !RvBackgroundWaiting(*view); }, 10000));
+        QApplication::processEvents();
+
+        EXPECT_EQ(RvBackgroundFileReads(), reads + c.Reads);
+        for (const auto& view : views) {
+            const QImage bitmap = view->BackgroundBitmap();
+            EXPECT_EQ(bitmap.isNull() ? QColor() : bitmap.pixelColor(4, 4), c.Shown);
+        }
     }
 }
 

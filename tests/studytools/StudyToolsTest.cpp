@@ -63,7 +63,7 @@ TEST_F(StudyTools, PictureViewerStateIsWhatItShows) {
     EXPECT_FALSE(tools.PictureViewerState(id, topic, number)) << "never made";
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    tools.ShowPicture(picture, module.get(), 5, 2);
+    tools.ShowPicture(picture, Metafile::TRefusal::None, module.get(), 5, 2);
     ASSERT_TRUE(tools.PictureViewerIfMade());
     EXPECT_EQ(tools.PictureViewerIfMade()->Frame()->Viewer()->Bitmap().size(), QSize(30, 20));
     ASSERT_TRUE(tools.PictureViewerState(id, topic, number));
@@ -82,7 +82,7 @@ TEST_F(StudyTools, ViewerTakesTheMainWindowsBorder) {
     EXPECT_FALSE(tools.PictureViewerIfMade()) << "not made for it";
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    tools.ShowPicture(picture, nullptr, 0, 0);
+    tools.ShowPicture(picture, Metafile::TRefusal::None, nullptr, 0, 0);
     ASSERT_TRUE(tools.PictureViewerIfMade());
     TfrmMapView& viewer = *tools.PictureViewerIfMade();
     ASSERT_TRUE(viewer.SkinnedBorder().IsOn());
@@ -95,16 +95,19 @@ TEST_F(StudyTools, ViewerTakesTheMainWindowsBorder) {
 
 // The viewer steps through a module's metafile pictures: a WMF topic, an RTF
 // topic holding a WMF without the placeable header (its size in the RTF),
-// and a damaged EMF, whose place the status bar names.
-TEST_F(StudyTools, ViewerShowsMetafilePicturesAndSaysWhichIsDamaged) {
+// a damaged EMF and a sound WMF that asks more work than a drawing may,
+// each of which the status bar names with why it is not shown.
+TEST_F(StudyTools, ViewerShowsMetafilePicturesAndSaysWhyOneIsNot) {
     const QByteArray wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF);
     const std::string rtf = "{\\rtf1 {\\pict\\wmetafile8\\picw5080\\pich2540 " + wmf.mid(22).toHex().toStdString() + "}}";
     const QString path = dir.filePath(u"media.ovm"_s);
     TSqlConnection db =
         ModuleFormat::CreateModuleFile(TModuleKind::Media, path, {u"Maps"_s, QString(), QString(), QString(), "rtf"});
-    InsertTopics(db.get(), {{1, "Plain", 0, 0, "wmf", wmf.toStdString()},
-                            {2, "In text", 0, 1, "", rtf},
-                            {3, "Broken", 0, 2, "emf", MetafileBytes::Emf(5292, 2646, 0).left(100).toStdString()}});
+    InsertTopics(db.get(),
+                 {{1, "Plain", 0, 0, "wmf", wmf.toStdString()},
+                  {2, "In text", 0, 1, "", rtf},
+                  {3, "Broken", 0, 2, "emf", MetafileBytes::Emf(5292, 2646, 0).left(100).toStdString()},
+                  {4, "Busy", 0, 3, "wmf", MetafileBytes::WmfBeyondTheBudget().toStdString()}});
     db.reset();
     auto module = TTestModule::Open(TModuleKind::Media, path);
     module->LoadTopicList(FlatTopicLevel);
@@ -123,19 +126,40 @@ TEST_F(StudyTools, ViewerShowsMetafilePicturesAndSaysWhichIsDamaged) {
     EXPECT_EQ(viewer.SourceTopic(), 3);
     EXPECT_TRUE(view.Bitmap().isNull());
     EXPECT_EQ(viewer.Frame()->StatusText(), u"\"%1: Broken (#1)\" cannot be shown: the picture is damaged."_s.arg(module->Abbreviation()));
+    viewer.NextImage();
+    EXPECT_EQ(viewer.SourceTopic(), 4);
+    EXPECT_TRUE(view.Bitmap().isNull());
+    EXPECT_EQ(viewer.Frame()->StatusText(),
+              u"\"%1: Busy (#1)\" cannot be shown: the picture is too complex to draw."_s.arg(
+                  module->Abbreviation()));
+    viewer.PrevImage();
+    EXPECT_EQ(viewer.Frame()->StatusText(),
+              u"\"%1: Broken (#1)\" cannot be shown: the picture is damaged."_s.arg(module->Abbreviation()))
+        << "the reason of the picture shown";
     viewer.PrevImage();
     EXPECT_FALSE(view.Bitmap().isNull()) << "back to a good one";
 
-    // Each picture was drawn once, the damaged one tried once; shown again,
-    // they are the drawings made.
-    EXPECT_EQ(Metafile::Drawings().Counts().Misses, 3);
+    // Each picture was drawn once, the refused ones tried once; shown again,
+    // they are the drawings made, and the reasons with them.
+    EXPECT_EQ(Metafile::Drawings().Counts().Misses, 4);
     viewer.PrevImage();
     EXPECT_EQ(viewer.SourceTopic(), 1);
-    viewer.NextImage();
-    viewer.NextImage();
-    EXPECT_EQ(viewer.SourceTopic(), 3);
-    EXPECT_EQ(Metafile::Drawings().Counts().Misses, 3);
-    EXPECT_GE(Metafile::Drawings().Counts().Hits, 3);
+    for (int i = 0; i < 3; ++i)
+        viewer.NextImage();
+    EXPECT_EQ(viewer.SourceTopic(), 4);
+    EXPECT_EQ(viewer.Frame()->StatusText(),
+              u"\"%1: Busy (#1)\" cannot be shown: the picture is too complex to draw."_s.arg(
+                  module->Abbreviation()));
+    EXPECT_EQ(Metafile::Drawings().Counts().Misses, 4);
+    EXPECT_GE(Metafile::Drawings().Counts().Hits, 4);
+
+    // The book view's double click hands the reason over with the picture.
+    TStudyTools tools(&ini);
+    tools.ShowPicture(QImage(), Metafile::TRefusal::TooComplex, module.get(), 4, 1);
+    ASSERT_TRUE(tools.PictureViewerIfMade());
+    EXPECT_EQ(tools.PictureViewerIfMade()->Frame()->StatusText(),
+              u"\"%1: Busy (#1)\" cannot be shown: the picture is too complex to draw."_s.arg(
+                  module->Abbreviation()));
 }
 
 } // namespace

@@ -950,11 +950,14 @@ int main(int argc, char** argv) {
                 if (!runSteps())
                     closeWindow();
             });
-            return QApplication::exec();
+            const int code = QApplication::exec();
+            // The tool's own status passes through the program's end, which
+            // may end the process itself (a background still being drawn).
+            return status ? status : code;
         }
         runSteps();
         closeWindow();
-        return 0;
+        return status;
     };
     const int result =
         RunProgram(argc, argv, *globals, [&](TProgramMainHooks& hooks) {

@@ -5,7 +5,6 @@
 // border. With --screenshot the window is drawn into the picture and the
 // tool ends.
 
-#include "foundation/lang/ovMessages.h"
 #include "platform/metafile/Metafile.h"
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
@@ -34,9 +33,10 @@ int main(int argc, char** argv) {
     QFile file(path);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     if (Metafile::KindOf(bytes) != Metafile::TKind::None) {
-        picture = Metafile::Render(bytes);
+        Metafile::TRefusal refusal = Metafile::TRefusal::None;
+        picture = Metafile::Render(bytes, QSize(), &refusal);
         if (picture.isNull())
-            window.Frame()->SetUnsupportedPicture(FormatMessage(GetMessageText("rc_picture_damaged"), {path}));
+            window.Frame()->SetUnsupportedPicture(PictureNotShownText(path, refusal));
     } else {
         QImageReader reader(path);
         picture = reader.read();
