@@ -3,6 +3,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/docking/PlatformChoice.h"
+#include "platform/metafile/Metafile.h"
 #include "program/ProgramServices.h"
 #include "shell/window/ProgramMain.h"
 
@@ -14,7 +15,7 @@
 namespace {
 
 // How long the end waits for a background picture still being drawn (a
-// drawing within the metafile player's budget takes about a second).
+// stopped drawing ends at its next step; a file still being read may not).
 constexpr int DrawingsEndWait = 500; // ms
 
 } // namespace
@@ -44,9 +45,11 @@ int RunProgram(int& argc, char** argv, TProgramGlobals& globals,
     // object can still show a message.
     globals.Finalize();
     // A background picture still being drawn does not hold the end: its
-    // thread cannot be stopped, and the application it draws with must not
-    // go under it. Once the settings are saved it has a moment to end; if it
-    // has not, the process ends here.
+    // drawing is stopped at its next step, and the application it draws
+    // with must not go under it. Once the settings are saved it has a moment
+    // to end; if it has not (a file that does not answer), the process ends
+    // here.
+    Metafile::SetDrawingsStopped(true);
     if (!RvBackgroundDrawingsEnded(DrawingsEndWait)) {
         std::fflush(nullptr);
         std::_Exit(result);

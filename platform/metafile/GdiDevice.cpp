@@ -5,6 +5,7 @@
 #include <QPainterPathStroker>
 #include <QRegion>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <ctime>
@@ -233,8 +234,14 @@ qint64 ThreadMs() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
+
+std::atomic<bool> DrawingsStopped{false};
 } // namespace
 } // namespace DeviceParts
+
+bool SetDrawingsStopped(bool stopped) {
+    return DeviceParts::DrawingsStopped.exchange(stopped);
+}
 
 TMetafileBudget::TMetafileBudget(qint64 units, qint64 timeLimitMs)
     : FLimit(units), FTimeLimitMs(timeLimitMs), FStartMs(ThreadMs()) {}
@@ -242,7 +249,7 @@ TMetafileBudget::TMetafileBudget(qint64 units, qint64 timeLimitMs)
 bool TMetafileBudget::Spend(qint64 units) {
     if (FSpent)
         return false;
-    if (units > FLimit - FUsed) {
+    if (units > FLimit - FUsed || DeviceParts::DrawingsStopped.load(std::memory_order_relaxed)) {
         FSpent = true;
         return false;
     }

@@ -46,6 +46,11 @@ constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
 // drawing thread's processor time.
 constexpr qint64 MaxWork = 2'000'000;
 
+// Stopped, every drawing in progress ends at its next step and every one
+// begun after is refused (the program's end: a drawing on another thread
+// then does not hold it). Answers the previous state.
+bool SetDrawingsStopped(bool stopped);
+
 // Why a picture is not drawn.
 enum class TRefusal {
     None,       // drawn

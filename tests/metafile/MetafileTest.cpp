@@ -196,6 +196,19 @@ TEST(Metafile, RefusesOneThatAsksMoreWorkThanTheBudget) {
     }
 }
 
+// At the program's end drawings are stopped: one begun then is refused, and
+// once they are let go again the same bytes draw.
+TEST(Metafile, StoppedDrawingsAreRefused) {
+    const QByteArray wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF);
+    EXPECT_FALSE(SetDrawingsStopped(true));
+    TRefusal why = TRefusal::None;
+    EXPECT_TRUE(Render(wmf, {}, &why).isNull());
+    EXPECT_EQ(why, TRefusal::TooComplex);
+    EXPECT_TRUE(SetDrawingsStopped(false));
+    EXPECT_EQ(Middle(Render(wmf, {}, &why)), QColor(Qt::red));
+    EXPECT_EQ(why, TRefusal::None);
+}
+
 // What is painted costs the pixels it covers at the size it is drawn, with
 // the transforms and pens that make small records large: a picture 4096
 // pixels square of 19,990 records each painting all of it is refused (the
