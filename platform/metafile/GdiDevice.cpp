@@ -1,5 +1,6 @@
 #include "platform/metafile/GdiDevice_p.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -570,6 +571,10 @@ struct TGdiDevice::TImpl {
             break;
         }
         Painter.setCompositionMode(mode);
+        // GDI draws with a raster operation aliased: Qt's raster-op modes
+        // ignore coverage, so an antialiased edge's partly covered pixels
+        // would be combined whole (a one-pixel XOR line two pixels wide).
+        Painter.setRenderHint(QPainter::Antialiasing, mode == QPainter::CompositionMode_SourceOver);
         return true;
     }
     QColor RopColour(QColor colour) const {
@@ -782,6 +787,7 @@ struct TGdiDevice::TImpl {
             }
         }
         Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        Painter.setRenderHint(QPainter::Antialiasing);
     }
 
     // A box as a record gives it (any corners), shrunk inside the pen's
@@ -1048,6 +1054,9 @@ struct TGdiDevice::TImpl {
 
     // ---- text
     void Text(const TGdiText& text);
+    // The selected font's face (a symbol font's with Symbola behind it).
+    QFont FontFace(bool symbol) const;
+    mutable QString FallbackFamily;
 
     // ---- raster operations
     void RasterOp(quint8 rop, const QRectF& reach,
@@ -1079,6 +1088,39 @@ struct TGdiDevice::TImpl {
 };
 
 // ---------------------------------------------------------------- text
+
+QFont TGdiDevice::TImpl::FontFace(bool symbol) const {
+    QFont font;
+    if (symbol)
+        font.setFamilies({S.Font.Face, QStringLiteral("Symbola")});
+    else if (!S.Font.Face.isEmpty())
+        font.setFamilies({S.Font.Face});
+    QFont::StyleHint hint = QFont::AnyStyle;
+    if ((S.Font.PitchAndFamily & 3) == 1)
+        hint = QFont::Monospace;
+    else if ((S.Font.PitchAndFamily & 0xF0) == 0x10)
+        hint = QFont::Serif;
+    else if ((S.Font.PitchAndFamily & 0xF0) == 0x20)
+        hint = QFont::SansSerif;
+    if (hint == QFont::AnyStyle || symbol)
+        return font;
+    // The pitch and family choose only where the face itself is not to be
+    // had: a face fontconfig knows (installed, or its metric twin such as
+    // Liberation Serif for Times New Roman) is kept, as a hint beside it may
+    // put the hint's default family in its place.
+    if (S.Font.Face.isEmpty()) {
+        font.setFamilies({hint == QFont::Monospace ? QStringLiteral("monospace")
+                          : hint == QFont::Serif   ? QStringLiteral("serif")
+                                                   : QStringLiteral("sans-serif")});
+        return font;
+    }
+    if (FallbackFamily.isEmpty()) // what fontconfig gives for a face it does not know
+        FallbackFamily = QFontInfo(QFont(QStringLiteral("Orvanto No Such Face"))).family();
+    const QFontInfo named(font);
+    if (!named.exactMatch() && named.family() == FallbackFamily)
+        font.setStyleHint(hint);
+    return font;
+}
 
 void TGdiDevice::TImpl::Text(const TGdiText& given) {
     // A symbol font's codes as the characters it draws, from a font that
@@ -1113,21 +1155,15 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     if (!(yScale > 0) || !std::isfinite(yScale))
         return;
     const QTransform normal = linear * QTransform::fromScale(1 / yScale, 1 / yScale);
-    const double escapement = S.Font.Escapement / 10.0;
+    // In the compatible mode the glyphs stay upright whatever the mapping,
+    // and a mapping that mirrors one axis turns the escapement the other way
+    // (270 degrees reads upward when the window flips y).
+    const bool mirrored = toPixels.m11() * toPixels.m22() - toPixels.m12() * toPixels.m21() < 0;
+    const double escapement = S.Font.Escapement / 10.0 * (!advanced && mirrored ? -1 : 1);
     const QTransform glyphs2Pixels =
         QTransform().rotate(-escapement) * normal * QTransform::fromTranslate(at.x(), at.y());
 
-    QFont font;
-    if (symbol)
-        font.setFamilies({S.Font.Face, QStringLiteral("Symbola")});
-    else if (!S.Font.Face.isEmpty())
-        font.setFamilies({S.Font.Face});
-    if ((S.Font.PitchAndFamily & 3) == 1)
-        font.setStyleHint(QFont::Monospace);
-    else if ((S.Font.PitchAndFamily & 0xF0) == 0x10)
-        font.setStyleHint(QFont::Serif);
-    else if ((S.Font.PitchAndFamily & 0xF0) == 0x20)
-        font.setStyleHint(QFont::SansSerif);
+    QFont font = FontFace(symbol);
     double em = S.Font.Height == 0 ? DefaultFontHeight * std::abs(FrameToImage.m22()) / yScale
                                    : std::abs(double(S.Font.Height));
     em *= yScale;

@@ -8,6 +8,7 @@
 #include "tests/support/EmfBytes.h"
 
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QPainter>
 #include <functional>
 #include <gtest/gtest.h>
@@ -411,6 +412,128 @@ TEST(EmfPlayer, TextStandsAtItsAlignment) {
     const TPlayed spaced = Play(Picture(font + TextW({10, 96}, QStringLiteral("II"), {60, 60}), Side, Side));
     const QRect ink = InkBounds(spaced.Image);
     EXPECT_GE(ink.width(), 60);
+}
+
+// The mapping of a window of Side x Side units onto the picture, each axis
+// as it stands or mirrored.
+QByteArray Mapping(bool mirrorX, bool mirrorY) {
+    return Record(SetMapMode, {8}) + Record(SetWindowOrgEx, {mirrorX ? Side : 0, mirrorY ? Side : 0}) +
+           Record(SetWindowExtEx, {mirrorX ? -Side : Side, mirrorY ? -Side : Side}) +
+           Record(SetViewportExtEx, {Side, Side});
+}
+
+TEST(EmfPlayer, EscapementTurnsWithAMirroringMappingInTheCompatibleMode) {
+    // Text on its baseline at the middle (the same point in every mapping):
+    // reading upward it lies above the point, the characters' tops to the
+    // left; reading downward below it, tops to the right.
+    const auto upward = [](QRect r) { return r.bottom() <= 98 && r.right() <= 98 && r.top() < 40; };
+    const auto downward = [](QRect r) { return r.top() >= 94 && r.left() >= 94 && r.bottom() > 152; };
+    const struct {
+        const char* Name;
+        int Escapement;
+        bool MirrorX, MirrorY;
+        std::function<bool(QRect)> Where;
+    } cases[] = {
+        {"900, y down as the device's: upward", 900, false, false, upward},
+        {"2700, y down: downward", 2700, false, false, downward},
+        {"2700, the window flipping y (a chart's): upward", 2700, false, true, upward},
+        {"900, the window flipping y: downward", 900, false, true, downward},
+        {"900, the window flipping x: downward", 900, true, false, downward},
+        {"900, both flipped: upward", 900, true, true, upward},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray records = Mapping(c.MirrorX, c.MirrorY) +
+                                   Font(1, -40, QStringLiteral("DejaVu Sans"), 400, c.Escapement) +
+                                   Select(1) + Record(SetBkMode, {1}) + Record(SetTextAlign, {24}) +
+                                   TextW({96, 96}, QStringLiteral("MWMW"));
+        const TPlayed played = Play(Picture(records, Side, Side));
+        ASSERT_EQ(played.End, TEmfEnd::Ended);
+        const QRect ink = InkBounds(played.Image);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(c.Where(ink)) << ink.left() << "," << ink.top() << " " << ink.width() << "x"
+                                  << ink.height();
+    }
+}
+
+// A font of the face with lfPitchAndFamily as given.
+QByteArray FontOfFamily(const QString& face, quint8 pitchAndFamily) {
+    QByteArray font = Font(1, -40, face);
+    font[8 + 4 + 20 + 7] = char(pitchAndFamily);
+    return font + Select(1) + Record(SetBkMode, {1});
+}
+
+QImage TextDrawnIn(const QString& face, quint8 pitchAndFamily) {
+    return Play(Picture(FontOfFamily(face, pitchAndFamily) + TextW({10, 120}, QStringLiteral("Hamburgefons")),
+                        Side, Side))
+        .Image;
+}
+
+// What the font database gives for the face, with the style hint.
+QString FamilyFor(const QString& face, QFont::StyleHint hint = QFont::AnyStyle) {
+    QFont font;
+    if (!face.isEmpty())
+        font.setFamilies({face});
+    font.setStyleHint(hint);
+    return QFontInfo(font).family();
+}
+
+TEST(EmfPlayer, FamilyBitsChooseOnlyWhereTheFaceIsNotToBeHad) {
+    constexpr quint8 roman = 0x12, swiss = 0x22, modern = 0x31;
+    // A face named keeps what fontconfig gives for it (its metric twin where
+    // it is not installed), whatever the family bits say.
+    const struct {
+        const char* Face;
+        quint8 PitchAndFamily;
+    } named[] = {
+        {"Times New Roman", roman}, {"Arial", swiss}, {"Courier New", modern}, {"Arial Narrow", swiss}};
+    for (const auto& c : named) {
+        SCOPED_TRACE(c.Face);
+        const QString twin = FamilyFor(QString::fromLatin1(c.Face));
+        EXPECT_TRUE(TextDrawnIn(QString::fromLatin1(c.Face), c.PitchAndFamily) == TextDrawnIn(twin, 0))
+            << "not in " << twin.toStdString();
+    }
+    // A face nobody knows, or none: the family bits choose.
+    const QString missing = QStringLiteral("Orvanto Missing Face");
+    EXPECT_TRUE(TextDrawnIn(missing, roman) == TextDrawnIn(FamilyFor(missing, QFont::Serif), 0));
+    EXPECT_TRUE(TextDrawnIn(missing, swiss) == TextDrawnIn(FamilyFor(missing, QFont::SansSerif), 0));
+    EXPECT_TRUE(TextDrawnIn(QString(), roman) == TextDrawnIn(FamilyFor(QStringLiteral("serif")), 0));
+    EXPECT_FALSE(TextDrawnIn(QString(), roman) == TextDrawnIn(QString(), swiss));
+}
+
+TEST(EmfPlayer, RasterOperationsOfPensDrawAliased) {
+    // On a white page, a shallow line a pixel wide: one pixel a column
+    // changed, each whole, as GDI draws it (antialiased, a raster operation
+    // would combine the partly covered pixels whole: two a column).
+    const QByteArray page =
+        Select(NullPen) + Select(WhiteBrush) + Record(Rectangle, {0, 0, Side + 1, Side + 1});
+    const QByteArray line =
+        Pen(1, 0, 0, 0x0000FF) + Select(1) + Record(MoveToEx, {10, 20}) + Record(LineTo, {180, 63});
+    const auto changed = [](const QImage& image, int x, int from, int to) {
+        int count = 0;
+        for (int y = from; y < to; ++y)
+            count += image.pixel(x, y) != White;
+        return count;
+    };
+    const struct {
+        const char* Name;
+        int Rop2;
+    } cases[] = {{"R2_XORPEN", 7}, {"R2_MASKPEN", 9}, {"R2_NOTCOPYPEN", 4}, {"R2_NOT", 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TPlayed played = Play(Picture(page + Record(SetRop2, {c.Rop2}) + line, Side, Side));
+        for (int x = 20; x < 170; ++x)
+            ASSERT_EQ(changed(played.Image, x, 0, Side), 1) << "column " << x;
+    }
+    // Back to R2_COPYPEN, a line is antialiased again: more than a pixel a
+    // column touched.
+    const TPlayed played = Play(Picture(page + Record(SetRop2, {7}) + line + Record(SetRop2, {13}) +
+                                            Record(MoveToEx, {10, 120}) + Record(LineTo, {180, 163}),
+                                        Side, Side));
+    int touched = 0;
+    for (int x = 20; x < 170; ++x)
+        touched += changed(played.Image, x, 100, Side);
+    EXPECT_GT(touched, 200);
 }
 
 TEST(EmfPlayer, AlphaBlendMixesWithWhatIsThere) {
