@@ -3,7 +3,6 @@
 #include "foundation/program/ovGlobals.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/docking/PlatformChoice.h"
-#include "platform/metafile/Metafile.h"
 #include "program/ProgramServices.h"
 #include "shell/window/ProgramMain.h"
 
@@ -49,8 +48,7 @@ int RunProgram(int& argc, char** argv, TProgramGlobals& globals,
     // with must not go under it. Once the settings are saved it has a moment
     // to end; if it has not (a file that does not answer), the process ends
     // here.
-    Metafile::SetDrawingsStopped(true);
-    if (!RvBackgroundDrawingsEnded(DrawingsEndWait)) {
+    if (!RvEndBackgroundDrawings(DrawingsEndWait)) {
         std::fflush(nullptr);
         std::_Exit(result);
     }

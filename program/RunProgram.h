@@ -13,6 +13,6 @@ struct TProgramMainHooks;
 // the exit save while the application object still lives. Answers the exit code: ProgramMain's, or 1
 // after the message on stderr when an error leaves it. A background picture
 // still being drawn half a second after the save ends the process there,
-// with that code (see RvBackgroundDrawingsEnded).
+// with that code (see RvEndBackgroundDrawings).
 int RunProgram(int& argc, char** argv, TProgramGlobals& globals,
                const std::function<void(TProgramMainHooks& hooks)>& addHooks = {});

@@ -460,6 +460,11 @@ bool RvBackgroundDrawingsEnded(int msecs) {
     return TBackgroundThreads::Get().Ended(msecs);
 }
 
+bool RvEndBackgroundDrawings(int msecs) {
+    Metafile::SetDrawingsStopped(true);
+    return RvBackgroundDrawingsEnded(msecs);
+}
+
 qint64 RvBackgroundFileReads() { return BackgroundFiles().Reads(); }
 
 QString RvBackgroundImageFilter() {

@@ -71,9 +71,14 @@ void RvSetBackgroundImage(TRichView& view, const QString& fileName,
 // or for the picture being read).
 bool RvBackgroundWaiting(const TRichView& view);
 // Waits up to msecs for the background pictures still being read or drawn;
-// true when none is. A drawing cannot be stopped: at the end of the program
-// one still running is left to the end of the process.
+// true when none is.
 bool RvBackgroundDrawingsEnded(int msecs);
+// At the end of a program, before its application object goes: stops the
+// drawings of background pictures still running (each ends at its next
+// step) and waits up to msecs for them; true when none is left. A file still
+// being read (one that does not answer) cannot be stopped: the caller then
+// ends the process.
+bool RvEndBackgroundDrawings(int msecs);
 // How many times RvSetBackgroundImage has read a picture's file.
 qint64 RvBackgroundFileReads();
 // The pictures RvSetBackgroundImage draws, as a file chooser's filter

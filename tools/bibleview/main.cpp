@@ -81,6 +81,7 @@
 #include "markup/links/DocumentMarkers.h"
 #include "markup/links/LinksSettings.h"
 #include "markup/links/StoreMarkupModules.h"
+#include "markup/ui/ovRvFuncs.h"
 #include "modules/bibles/uFrmSelectBibles.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
@@ -112,6 +113,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -788,6 +790,9 @@ int Run(QApplication& app, const TArguments& arguments) {
     if (!arguments.Screenshot.isEmpty()) {
         QApplication::processEvents();
         view.ScrollToCurrentVerse();
+        // The background picture, read and drawn after the first paint.
+        if (!QTest::qWaitFor([&view] { return !RvBackgroundWaiting(view.Reader()); }, 10000))
+            std::fprintf(stderr, "bibleview: the background picture is not there after 10 s\n");
         QApplication::processEvents();
         if (arguments.HoverVerse > 0)
             HoverOver(view, arguments.HoverVerse);
@@ -866,5 +871,11 @@ int main(int argc, char** argv) {
     TFileManager::Finalize();
     // The exit save while the application object can still show a message.
     globals->Finalize();
+    // A background picture still being read does not outlive the
+    // application it draws with.
+    if (!RvEndBackgroundDrawings(2000)) {
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
     return result;
 }
