@@ -26,23 +26,35 @@ double ThreadSeconds() {
     return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
+// What the drawings of the benchmark's loop took, with the clock off and
+// so many units: processor seconds, units spent and whether the last was
+// drawn.
+struct TMeasured {
+    double Seconds = 0;
+    double Units = 0;
+    bool Drawn = false;
+};
+TMeasured Measure(benchmark::State& state, const QByteArray& bytes, qint64 limit) {
+    TMeasured measured;
+    for (auto _ : state) {
+        Metafile::TMetafileBudget budget(limit, 0);
+        const double start = ThreadSeconds();
+        const QImage image = Metafile::RenderWithin(bytes, QSize(), budget);
+        measured.Seconds += ThreadSeconds() - start;
+        measured.Units += double(budget.Used());
+        measured.Drawn = !image.isNull();
+        benchmark::DoNotOptimize(image);
+    }
+    return measured;
+}
+
 // Draws the picture with the clock off and an ample budget; the counters
 // give the units spent for each microsecond of processor time.
 void Units(benchmark::State& state, const QByteArray& bytes) {
-    double seconds = 0, units = 0;
-    bool drawn = false;
-    for (auto _ : state) {
-        Metafile::TMetafileBudget budget(Metafile::MaxWork * 1000, 0);
-        const double start = ThreadSeconds();
-        const QImage image = Metafile::RenderWithin(bytes, QSize(), budget);
-        seconds += ThreadSeconds() - start;
-        units += double(budget.Used());
-        drawn = !image.isNull();
-        benchmark::DoNotOptimize(image);
-    }
-    state.counters["units/us"] = units / (seconds * 1e6);
-    state.counters["units"] = units / double(state.iterations());
-    state.counters["drawn"] = drawn ? 1 : 0;
+    const TMeasured m = Measure(state, bytes, Metafile::MaxWork * 1000);
+    state.counters["units/us"] = m.Units / (m.Seconds * 1e6);
+    state.counters["units"] = m.Units / double(state.iterations());
+    state.counters["drawn"] = m.Drawn ? 1 : 0;
 }
 
 // A WMF of so many copies of the records, 2000 x 1500 pixels, a red brush
@@ -220,20 +232,10 @@ BENCHMARK(BitmapBombs)->Unit(benchmark::kMillisecond);
 // clock off; the time it took ("ms/MaxWork" is the same time scaled to all
 // of MaxWork) and whether the units refused them.
 void Budget(benchmark::State& state, const QByteArray& bytes) {
-    double seconds = 0, units = 0;
-    bool drawn = false;
-    for (auto _ : state) {
-        Metafile::TMetafileBudget budget(Metafile::MaxWork, 0);
-        const double start = ThreadSeconds();
-        const QImage image = Metafile::RenderWithin(bytes, QSize(), budget);
-        seconds += ThreadSeconds() - start;
-        units += double(budget.Used());
-        drawn = !image.isNull();
-        benchmark::DoNotOptimize(image);
-    }
-    state.counters["units/us"] = units / (seconds * 1e6);
-    state.counters["ms/MaxWork"] = seconds * 1e3 / (units / double(Metafile::MaxWork));
-    state.counters["drawn"] = drawn ? 1 : 0;
+    const TMeasured m = Measure(state, bytes, Metafile::MaxWork);
+    state.counters["units/us"] = m.Units / (m.Seconds * 1e6);
+    state.counters["ms/MaxWork"] = m.Seconds * 1e3 / (m.Units / double(Metafile::MaxWork));
+    state.counters["drawn"] = m.Drawn ? 1 : 0;
 }
 BENCHMARK_CAPTURE(Budget, EllipsesFilling4096, EmfBytes::FillingEllipses(19'990))
     ->Unit(benchmark::kMillisecond)
