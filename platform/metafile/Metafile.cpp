@@ -97,6 +97,11 @@ QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
     return RenderWithin(data, size, budget, refusal);
 }
 
+QImage RenderPart(const QByteArray& data, QSize size, QRect part, TRefusal* refusal) {
+    const QImage whole = Render(data, size, refusal);
+    return part.isEmpty() || whole.isNull() ? whole : whole.copy(part);
+}
+
 QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget, TRefusal* refusal) {
     TRefusal ignored;
     TRefusal& why = refusal ? *refusal : ignored;

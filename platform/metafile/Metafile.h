@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 namespace Metafile {
@@ -67,5 +68,10 @@ enum class TRefusal {
 // cannot be walked: damaged) or ask more work than MaxWork; the reason is
 // given in refusal when asked for.
 QImage Render(const QByteArray& data, QSize size = QSize(), TRefusal* refusal = nullptr);
+
+// The rectangle part of the picture drawn at size (an empty part: the
+// whole, as Render). The image is part's size; the picture beneath it is
+// the one Render draws at that size.
+QImage RenderPart(const QByteArray& data, QSize size, QRect part, TRefusal* refusal = nullptr);
 
 } // namespace Metafile

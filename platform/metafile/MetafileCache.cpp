@@ -1,6 +1,7 @@
 #include "platform/metafile/MetafileCache.h"
 
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureHelper.h"
 
 #include <QHash>
 #include <QMutex>
@@ -94,7 +95,7 @@ QImage TDrawings::Render(const QByteArray& data, QSize size, TRefusal* refusal) 
     QImage image;
     TRefusal why = TRefusal::None;
     try {
-        image = Metafile::Render(data, size, &why);
+        image = PictureHelper::Render(data, size, QRect(), &why);
     } catch (...) {
         QMutexLocker locker(&F->Lock);
         F->Drawing.remove(key);
