@@ -180,6 +180,23 @@ void BitmapsDecoded(benchmark::State& state) {
 }
 BENCHMARK(BitmapsDecoded)->Unit(benchmark::kMillisecond);
 
+void AlphaBlends(benchmark::State& state) {
+    // ALPHABLEND of 64 x 64 pixels of 32 bits with their own alpha drawn
+    // 1000 x 1000: premultiplied (drawn by the painter) or not (colours
+    // above their alpha, added pixel by pixel).
+    QByteArray bits;
+    for (quint32 y = 0; y < 64; ++y)
+        for (quint32 x = 0; x < 64; ++x) {
+            const quint32 alpha = x * 4, red = state.range(0) ? 0xFF : alpha;
+            Put32(bits, alpha << 24 | red << 16 | y * alpha / 64);
+        }
+    const QByteArray dib = EmfBytes::Dib(64, 64, 32, {}, bits);
+    const QByteArray blend = EmfBytes::AlphaBlendOf(QRect(100, 100, 1000, 1000), dib,
+                                                    EmfBytes::DibInfoSize(dib, bits), 64, 64, 255, true);
+    Units(state, EmfBytes::Picture(blend.repeated(20), 2000, 1500));
+}
+BENCHMARK(AlphaBlends)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // A clip region of many rectangles (a comb), then rectangles drawn in it.
 void ClipRegion(benchmark::State& state) {
     std::vector<std::array<int, 4>> comb;

@@ -1060,7 +1060,7 @@ struct TGdiDevice::TImpl {
 
     // ---- raster operations
     void RasterOp(quint8 rop, const QRectF& reach,
-                  const std::function<void(QPainter&, const QTransform&)>& cover);
+                  const std::function<void(QPainter&, const QTransform&)>& cover, bool adds = false);
 
     // ---- objects
     void Select(const TGdiObject& object) {
@@ -2061,6 +2061,45 @@ QRgb RopPixel(quint8 rop, quint32 pattern, quint32 source, QRgb destination, boo
     return drawn == 255 ? overDrawn : Mix(overDrawn, overPage, drawn);
 }
 
+// GDI's AlphaBlend of a source pixel (premultiplied) over the destination:
+// each channel the source's plus what the destination keeps (1 less the
+// source's alpha), held at 255. A colour above its alpha (a source that is
+// not premultiplied) so brightens what it lands on; the picture keeps no
+// colour above its alpha, which is the same over the white page where
+// nothing is drawn yet.
+QRgb AddedOver(QRgb source, QRgb destination) {
+    const quint32 keeps = 255 - qAlpha(source);
+    // What the destination keeps, two channels at a time (x * keeps / 255
+    // rounded, as Qt's own blending works it).
+    quint32 redBlue = (destination & 0x00FF00FF) * keeps;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0x00FF00FF) + 0x00800080) >> 8) & 0x00FF00FF;
+    quint32 alphaGreen = ((destination >> 8) & 0x00FF00FF) * keeps;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0x00FF00FF) + 0x00800080) & 0xFF00FF00;
+    const QRgb kept = redBlue | alphaGreen;
+    const quint32 alpha = quint32(qAlpha(source) + qAlpha(kept)); // at most 255
+    const auto channel = [&](int shift) {
+        return std::min(((source >> shift) & 0xFF) + ((kept >> shift) & 0xFF), alpha) << shift;
+    };
+    return alpha << 24 | channel(16) | channel(8) | channel(0);
+}
+
+// Whether a pixel of the image within the rectangle holds a colour above
+// its alpha (an alpha blend's source not premultiplied).
+bool AboveAlpha(const QImage& image, const QRect& within) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QRect rect = within & image.rect();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const int alpha = qAlpha(row[x]);
+            if (qRed(row[x]) > alpha || qGreen(row[x]) > alpha || qBlue(row[x]) > alpha)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 } // namespace DeviceParts
 
@@ -2069,9 +2108,10 @@ QRgb RopPixel(quint8 rop, quint32 pattern, quint32 source, QRgb destination, boo
 // band of the picture, through the transform given and the clip, what the
 // blit covers (its alpha) and its source colours. The pattern is the
 // selected brush. A device that is no premultiplied ARGB image of its own
-// (Render's is) gets nothing.
+// (Render's is) gets nothing. With adds, no operation: the covered colours
+// are added over the pixels as GDI's AlphaBlend adds them (AddedOver).
 void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
-                                 const std::function<void(QPainter&, const QTransform&)>& cover) {
+                                 const std::function<void(QPainter&, const QTransform&)>& cover, bool adds) {
     auto* target = dynamic_cast<QImage*>(Painter.device());
     if (!target || target->format() != QImage::Format_ARGB32_Premultiplied || !target->isDetached())
         return;
@@ -2124,6 +2164,11 @@ void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
                 pattern.isNull() ? nullptr : reinterpret_cast<const QRgb*>(pattern.constScanLine(y));
             auto* to = reinterpret_cast<QRgb*>(bits + (band.top() + y) * stride) + band.left();
             for (int x = 0; x < band.width(); ++x) {
+                if (adds) {
+                    if (from[x])
+                        to[x] = AddedOver(from[x], to[x]);
+                    continue;
+                }
                 const int weight = qAlpha(from[x]);
                 if (weight == 0)
                     continue;
@@ -2156,10 +2201,13 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
     if (!Finite(all))
         return;
     const QRectF landing = all.mapRect(src);
-    // A copy is drawn by the painter; another operation draws the bitmap
-    // onto bands of its own and works each pixel it lands on as well.
+    // A copy is drawn by the painter; another operation, and a copy of
+    // colours above their alpha (added as GDI's AlphaBlend adds them, which
+    // the painter cannot), draws the bitmap onto bands of its own and works
+    // each pixel it lands on as well.
     const double area = AreaWithin(landing, d.Picture);
-    const bool copy = op == RopSourceCopy;
+    const bool adds = op == RopSourceCopy && AboveAlpha(image, src.toAlignedRect());
+    const bool copy = op == RopSourceCopy && !adds;
     if (!Finite(landing) ||
         !d.Budget.Spend(TMetafileBudget::PixelUnits(area, TMetafileBudget::BitmapPixelsPerUnit) *
                             (copy ? 1 : 2) +
@@ -2170,11 +2218,16 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
     // Only HALFTONE smooths; the other modes copy whole pixels.
     const bool smooth = d.S.StretchMode == HALFTONE;
     if (!copy) {
-        d.RasterOp(op, landing, [&](QPainter& painter, const QTransform& toBand) {
-            painter.setTransform(all * toBand);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-            painter.drawImage(src.topLeft(), image, src);
-        });
+        d.RasterOp(
+            op, landing,
+            [&](QPainter& painter, const QTransform& toBand) {
+                painter.setTransform(all * toBand);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+                if (adds) // the colours kept as they stand
+                    painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(src.topLeft(), image, src);
+            },
+            adds);
         return;
     }
     d.ApplyClip();

@@ -468,7 +468,10 @@ public:
     // (logical units) with the raster operation (any ROP3). One that reads
     // the destination works on the picture's pixels as on a white page:
     // where nothing is drawn yet the destination is white, and a result of
-    // white there stays transparent.
+    // white there stays transparent. A copy of a premultiplied image whose
+    // colours stand above their alpha (an alpha blend's source not
+    // premultiplied) adds them as GDI's AlphaBlend does, each channel held
+    // at 255.
     void DrawImage(const QRectF& dest, const QImage& image, const QRectF& source, quint32 rop);
     // A blit with no source: the destination with the brush or a constant,
     // or any ROP3 that needs no source, as DrawImage works it.
