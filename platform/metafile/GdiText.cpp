@@ -409,13 +409,14 @@ std::vector<quint8> Levels(const QString& text, quint8 paragraph) {
     for (size_t i = 0; i < n; ++i)
         if (!removed[i])
             kept.push_back(qsizetype(i));
+    const std::vector<quint8> embedding = levels;
     for (size_t a = 0; a < kept.size();) { // X10: each level run with its neighbours' directions
-        const quint8 level = levels[size_t(kept[a])];
+        const quint8 level = embedding[size_t(kept[a])];
         size_t b = a;
-        while (b < kept.size() && levels[size_t(kept[b])] == level)
+        while (b < kept.size() && embedding[size_t(kept[b])] == level)
             ++b;
-        const quint8 before = a > 0 ? levels[size_t(kept[a - 1])] : paragraph;
-        const quint8 after = b < kept.size() ? levels[size_t(kept[b])] : paragraph;
+        const quint8 before = a > 0 ? embedding[size_t(kept[a - 1])] : paragraph;
+        const quint8 after = b < kept.size() ? embedding[size_t(kept[b])] : paragraph;
         ResolveRun(types, levels, kept, a, b, (std::max(level, before) & 1) ? QChar::DirR : QChar::DirL,
                    (std::max(level, after) & 1) ? QChar::DirR : QChar::DirL);
         a = b;
