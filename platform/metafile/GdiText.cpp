@@ -12,6 +12,8 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Metafile {
 
@@ -479,12 +481,32 @@ bool RightToLeftType(D type) {
            type == QChar::DirRLI;
 }
 
-// Characters GDI draws as glyphs, which a layout would take as tabs or
-// breaks: a space in their place.
+// The text as its pieces are given to Qt: characters GDI draws as glyphs,
+// which a layout would take as tabs or breaks, a space; the codes of
+// embeddings, overrides and isolates, already applied, a zero-width space
+// (Qt would apply them again inside a piece).
 QString Drawable(QString text) {
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029)
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029) {
             c = QLatin1Char(' ');
+            continue;
+        }
+        switch (c.direction()) {
+        case QChar::DirLRE:
+        case QChar::DirRLE:
+        case QChar::DirLRO:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            c = QChar(0x200B);
+            break;
+        default:
+            break;
+        }
+    }
     return text;
 }
 
