@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRegion>
@@ -1311,6 +1312,11 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     Painter.setFont(font);
     Painter.setPen(ColourOf(S.TextColour));
     if (bidirectional) {
+        // A device that keeps the bounds of what is drawn (a WMF's
+        // measuring) learns of glyphs given as glyphs nothing but their
+        // origin: it is given their cell, as drawn text gives it.
+        if (Painter.paintEngine() && Painter.paintEngine()->type() != QPaintEngine::Raster)
+            Painter.fillRect(cell, Qt::transparent);
         for (const QGlyphRun& run : laid.Runs)
             Painter.drawGlyphRun(QPointF(x, y), run);
     } else if (glyphIndices) { // their cells only

@@ -254,6 +254,22 @@ TEST(TextRecords, RightToLeftTextWhereGdiPutsIt) {
     }
 }
 
+// A WMF without the placeable header or a window is framed by what it
+// draws: right-to-left text by its whole cell, its advances or its own.
+TEST(TextRecords, RightToLeftTextFramesAPlainWmf) {
+    constexpr int RtlReading = 0x80;
+    const QByteArray font = WmfFontOf(177) + WmfRec(0x012E, {24}); // TA_BASELINE
+    const QImage spaced = Metafile::Render(
+        MetafileBytes::WmfOf(font + WmfExtText({10, 30}, "\xf9\xe5\xf9", {40, 40, 40}, RtlReading), 0, 0, 96, 2)
+            .mid(22));
+    ASSERT_FALSE(spaced.isNull());
+    EXPECT_GE(spaced.width(), 120);
+    const QImage own = Metafile::Render(
+        MetafileBytes::WmfOf(font + WmfText(10, 30, "\xf9\xe5\xf9\xe5\xf9\xe5"), 0, 0, 96, 2).mid(22));
+    ASSERT_FALSE(own.isNull());
+    EXPECT_GE(own.width(), 50);
+}
+
 // Arabic drawn joined: the letters' joined forms, narrower than the
 // isolated ones GDI draws with ETO_IGNORELANGUAGE, and lam with alef one
 // glyph at the left of the two characters' cells.
