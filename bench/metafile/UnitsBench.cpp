@@ -162,6 +162,32 @@ void Text(benchmark::State& state) {
 }
 BENCHMARK(Text)->Arg(12)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// Right-to-left text, read right to left (EXTTEXTOUT with ETO_RTLREADING,
+// in the code page of the font's character set): 0 Hebrew words in their
+// own advances, 1 with every advance given, 2 Arabic (joined) with every
+// advance given, 3 single Hebrew letters between spaces with advances (a
+// layout for each).
+void RightToLeftText(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    QByteArray text;
+    for (int i = 0; i < 200; ++i)
+        text += kind == 3 ? (i % 2 ? ' ' : '\xf9')
+                : i % 6 == 5 ? ' '
+                : kind == 2 ? "\xc8\xca\xd3\xe3\xe4"[i % 5]
+                            : char(0xe0 + i % 27);
+    QByteArray tail = text;
+    if (kind > 0)
+        for (int i = 0; i < text.size(); ++i)
+            Put16(tail, 7);
+    QByteArray font = WmfFont(-12);
+    font[6 + 10 + 3] = char(kind == 2 ? 178 : 177); // lfCharSet
+    QByteArray records;
+    for (int i = 0; i < 100; ++i)
+        records += WmfRecWith(0x0A32, {12 + (i * 12) % 1400, 1990, int(text.size()), 0x80}, tail);
+    Units(state, Wmf2000(font + WmfRec(0x012D, {1}) + WmfRec(0x0102, {1}) + WmfRec(0x012E, {2}), records, 1));
+}
+BENCHMARK(RightToLeftText)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 void Bitmaps(benchmark::State& state) {
     // 64 x 64 pixels drawn 1000 x 1000, smoothed (HALFTONE) or not.
     std::vector<std::vector<quint32>> rows(64, std::vector<quint32>(64));

@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRegion>
@@ -1133,7 +1134,14 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     }
     const TGdiText& text = symbol ? mapped : given;
     const qsizetype glyphs = text.Text.size();
-    if (!Budget.Spend(TMetafileBudget::RecordUnits + TMetafileBudget::GlyphUnits * glyphs))
+    // Right-to-left text and text read so through the bidirectional
+    // ordering and shaping (GdiText.cpp); glyph indices name glyphs of the
+    // font the picture was made with, which cannot be known here: their
+    // cells are laid out and nothing is drawn in them.
+    const bool bidirectional = LaidOutBidirectionally(text.Text, text.Options, S.TextAlign);
+    const bool glyphIndices = text.Options & ETO_GLYPH_INDEX;
+    if (!Budget.Spend(TMetafileBudget::RecordUnits + TMetafileBudget::GlyphUnits * glyphs +
+                      (bidirectional ? TMetafileBudget::ShapedGlyphUnits * glyphs : 0)))
         return;
     const QTransform all = ToPixels();
     const bool advanced = text.GraphicsMode ? text.GraphicsMode == GM_ADVANCED : Advanced();
@@ -1193,16 +1201,30 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     const double extra = S.CharExtra * yScale;
     const double ySign = toPixels.m22() < 0 && !advanced ? -1 : 1;
     QPointF pen(0, 0);
-    for (qsizetype i = 0; i < glyphs; ++i) {
-        positions.push_back(pen);
-        const size_t k = size_t(i);
+    const auto advance = [&](size_t k) {
+        const size_t at = pdy ? 2 * k : k;
+        const double dx = at < text.Dx.size() ? text.Dx[at] : 0;
+        const double dy = pdy && at + 1 < text.Dx.size() ? text.Dx[at + 1] : 0;
+        return QPointF(dx * yScale, -dy * yScale * ySign);
+    };
+    TLaidText laid;
+    if (bidirectional) {
+        std::vector<QPointF> advances;
         if (!text.Dx.empty()) {
-            const size_t at = pdy ? 2 * k : k;
-            const double dx = at < text.Dx.size() ? text.Dx[at] : 0;
-            const double dy = pdy && at + 1 < text.Dx.size() ? text.Dx[at + 1] : 0;
-            pen += QPointF(dx * yScale, -dy * yScale * ySign);
-        } else {
-            pen += QPointF(fm.horizontalAdvance(text.Text.at(i)) + extra, 0);
+            advances.reserve(size_t(glyphs));
+            for (qsizetype i = 0; i < glyphs; ++i)
+                advances.push_back(advance(size_t(i)));
+        }
+        const bool rightToLeft = (text.Options & ETO_RTLREADING) || (S.TextAlign & TA_RTLREADING);
+        laid = LayOutBidirectionally(text.Text, font, rightToLeft, advances, extra);
+        pen = laid.Advance;
+    } else {
+        for (qsizetype i = 0; i < glyphs; ++i) {
+            positions.push_back(pen);
+            if (!text.Dx.empty())
+                pen += advance(size_t(i));
+            else if (!glyphIndices)
+                pen += QPointF(fm.horizontalAdvance(text.Text.at(i)) + extra, 0);
         }
     }
     const double width = pen.x();
@@ -1250,8 +1272,17 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     }
     if (S.InPath) {
         QPainterPath outline;
-        for (qsizetype i = 0; i < glyphs; ++i)
-            outline.addText(positions[size_t(i)] + QPointF(x, y), font, text.Text.mid(i, 1));
+        if (bidirectional) {
+            for (const QGlyphRun& run : laid.Runs) {
+                const QList<quint32> indices = run.glyphIndexes();
+                const QList<QPointF> at = run.positions();
+                for (qsizetype g = 0; g < indices.size() && g < at.size(); ++g)
+                    outline.addPath(run.rawFont().pathForGlyph(indices[g]).translated(at[g] + QPointF(x, y)));
+            }
+        } else if (!glyphIndices) {
+            for (qsizetype i = 0; i < glyphs; ++i)
+                outline.addText(positions[size_t(i)] + QPointF(x, y), font, text.Text.mid(i, 1));
+        }
         S.Path.addPath(glyphs2Pixels.map(outline));
         S.HasPath = true;
         return;
@@ -1280,9 +1311,18 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
         Painter.fillRect(cell, ColourOf(S.BkColour));
     Painter.setFont(font);
     Painter.setPen(ColourOf(S.TextColour));
-    if (text.Dx.empty() && extra == 0) {
+    if (bidirectional) {
+        // A device that keeps the bounds of what is drawn (a WMF's
+        // measuring) learns of glyphs given as glyphs nothing but their
+        // origin: it is given their cell, as drawn text gives it.
+        if (Painter.paintEngine() && Painter.paintEngine()->type() != QPaintEngine::Raster)
+            Painter.fillRect(cell, Qt::transparent);
+        for (const QGlyphRun& run : laid.Runs)
+            Painter.drawGlyphRun(QPointF(x, y), run);
+    } else if (glyphIndices) { // their cells only
+    } else if (text.Dx.empty() && extra == 0 && !(text.Options & ETO_IGNORELANGUAGE)) {
         Painter.drawText(QPointF(x, y), text.Text);
-    } else {
+    } else { // each character at its advance, in the order given
         for (qsizetype i = 0; i < glyphs; ++i) {
             const QChar c = text.Text.at(i);
             if (c.isLowSurrogate())
