@@ -139,15 +139,12 @@ void OpenOwnerLock(const TInstanceAddress& address, bool create, TOwnerLock& loc
     lock.InOwnerFile = false;
 }
 
-// Where the owner of the file said it listens: one absolute path and a line
-// end. Empty while it said nothing (it is starting, or gone).
+// Where the owner of the file said it listens. Empty while it said nothing
+// (it is starting, or gone).
 QString RecordedSocketPath(int fd) {
-    char buffer[4096];
+    char buffer[MaxInstanceOwnerLine + 1];
     const ssize_t size = pread(fd, buffer, sizeof buffer, 0);
-    if (size < 2 || size_t(size) >= sizeof buffer || buffer[size - 1] != '\n' || buffer[0] != '/')
-        return {};
-    const QByteArray line(buffer, size - 1);
-    return line.contains('\n') || line.contains('\0') ? QString() : QFile::decodeName(line);
+    return size > 0 ? InstanceOwnerSocketPath(QByteArray(buffer, size)) : QString();
 }
 
 // Where the instance of the address listens, as this process finds it;
@@ -261,6 +258,17 @@ int ConnectTo(const QString& path, int timeoutMs) {
 }
 
 } // namespace
+
+QByteArray InstanceOwnerLine(const QString& socketPath) {
+    return QFile::encodeName(socketPath) + '\n';
+}
+
+QString InstanceOwnerSocketPath(const QByteArray& bytes) {
+    if (bytes.size() < 2 || bytes.size() > MaxInstanceOwnerLine || !bytes.startsWith('/') || !bytes.endsWith('\n'))
+        return {};
+    const QByteArray line = bytes.chopped(1);
+    return line.contains('\n') || line.contains('\0') ? QString() : QFile::decodeName(line);
+}
 
 QString InstanceSocketPath(const TInstanceAddress& address) {
     return GlobalUtils::GetTempFolder() + SocketName(address);
@@ -481,8 +489,9 @@ TInstanceServer::Impl::TListen TInstanceServer::Impl::Listen() {
         return TListen::Failed;
     }
     if (owner.InOwnerFile) {
-        const QByteArray line = QFile::encodeName(path) + '\n';
-        if (pwrite(owner.Fd, line.constData(), size_t(line.size()), 0) != line.size()) {
+        const QByteArray line = InstanceOwnerLine(path);
+        if (line.size() > MaxInstanceOwnerLine ||
+            pwrite(owner.Fd, line.constData(), size_t(line.size()), 0) != line.size()) {
             close(fd);
             at->RemoveSocket();
             return TListen::Failed;

@@ -47,6 +47,15 @@ struct TInstanceAddress {
     QString OwnerFile;
 };
 
+// The line an owner file holds: the path of the owner's socket and a line
+// end.
+QByteArray InstanceOwnerLine(const QString& socketPath);
+// The socket's path read back from what an owner file holds; empty unless
+// it is one absolute path and a line end, at most MaxInstanceOwnerLine
+// bytes (an owner that has not written yet, or a damaged or planted file).
+constexpr int MaxInstanceOwnerLine = 4096;
+QString InstanceOwnerSocketPath(const QByteArray& bytes);
+
 // Where this process's socket for the address lies (in its own private
 // temporary folder): the name, with a mark of the owner file when there is
 // one, so that the owners of two files never share a socket.
