@@ -175,18 +175,31 @@ TEST_F(ProgramUtilsTest, InstanceAnswersBeforeItsWorkAndAHandOverWaitsOnABusyOne
 }
 
 // A start with a request for the instance: an owner that listens takes it;
-// one that ends without an answer frees the name, and the start takes it
-// and listens itself; a free name is taken at once.
+// one that ends without an answer frees the name (its word in the owner
+// file, when there is one, names a socket nobody listens on), and the start
+// takes it and listens itself; a free name is taken at once. An owner file
+// that cannot be made (its folder cannot be written) leaves the lock beside
+// the socket.
 TEST_F(ProgramUtilsTest, AStartHandsItsRequestOverOrTakesTheName) {
     const QString name = QStringLiteral("ovtest.handover.or.listen");
-    auto owner = Serve(name);
-    TInstanceServer start(name);
-    EXPECT_TRUE(start.HandOverOrListen(7, "x", 1000, 20000));
-    EXPECT_FALSE(start.IsListening());
-    // Kind 12 ends the owner without an answer.
-    EXPECT_FALSE(start.HandOverOrListen(12, {}, 1000, 20000));
-    EXPECT_TRUE(start.IsListening());
-    EXPECT_TRUE(ProcessEnded(*owner, ProbeBoundMs));
+    const struct {
+        const char* name;
+        TInstanceAddress address;
+    } cases[] = {{"the lock beside the socket", TInstanceAddress(name)},
+                 {"an owner file", TInstanceAddress(name, Root(QStringLiteral("owner.instance")))},
+                 {"an owner file that cannot be made",
+                  TInstanceAddress(name, Root(QStringLiteral("missing/owner.instance")))}};
+    for (const auto& [trace, address] : cases) {
+        SCOPED_TRACE(trace);
+        auto owner = Serve(address);
+        TInstanceServer start(address);
+        EXPECT_TRUE(start.HandOverOrListen(7, "x", 1000, 20000));
+        EXPECT_FALSE(start.IsListening());
+        // Kind 12 ends the owner without an answer.
+        EXPECT_FALSE(start.HandOverOrListen(12, {}, 1000, 20000));
+        EXPECT_TRUE(start.IsListening());
+        EXPECT_TRUE(ProcessEnded(*owner, ProbeBoundMs));
+    }
 
     TInstanceServer free(QString(name + QStringLiteral(".free")));
     EXPECT_FALSE(free.HandOverOrListen(7, "x", 1000, 20000));
