@@ -21,13 +21,13 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
-#include <thread>
-#include <vector>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -264,7 +264,8 @@ QByteArray InstanceOwnerLine(const QString& socketPath) {
 }
 
 QString InstanceOwnerSocketPath(const QByteArray& bytes) {
-    if (bytes.size() < 2 || bytes.size() > MaxInstanceOwnerLine || !bytes.startsWith('/') || !bytes.endsWith('\n'))
+    if (bytes.size() < 2 || bytes.size() > MaxInstanceOwnerLine || !bytes.startsWith('/') ||
+        !bytes.endsWith('\n'))
         return {};
     const QByteArray line = bytes.chopped(1);
     return line.contains('\n') || line.contains('\0') ? QString() : QFile::decodeName(line);

@@ -126,8 +126,8 @@ struct TInstanceReply {
 // Sends one request to the instance listening at the address and waits for
 // its reply, at most timeoutMs for each step (connect, write, read). Nullopt
 // when no instance of this user answers. Safe from any thread.
-std::optional<TInstanceReply> SendInstanceRequest(const TInstanceAddress& address, uint32_t kind, const QByteArray& data,
-                                                  int timeoutMs = 3000);
+std::optional<TInstanceReply> SendInstanceRequest(const TInstanceAddress& address, uint32_t kind,
+                                                  const QByteArray& data, int timeoutMs = 3000);
 
 // Hands the request to the instance listening at the address, for it to act
 // on: true when it answered (whatever it answered), and also when it took
@@ -137,8 +137,8 @@ std::optional<TInstanceReply> SendInstanceRequest(const TInstanceAddress& addres
 // of this user takes the request, or when it closes the connection without
 // an answer (it ended meanwhile). The connection and the write wait at most
 // timeoutMs each. Safe from any thread.
-bool HandOverInstanceRequest(const TInstanceAddress& address, uint32_t kind, const QByteArray& data, int timeoutMs,
-                             int patienceMs);
+bool HandOverInstanceRequest(const TInstanceAddress& address, uint32_t kind, const QByteArray& data,
+                             int timeoutMs, int patienceMs);
 
 // The process id of the instance listening at the address; 0 when none
 // answers. Safe from any thread.

@@ -67,8 +67,9 @@ sockaddr_un SocketAddress(const QByteArray& path, int& folder) {
 class ProgramUtilsTest : public ProgramFixture {
 protected:
     // The probe listening as an instance at the address, in the environment.
-    std::unique_ptr<QProcess> Serve(const TInstanceAddress& address,
-                                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    std::unique_ptr<QProcess>
+    Serve(const TInstanceAddress& address,
+          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         QStringList arguments{QStringLiteral("serve"), address.Name};
@@ -101,7 +102,8 @@ TEST_F(ProgramUtilsTest, SecondInstanceFindsTheFirstAndSendsItRequests) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Utils::FindRunningInstance(), 0);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(c.variable), LongPrivateFolder(QString::fromLatin1(c.variable)));
+        environment.insert(QString::fromLatin1(c.variable),
+                           LongPrivateFolder(QString::fromLatin1(c.variable)));
         environment.remove(QString::fromLatin1(c.unset));
         auto first = Serve(Utils::ProgramInstance(), environment);
         EXPECT_EQ(Utils::FindRunningInstance(), first->processId());

@@ -123,7 +123,8 @@ protected:
                                           const QString& programFolder = QString()) {
         auto second = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"PROGRAM_PROBE_FOLDER"_s, programFolder.isEmpty() ? Program().chopped(1) : programFolder);
+        environment.insert(u"PROGRAM_PROBE_FOLDER"_s,
+                           programFolder.isEmpty() ? Program().chopped(1) : programFolder);
         environment.insert(u"PROGRAM_PROBE_LISTED"_s, QString::number(listed));
         environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         for (const auto& [variable, value] : variables) {

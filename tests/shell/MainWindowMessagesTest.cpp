@@ -305,7 +305,8 @@ TEST(SecondInstance, InstallHandsTheFileOverAndEnds) {
     const QString runtime = dir.filePath(u"runtime/"_s + QString(112, u'r'));
     ASSERT_TRUE(QDir().mkpath(runtime));
     for (const QString& folder : {dir.filePath(u"runtime"_s), runtime})
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
     second.setProcessEnvironment(environment);
     second.start(QStringLiteral(ORVANTO_PROGRAM), {u"-install"_s, file});

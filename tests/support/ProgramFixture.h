@@ -81,7 +81,8 @@ protected:
         const QString path = folder + u'/' + QString(112, u'x');
         QDir().mkpath(path);
         for (const QString& made : {folder, path})
-            QFile::setPermissions(made, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(made,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return path;
     }
 
