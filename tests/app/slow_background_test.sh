@@ -55,10 +55,6 @@ touch -d 2000-01-01 "$config"
 # program's own redirection empties the file only once it has started).
 : >"$root/out"
 SECONDS=0
-# Emptied here, before the start: the redirection of a program started in
-# the background empties the file only once that process runs, and the
-# wait below read the first run's "ending" meanwhile (on a loaded machine).
-: >"$root/out"
 "$tool" --loop --steps "wait:500,say:before,state:,shot:$root/shown.png,say:ending" >"$root/out" 2>"$root/err" &
 pid=$!
 until grep -q '^ending$' "$root/out"; do
