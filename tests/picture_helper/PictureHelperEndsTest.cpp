@@ -8,12 +8,13 @@
 // Stopping the drawings ends one in progress at once; a helper whose socket
 // closes (its program ended or was killed) ends; a broken or missing
 // helper refuses the picture with NoHelper and nothing is drawn in this
-// process instead.
+// process instead, and a document's picture keeps its bytes.
 
 #include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
 #include "platform/metafile/PictureHelperFrames.h"
 #include "platform/metafile/PictureHelperServe.h"
+#include "platform/richtext/RVItems.h"
 #include "tests/support/MetafileBytes.h"
 
 #include <QBuffer>
@@ -230,6 +231,14 @@ TEST(PictureHelperEnds, ABrokenHelperRefusesThePicture) {
     why = TRefusal::None;
     EXPECT_TRUE(PictureHelper::Decode(Png(), "png", &why).isNull());
     EXPECT_EQ(why, TRefusal::NoHelper);
+    // A document's picture keeps its bytes, to be written again unchanged.
+    TRVPictureItem item;
+    EXPECT_TRUE(item.LoadFromData(Png(), QStringLiteral("png")));
+    EXPECT_TRUE(item.Image.isNull());
+    EXPECT_EQ(item.Refusal, TRefusal::NoHelper);
+    QString format;
+    EXPECT_EQ(item.SaveData(format), Png());
+    EXPECT_EQ(format, QStringLiteral("png"));
     qunsetenv("ORVANTO_TEST_HELPER_BROKEN");
     // Not kept as the picture's own refusal: drawn once a helper starts.
     EXPECT_EQ(drawings.Render(Wmf, {}, &why), Metafile::Render(Wmf));
