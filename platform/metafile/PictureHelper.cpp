@@ -489,7 +489,8 @@ QImage DecodeFile(const QString& path, TRefusal* refusal) {
 }
 
 QString HelperPath() {
-    const QString program = RunningExecutable();
+    // Asked once: any thread may be the first to ask.
+    static const QString program = RunningExecutable();
     if (!program.isEmpty()) {
         const QString beside = QFileInfo(program).absolutePath() + QLatin1Char('/') + QLatin1String(HelperName);
         if (IsExecutableFile(beside))
