@@ -245,6 +245,10 @@ bool SetDrawingsStopped(bool stopped) {
     return DeviceParts::DrawingsStopped.exchange(stopped);
 }
 
+bool DrawingsStopped() {
+    return DeviceParts::DrawingsStopped.load(std::memory_order_relaxed);
+}
+
 TMetafileBudget::TMetafileBudget(qint64 units, qint64 timeLimitMs)
     : FLimit(units), FTimeLimitMs(timeLimitMs), FStartMs(ThreadMs()) {}
 

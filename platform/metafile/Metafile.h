@@ -51,6 +51,7 @@ constexpr qint64 MaxWork = 2'000'000;
 // begun after is refused (the program's end: a drawing on another thread
 // then does not hold it). Answers the previous state.
 bool SetDrawingsStopped(bool stopped);
+bool DrawingsStopped();
 
 // Why a picture is not drawn.
 enum class TRefusal {
@@ -58,6 +59,7 @@ enum class TRefusal {
     NoMetafile, // the bytes are no metafile, are longer than MaxBytes, or no GUI application draws
     Damaged,    // the header is bad or the records cannot be walked
     TooComplex, // a sound picture that asks more work than MaxWork
+    NoHelper,   // the picture helper (ovpicture) is missing or does not start
 };
 
 // The picture drawn on a transparent image of the given size; an empty size
