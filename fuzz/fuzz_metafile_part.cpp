@@ -3,7 +3,6 @@
 // of the picture at its own size, each the part's size or refused.
 
 #include "FuzzSupport.h"
-
 #include "platform/metafile/Metafile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

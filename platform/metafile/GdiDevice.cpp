@@ -331,7 +331,8 @@ struct TGdiDevice::TState {
 };
 
 struct TGdiDevice::TImpl {
-    TImpl(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget, TStyle style, QRect part)
+    TImpl(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget, TStyle style,
+          QRect part)
         : Painter(painter), Picture(QPointF(0, 0), QSizeF(part.isEmpty() ? size : part.size())),
           Whole(QPointF(part.isEmpty() ? QPoint() : -part.topLeft()), QSizeF(size)), Frame(frame),
           Budget(budget), Style(style) {

@@ -96,6 +96,19 @@ QSize BoundedPaperSize(QSize size) {
     return Bounded(size, MaxPaperSide, MaxPaperPixels);
 }
 
+std::vector<QRect> PaperParts(QSize size) {
+    std::vector<QRect> parts;
+    if (size.isEmpty())
+        return parts;
+    const int width = std::min(size.width(), MaxSide);
+    const int height = int(std::clamp<qint64>(MaxPixels / width, 1, MaxSide));
+    for (int top = 0; top < size.height(); top += height)
+        for (int left = 0; left < size.width(); left += width)
+            parts.emplace_back(left, top, std::min(width, size.width() - left),
+                               std::min(height, size.height() - top));
+    return parts;
+}
+
 QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
     TMetafileBudget budget(MaxWork);
     return RenderWithin(data, size, budget, refusal);

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <vector>
 
 namespace Metafile {
 
@@ -79,6 +80,11 @@ constexpr qint64 MaxPaperPixels = 48LL * 1024 * 1024;
 // A size made to fit the paper's bounds, keeping its proportions (as
 // RenderPart takes it); invalid for an empty one.
 QSize BoundedPaperSize(QSize size);
+
+// The parts a picture of that size is drawn in, each within MaxSide and
+// MaxPixels: bands across it while it is no wider than MaxSide, else
+// squares of MaxSide; row by row from the top, every pixel in one part.
+std::vector<QRect> PaperParts(QSize size);
 
 // The rectangle part of the picture drawn at size (an empty part: the
 // whole, as Render). The image is part's size, transparent where the part

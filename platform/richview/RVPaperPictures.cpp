@@ -47,14 +47,15 @@ QSizeF Room(const QTextDocument& doc, int position, const QTextFormat& format) {
     const QTextBlock block = doc.findBlock(position);
     if (block.isValid()) {
         const QTextBlockFormat paragraph = block.blockFormat();
-        width -= paragraph.leftMargin() + paragraph.rightMargin() + std::max<qreal>(0, paragraph.textIndent()) +
-                 paragraph.indent() * doc.indentWidth();
+        width -= paragraph.leftMargin() + paragraph.rightMargin() +
+                 std::max<qreal>(0, paragraph.textIndent()) + paragraph.indent() * doc.indentWidth();
         if (const QTextList* list = block.textList())
             width -= list->format().indent() * doc.indentWidth();
         height -= paragraph.topMargin() + paragraph.bottomMargin();
         const QFontMetricsF text(format.toCharFormat().font());
         height -= text.descent() + 1;
-        if (paragraph.lineHeightType() == QTextBlockFormat::ProportionalHeight && paragraph.lineHeight() > 100)
+        if (paragraph.lineHeightType() == QTextBlockFormat::ProportionalHeight &&
+            paragraph.lineHeight() > 100)
             height = height * 100 / paragraph.lineHeight();
         else if (paragraph.lineHeightType() == QTextBlockFormat::LineDistanceHeight)
             height -= std::max<qreal>(0, paragraph.lineHeight());
@@ -77,12 +78,13 @@ public:
             doc->pageSize().height() <= 0)
             return set;
         const QSizeF room = Room(*doc, position, format);
-        const double scale = std::min({1.0, std::max(1.0, room.width()) / set.width(),
-                                       std::max(1.0, room.height()) / set.height()});
+        const double scale = std::min(
+            {1.0, std::max(1.0, room.width()) / set.width(), std::max(1.0, room.height()) / set.height()});
         return {std::max(1.0, set.width() * scale), std::max(1.0, set.height() * scale)};
     }
 
-    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int, const QTextFormat& format) override {
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int,
+                    const QTextFormat& format) override {
         if (!painter || !doc || rect.isEmpty())
             return;
         const QUrl name(format.stringProperty(QTextFormat::ImageName));
@@ -115,7 +117,7 @@ private:
             return true;
         }
         const QSize size = Metafile::BoundedPaperSize(wanted);
-        const std::vector<QRect> parts = PaperParts(size);
+        const std::vector<QRect> parts = Metafile::PaperParts(size);
         QImage picture;
         for (const QRect& part : parts) {
             const QImage image = PictureHelper::Render(bytes, size, part);
@@ -145,18 +147,6 @@ private:
 };
 
 } // namespace
-
-std::vector<QRect> PaperParts(QSize size) {
-    std::vector<QRect> parts;
-    if (size.isEmpty())
-        return parts;
-    const int width = std::min(size.width(), Metafile::MaxSide);
-    const int height = int(std::clamp<qint64>(Metafile::MaxPixels / width, 1, Metafile::MaxSide));
-    for (int top = 0; top < size.height(); top += height)
-        for (int left = 0; left < size.width(); left += width)
-            parts.emplace_back(left, top, std::min(width, size.width() - left), std::min(height, size.height() - top));
-    return parts;
-}
 
 void PutPaperPictures(QTextDocument& doc, const TRVItemStore& store) {
     std::vector<std::pair<int, QTextCharFormat>> places; // position, format

@@ -3,15 +3,11 @@
 // drawn once at its natural size (96 dpi); a print copy draws it anew for
 // the device it is painted on (a printer, a PDF file, the print preview):
 // at the device's resolution (at most PaperDpi) for the size it takes on
-// the page, in parts each within the bounds of a drawing, through
-// PictureHelper::Render. A picture wider or taller than the page's
+// the page, in parts each within the bounds of a drawing
+// (Metafile::PaperParts), through PictureHelper::Render. A picture wider or taller than the page's
 // printable area is made smaller to fit it, keeping its proportions. Where
 // the paper's drawing is refused, the view's image is printed, as it was
 // before; a picture the view could not draw keeps its placeholder.
-
-#include <QRect>
-#include <QSize>
-#include <vector>
 
 class QTextDocument;
 class TRVItemStore;
@@ -27,10 +23,5 @@ constexpr double PaperDpi = 600;
 // CreatePrintDocument makes it) become objects drawn for the paper: their
 // bytes go with the copy, and the copy draws them when it is painted.
 void PutPaperPictures(QTextDocument& doc, const TRVItemStore& store);
-
-// The parts a picture of that size is drawn in: bands across it of at most
-// Metafile::MaxSide rows and MaxPixels pixels while it is no wider than
-// MaxSide, else squares of MaxSide; row by row, from the top.
-std::vector<QRect> PaperParts(QSize size);
 
 } // namespace RVPaper

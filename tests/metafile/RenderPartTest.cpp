@@ -2,9 +2,8 @@
 // whole drawing, also where a blit reads what lies beneath it across the
 // part's edge, and beyond the largest picture drawn whole (paper).
 
-#include "platform/metafile/Metafile.h"
-
 #include "platform/metafile/GdiDevice_p.h"
+#include "platform/metafile/Metafile.h"
 #include "tests/support/EmfBytes.h"
 #include "tests/support/MetafileBytes.h"
 
@@ -26,7 +25,8 @@ QByteArray Fixture() {
     using namespace EmfBytes;
     const QByteArray dib =
         EmfBytes::Dib(3, 2, 24, {}, QByteArray::fromHex("0000ffff000000ff0000000000ff00ffffff000000000000"));
-    QByteArray r = Brush(20, 2, 0x00A000, 2) + Select(20) + BitBltOf(QRect(30, 140, 340, 21), {}, 0, 0x005A0049) +
+    QByteArray r = Brush(20, 2, 0x00A000, 2) + Select(20) +
+                   BitBltOf(QRect(30, 140, 340, 21), {}, 0, 0x005A0049) +
                    StretchBltOf(QRect(4, 96, 192, 128), dib, 40, 3, 2, 0x00660046);
     const QByteArray picture = OneOfEach();
     // The blits go before the end record.
@@ -146,6 +146,24 @@ TEST(RenderPart, RefusesAsTheWholeIsRefused) {
         EXPECT_TRUE(RenderPart(c.Bytes, QSize(8000, 6000), c.Part, &why).isNull());
         EXPECT_EQ(why, c.Refusal);
     }
+}
+
+TEST(PaperParts, BandsAcrossANarrowPictureSquaresOfAWideOne) {
+    EXPECT_TRUE(PaperParts(QSize()).empty());
+    EXPECT_EQ(PaperParts(QSize(300, 200)), std::vector<QRect>{QRect(0, 0, 300, 200)});
+    EXPECT_EQ(PaperParts(QSize(4016, 6000)),
+              (std::vector<QRect>{QRect(0, 0, 4016, 4096), QRect(0, 4096, 4016, 1904)}));
+    EXPECT_EQ(PaperParts(QSize(4096 + 10, 100)),
+              (std::vector<QRect>{QRect(0, 0, 4096, 100), QRect(4096, 0, 10, 100)}));
+    // Every pixel in one part, none beyond the picture.
+    const QSize size(9001, 5003);
+    qint64 pixels = 0;
+    for (const QRect& part : PaperParts(size)) {
+        EXPECT_TRUE(QRect(QPoint(), size).contains(part));
+        EXPECT_LE(qint64(part.width()) * part.height(), MaxPixels);
+        pixels += qint64(part.width()) * part.height();
+    }
+    EXPECT_EQ(pixels, qint64(size.width()) * size.height());
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
-#include "platform/richview/RVPaperPictures.h"
 #include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichView.h"
 #include "tests/support/MetafileBytes.h"
@@ -94,9 +93,10 @@ TEST_F(PaperPictures, AMetafilePrintsSharpWhereItsScreenImageIsScaledUp) {
     const QString file = Print();
     // The page's corner, 3 x 4 inches, at 600 dpi.
     constexpr int dpi = 600;
-    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-                                         QStringLiteral("-W"), QString::number(3 * dpi), QStringLiteral("-H"),
-                                         QString::number(4 * dpi), QStringLiteral("-singlefile"), file, file});
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-W"),
+             QString::number(3 * dpi), QStringLiteral("-H"), QString::number(4 * dpi),
+             QStringLiteral("-singlefile"), file, file});
     const QImage page(file + QStringLiteral(".png"));
     ASSERT_FALSE(page.isNull());
     const int top = InkWithin(page, 0, page.height()).top();
@@ -163,10 +163,9 @@ TEST_F(PaperPictures, WhatPaperCannotDrawPrintsAsBefore) {
     std::vector<std::pair<int, int>> zigzag;
     for (int i = 0; i < 700; ++i)
         zigzag.push_back({i * 96 / 700, i % 2 ? 96 : 0});
-    const QByteArray costly =
-        WmfPicture(WmfBrushOf(0, 0x0000FF) + WmfRec(0x012D, {0}) + WmfPen(5, 0, 0) + WmfRec(0x012D, {1}) +
-                       WmfPoints(0x0324, zigzag),
-                   96, 96, 2);
+    const QByteArray costly = WmfPicture(WmfBrushOf(0, 0x0000FF) + WmfRec(0x012D, {0}) + WmfPen(5, 0, 0) +
+                                             WmfRec(0x012D, {1}) + WmfPoints(0x0324, zigzag),
+                                         96, 96, 2);
     ASSERT_FALSE(Metafile::Render(costly).isNull());
     ASSERT_TRUE(Metafile::RenderPart(costly, QSize(600, 600), QRect(0, 0, 600, 600)).isNull());
     AddMetafile(costly);
@@ -190,25 +189,6 @@ TEST_F(PaperPictures, WhatPaperCannotDrawPrintsAsBefore) {
         ++below;
     EXPECT_LT(below - top - dpi, dpi / 2);
     EXPECT_NEAR(qGray(page.pixel(left + dpi / 2, below + dpi / 2)), 224, 8) << "the placeholder";
-}
-
-TEST(PaperParts, BandsAcrossANarrowPictureSquaresOfAWideOne) {
-    using RVPaper::PaperParts;
-    EXPECT_TRUE(PaperParts(QSize()).empty());
-    EXPECT_EQ(PaperParts(QSize(300, 200)), std::vector<QRect>{QRect(0, 0, 300, 200)});
-    EXPECT_EQ(PaperParts(QSize(4016, 6000)),
-              (std::vector<QRect>{QRect(0, 0, 4016, 4096), QRect(0, 4096, 4016, 1904)}));
-    EXPECT_EQ(PaperParts(QSize(4096 + 10, 100)),
-              (std::vector<QRect>{QRect(0, 0, 4096, 100), QRect(4096, 0, 10, 100)}));
-    // Every pixel in one part, none beyond the picture.
-    const QSize size(9001, 5003);
-    qint64 pixels = 0;
-    for (const QRect& part : PaperParts(size)) {
-        EXPECT_TRUE(QRect(QPoint(), size).contains(part));
-        EXPECT_LE(qint64(part.width()) * part.height(), Metafile::MaxPixels);
-        pixels += qint64(part.width()) * part.height();
-    }
-    EXPECT_EQ(pixels, qint64(size.width()) * size.height());
 }
 
 } // namespace
