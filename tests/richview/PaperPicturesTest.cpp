@@ -166,8 +166,9 @@ TEST_F(PaperPictures, WhatPaperCannotDrawPrintsAsBefore) {
     const QByteArray costly = WmfPicture(WmfBrushOf(0, 0x0000FF) + WmfRec(0x012D, {0}) + WmfPen(5, 0, 0) +
                                              WmfRec(0x012D, {1}) + WmfPoints(0x0324, zigzag),
                                          96, 96, 2);
-    ASSERT_FALSE(Metafile::Render(costly).isNull());
-    ASSERT_TRUE(Metafile::RenderPart(costly, QSize(600, 600), QRect(0, 0, 600, 600)).isNull());
+    ASSERT_FALSE(Metafile::Render(costly).isNull()) << "the fixture is drawn at 96 dpi";
+    ASSERT_TRUE(Metafile::RenderPart(costly, QSize(600, 600), QRect(0, 0, 600, 600)).isNull())
+        << "the fixture is beyond the budget at 600 dpi";
     AddMetafile(costly);
     view.Document().AddNL(QStringLiteral(" "), 0, 0);
     const QByteArray disc = MetafileBytes::Wmf(100, 100, 100, 0x000000);
