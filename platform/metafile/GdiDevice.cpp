@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRegion>
@@ -1070,7 +1071,7 @@ struct TGdiDevice::TImpl {
 
     // ---- raster operations
     void RasterOp(quint8 rop, const QRectF& reach,
-                  const std::function<void(QPainter&, const QTransform&)>& cover);
+                  const std::function<void(QPainter&, const QTransform&)>& cover, bool adds = false);
 
     // ---- objects
     void Select(const TGdiObject& object) {
@@ -1143,7 +1144,14 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     }
     const TGdiText& text = symbol ? mapped : given;
     const qsizetype glyphs = text.Text.size();
-    if (!Budget.Spend(TMetafileBudget::RecordUnits + TMetafileBudget::GlyphUnits * glyphs))
+    // Right-to-left text and text read so through the bidirectional
+    // ordering and shaping (GdiText.cpp); glyph indices name glyphs of the
+    // font the picture was made with, which cannot be known here: their
+    // cells are laid out and nothing is drawn in them.
+    const bool bidirectional = LaidOutBidirectionally(text.Text, text.Options, S.TextAlign);
+    const bool glyphIndices = text.Options & ETO_GLYPH_INDEX;
+    if (!Budget.Spend(TMetafileBudget::RecordUnits + TMetafileBudget::GlyphUnits * glyphs +
+                      (bidirectional ? TMetafileBudget::ShapedGlyphUnits * glyphs : 0)))
         return;
     const QTransform all = ToPixels();
     const bool advanced = text.GraphicsMode ? text.GraphicsMode == GM_ADVANCED : Advanced();
@@ -1203,16 +1211,30 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     const double extra = S.CharExtra * yScale;
     const double ySign = toPixels.m22() < 0 && !advanced ? -1 : 1;
     QPointF pen(0, 0);
-    for (qsizetype i = 0; i < glyphs; ++i) {
-        positions.push_back(pen);
-        const size_t k = size_t(i);
+    const auto advance = [&](size_t k) {
+        const size_t at = pdy ? 2 * k : k;
+        const double dx = at < text.Dx.size() ? text.Dx[at] : 0;
+        const double dy = pdy && at + 1 < text.Dx.size() ? text.Dx[at + 1] : 0;
+        return QPointF(dx * yScale, -dy * yScale * ySign);
+    };
+    TLaidText laid;
+    if (bidirectional) {
+        std::vector<QPointF> advances;
         if (!text.Dx.empty()) {
-            const size_t at = pdy ? 2 * k : k;
-            const double dx = at < text.Dx.size() ? text.Dx[at] : 0;
-            const double dy = pdy && at + 1 < text.Dx.size() ? text.Dx[at + 1] : 0;
-            pen += QPointF(dx * yScale, -dy * yScale * ySign);
-        } else {
-            pen += QPointF(fm.horizontalAdvance(text.Text.at(i)) + extra, 0);
+            advances.reserve(size_t(glyphs));
+            for (qsizetype i = 0; i < glyphs; ++i)
+                advances.push_back(advance(size_t(i)));
+        }
+        const bool rightToLeft = (text.Options & ETO_RTLREADING) || (S.TextAlign & TA_RTLREADING);
+        laid = LayOutBidirectionally(text.Text, font, rightToLeft, advances, extra);
+        pen = laid.Advance;
+    } else {
+        for (qsizetype i = 0; i < glyphs; ++i) {
+            positions.push_back(pen);
+            if (!text.Dx.empty())
+                pen += advance(size_t(i));
+            else if (!glyphIndices)
+                pen += QPointF(fm.horizontalAdvance(text.Text.at(i)) + extra, 0);
         }
     }
     const double width = pen.x();
@@ -1260,8 +1282,17 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     }
     if (S.InPath) {
         QPainterPath outline;
-        for (qsizetype i = 0; i < glyphs; ++i)
-            outline.addText(positions[size_t(i)] + QPointF(x, y), font, text.Text.mid(i, 1));
+        if (bidirectional) {
+            for (const QGlyphRun& run : laid.Runs) {
+                const QList<quint32> indices = run.glyphIndexes();
+                const QList<QPointF> at = run.positions();
+                for (qsizetype g = 0; g < indices.size() && g < at.size(); ++g)
+                    outline.addPath(run.rawFont().pathForGlyph(indices[g]).translated(at[g] + QPointF(x, y)));
+            }
+        } else if (!glyphIndices) {
+            for (qsizetype i = 0; i < glyphs; ++i)
+                outline.addText(positions[size_t(i)] + QPointF(x, y), font, text.Text.mid(i, 1));
+        }
         S.Path.addPath(glyphs2Pixels.map(outline));
         S.HasPath = true;
         return;
@@ -1290,9 +1321,18 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
         Painter.fillRect(cell, ColourOf(S.BkColour));
     Painter.setFont(font);
     Painter.setPen(ColourOf(S.TextColour));
-    if (text.Dx.empty() && extra == 0) {
+    if (bidirectional) {
+        // A device that keeps the bounds of what is drawn (a WMF's
+        // measuring) learns of glyphs given as glyphs nothing but their
+        // origin: it is given their cell, as drawn text gives it.
+        if (Painter.paintEngine() && Painter.paintEngine()->type() != QPaintEngine::Raster)
+            Painter.fillRect(cell, Qt::transparent);
+        for (const QGlyphRun& run : laid.Runs)
+            Painter.drawGlyphRun(QPointF(x, y), run);
+    } else if (glyphIndices) { // their cells only
+    } else if (text.Dx.empty() && extra == 0 && !(text.Options & ETO_IGNORELANGUAGE)) {
         Painter.drawText(QPointF(x, y), text.Text);
-    } else {
+    } else { // each character at its advance, in the order given
         for (qsizetype i = 0; i < glyphs; ++i) {
             const QChar c = text.Text.at(i);
             if (c.isLowSurrogate())
@@ -2071,6 +2111,45 @@ QRgb RopPixel(quint8 rop, quint32 pattern, quint32 source, QRgb destination, boo
     return drawn == 255 ? overDrawn : Mix(overDrawn, overPage, drawn);
 }
 
+// GDI's AlphaBlend of a source pixel (premultiplied) over the destination:
+// each channel the source's plus what the destination keeps (1 less the
+// source's alpha), held at 255. A colour above its alpha (a source that is
+// not premultiplied) so brightens what it lands on; the picture keeps no
+// colour above its alpha, which is the same over the white page where
+// nothing is drawn yet.
+QRgb AddedOver(QRgb source, QRgb destination) {
+    const quint32 keeps = 255 - qAlpha(source);
+    // What the destination keeps, two channels at a time (x * keeps / 255
+    // rounded, as Qt's own blending works it).
+    quint32 redBlue = (destination & 0x00FF00FF) * keeps;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0x00FF00FF) + 0x00800080) >> 8) & 0x00FF00FF;
+    quint32 alphaGreen = ((destination >> 8) & 0x00FF00FF) * keeps;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0x00FF00FF) + 0x00800080) & 0xFF00FF00;
+    const QRgb kept = redBlue | alphaGreen;
+    const quint32 alpha = quint32(qAlpha(source) + qAlpha(kept)); // at most 255
+    const auto channel = [&](int shift) {
+        return std::min(((source >> shift) & 0xFF) + ((kept >> shift) & 0xFF), alpha) << shift;
+    };
+    return alpha << 24 | channel(16) | channel(8) | channel(0);
+}
+
+// Whether a pixel of the image within the rectangle holds a colour above
+// its alpha (an alpha blend's source not premultiplied).
+bool AboveAlpha(const QImage& image, const QRect& within) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QRect rect = within & image.rect();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const int alpha = qAlpha(row[x]);
+            if (qRed(row[x]) > alpha || qGreen(row[x]) > alpha || qBlue(row[x]) > alpha)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 } // namespace DeviceParts
 
@@ -2079,11 +2158,13 @@ QRgb RopPixel(quint8 rop, quint32 pattern, quint32 source, QRgb destination, boo
 // band of the picture, through the transform given and the clip, what the
 // blit covers (its alpha) and its source colours. The pattern is the
 // selected brush, tiled from the picture's corner. A device that is no
-// premultiplied ARGB image of its own (Render's is) gets nothing. All of it
-// is in the image's pixels: on a part, the destination read is what the
-// part holds, which is what the whole picture holds there.
+// premultiplied ARGB image of its own (Render's is) gets nothing. With
+// adds, no operation: the covered colours are added over the pixels as
+// GDI's AlphaBlend adds them (AddedOver). All of it is in the image's
+// pixels: on a part, the destination read is what the part holds, which
+// is what the whole picture holds there.
 void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
-                                 const std::function<void(QPainter&, const QTransform&)>& cover) {
+                                 const std::function<void(QPainter&, const QTransform&)>& cover, bool adds) {
     auto* target = dynamic_cast<QImage*>(Painter.device());
     if (!target || target->format() != QImage::Format_ARGB32_Premultiplied || !target->isDetached())
         return;
@@ -2137,6 +2218,11 @@ void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
                 pattern.isNull() ? nullptr : reinterpret_cast<const QRgb*>(pattern.constScanLine(y));
             auto* to = reinterpret_cast<QRgb*>(bits + (band.top() + y) * stride) + band.left();
             for (int x = 0; x < band.width(); ++x) {
+                if (adds) {
+                    if (from[x])
+                        to[x] = AddedOver(from[x], to[x]);
+                    continue;
+                }
                 const int weight = qAlpha(from[x]);
                 if (weight == 0)
                     continue;
@@ -2169,10 +2255,13 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
     if (!Finite(all))
         return;
     const QRectF landing = all.mapRect(src);
-    // A copy is drawn by the painter; another operation draws the bitmap
-    // onto bands of its own and works each pixel it lands on as well.
+    // A copy is drawn by the painter; another operation, and a copy of
+    // colours above their alpha (added as GDI's AlphaBlend adds them, which
+    // the painter cannot), draws the bitmap onto bands of its own and works
+    // each pixel it lands on as well.
     const double area = AreaWithin(landing, d.Picture);
-    const bool copy = op == RopSourceCopy;
+    const bool adds = op == RopSourceCopy && AboveAlpha(image, src.toAlignedRect());
+    const bool copy = op == RopSourceCopy && !adds;
     if (!Finite(landing) ||
         !d.Budget.Spend(TMetafileBudget::PixelUnits(area, TMetafileBudget::BitmapPixelsPerUnit) *
                             (copy ? 1 : 2) +
@@ -2183,11 +2272,16 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
     // Only HALFTONE smooths; the other modes copy whole pixels.
     const bool smooth = d.S.StretchMode == HALFTONE;
     if (!copy) {
-        d.RasterOp(op, landing, [&](QPainter& painter, const QTransform& toBand) {
-            painter.setTransform(all * toBand);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-            painter.drawImage(src.topLeft(), image, src);
-        });
+        d.RasterOp(
+            op, landing,
+            [&](QPainter& painter, const QTransform& toBand) {
+                painter.setTransform(all * toBand);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+                if (adds) // the colours kept as they stand
+                    painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(src.topLeft(), image, src);
+            },
+            adds);
         return;
     }
     d.ApplyClip();

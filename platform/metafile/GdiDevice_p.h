@@ -16,6 +16,7 @@
 #include <QByteArrayView>
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
@@ -50,6 +51,9 @@ public:
     static constexpr qint64 RecordUnits = 1; // any record, read or skipped
     static constexpr qint64 PointUnits = 1;  // a point given, a flattened curve segment
     static constexpr qint64 GlyphUnits = 1;  // a character laid out and drawn
+    // A character of right-to-left text (or text read so) besides: ordered,
+    // shaped and placed in its cell.
+    static constexpr qint64 ShapedGlyphUnits = 4;
     // The square of a glyph's height, for glyphs drawn as outlines.
     static constexpr qint64 GlyphOutlinePixelsPerUnit = 512;
     // Pixels a shape fills.
@@ -147,7 +151,14 @@ enum : quint32 {
     TA_RTLREADING = 256,
 };
 // ExtTextOut options.
-enum : quint32 { ETO_OPAQUE = 0x2, ETO_CLIPPED = 0x4, ETO_GLYPH_INDEX = 0x10, ETO_PDY = 0x2000 };
+enum : quint32 {
+    ETO_OPAQUE = 0x2,
+    ETO_CLIPPED = 0x4,
+    ETO_GLYPH_INDEX = 0x10,
+    ETO_RTLREADING = 0x80,
+    ETO_IGNORELANGUAGE = 0x1000,
+    ETO_PDY = 0x2000,
+};
 // Pen styles: the style in the low 4 bits, end caps, joins and the type.
 enum : quint32 {
     PS_SOLID = 0,
@@ -321,6 +332,28 @@ bool IsSymbolFont(const TGdiFont& font);
 // UTF-16 units gets its advance on the first and none on the second (dx: one
 // a character, or pairs with pdy; left as it is when not all there).
 QString SymbolFontText(const QString& text, const TGdiFont& font, std::vector<double>& dx, bool pdy);
+// Whether GDI lays the text out through its bidirectional ordering and
+// shaping: text read right to left (ETO_RTLREADING, TA_RTLREADING) or
+// holding right-to-left characters (Hebrew, Arabic, their marks of
+// direction); never glyph indices nor ETO_IGNORELANGUAGE text, whose
+// characters stand in the order given.
+bool LaidOutBidirectionally(const QString& text, quint32 options, quint32 align);
+// Such text laid out as GDI lays it: the characters in the order of the
+// Unicode bidirectional algorithm (the paragraph right to left or left to
+// right as asked), each run shaped (Arabic's joined forms, a right-to-left
+// run's brackets mirrored). Without advances the shaped text's own; with
+// them (one a character in the text's order, in the font's pixels, y down)
+// each character, or the characters of one ligature together, in a cell of
+// its advances, the cells in the order they are drawn, the glyphs at the
+// left of theirs; extra is added to every character's own advance.
+struct TLaidText {
+    // The glyphs, in the font's pixels from the text's start (x 0) on its
+    // baseline (y 0).
+    std::vector<QGlyphRun> Runs;
+    QPointF Advance; // the whole text's
+};
+TLaidText LayOutBidirectionally(const QString& text, const QFont& font, bool rightToLeft,
+                                const std::vector<QPointF>& advances, double extra);
 
 class TGdiDevice {
 public:
@@ -475,7 +508,10 @@ public:
     // (logical units) with the raster operation (any ROP3). One that reads
     // the destination works on the picture's pixels as on a white page:
     // where nothing is drawn yet the destination is white, and a result of
-    // white there stays transparent.
+    // white there stays transparent. A copy of a premultiplied image whose
+    // colours stand above their alpha (an alpha blend's source not
+    // premultiplied) adds them as GDI's AlphaBlend does, each channel held
+    // at 255.
     void DrawImage(const QRectF& dest, const QImage& image, const QRectF& source, quint32 rop);
     // A blit with no source: the destination with the brush or a constant,
     // or any ROP3 that needs no source, as DrawImage works it.
