@@ -336,13 +336,18 @@ struct TGdiDevice::TState {
 };
 
 struct TGdiDevice::TImpl {
-    TImpl(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget, TStyle style)
-        : Painter(painter), Picture(QPointF(0, 0), QSizeF(size)), Frame(frame), Budget(budget), Style(style) {
+    TImpl(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget, TStyle style,
+          QRect part)
+        : Painter(painter), Picture(QPointF(0, 0), QSizeF(part.isEmpty() ? size : part.size())),
+          Whole(QPointF(part.isEmpty() ? QPoint() : -part.topLeft()), QSizeF(size)), Frame(frame),
+          Budget(budget), Style(style) {
         if (Frame.width() == 0 || Frame.height() == 0 || !Finite(Frame))
             Frame = QRectF(0, 0, 1, 1);
-        FrameToImage =
-            QTransform::fromTranslate(-Frame.left(), -Frame.top()) *
-            QTransform::fromScale(Picture.width() / Frame.width(), Picture.height() / Frame.height());
+        FrameToImage = QTransform::fromTranslate(-Frame.left(), -Frame.top()) *
+                       QTransform::fromScale(Whole.width() / Frame.width(), Whole.height() / Frame.height()) *
+                       QTransform::fromTranslate(Whole.left(), Whole.top());
+        // Patterns and hatches tile from the picture's corner, also on a part.
+        Painter.setBrushOrigin(Whole.topLeft());
         if (Style == TStyle::Wmf) {
             S.WindowOrg = S.ViewportOrg = Frame.topLeft();
             S.WindowExt = S.ViewportExt = Frame.size();
@@ -357,7 +362,11 @@ struct TGdiDevice::TImpl {
     }
 
     QPainter& Painter;
+    // The pixels drawn (the painter's image: the picture, or the part of it
+    // asked for), and the whole picture in the image's pixels (on a part,
+    // its corner off the image by the part's).
     QRectF Picture;
+    QRectF Whole;
     QRectF Frame;
     TMetafileBudget& Budget;
     TStyle Style;
@@ -430,7 +439,7 @@ struct TGdiDevice::TImpl {
         const double scale = std::sqrt(std::abs(t.determinant()));
         const bool geometric = (pen.Style & PS_TYPE_MASK) == PS_GEOMETRIC;
         if (pen.Width > 0 && std::isfinite(pen.Width * scale))
-            width = std::clamp(pen.Width * scale, 1.0, 4.0 * std::max(Picture.width(), Picture.height()) + 1);
+            width = std::clamp(pen.Width * scale, 1.0, 4.0 * std::max(Whole.width(), Whole.height()) + 1);
         QPen out(ColourOf(pen.Colour), width);
         out.setCapStyle(CapOf(pen.Style));
         out.setJoinStyle(JoinOf(pen.Style));
@@ -503,7 +512,8 @@ struct TGdiDevice::TImpl {
                 }
             }
             QBrush out(pattern);
-            const QPointF origin = FrameToImage.map(S.BrushOrg);
+            // From the painter's brush origin (the picture's corner).
+            const QPointF origin = FrameToImage.map(S.BrushOrg) - Whole.topLeft();
             out.setTransform(QTransform::fromTranslate(origin.x(), origin.y()));
             return out;
         }
@@ -1343,8 +1353,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
 // ---------------------------------------------------------------- the device
 
 TGdiDevice::TGdiDevice(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget,
-                       TStyle style)
-    : FImpl(std::make_unique<TImpl>(painter, size, frame, budget, style)), FBudget(budget) {}
+                       TStyle style, QRect part)
+    : FImpl(std::make_unique<TImpl>(painter, size, frame, budget, style, part)), FBudget(budget) {}
 
 TGdiDevice::~TGdiDevice() {
     FImpl->Painter.resetTransform();
@@ -2151,9 +2161,12 @@ bool AboveAlpha(const QImage& image, const QRect& within) {
 // within reach (pixels), the picture and the clip: cover paints onto a
 // band of the picture, through the transform given and the clip, what the
 // blit covers (its alpha) and its source colours. The pattern is the
-// selected brush. A device that is no premultiplied ARGB image of its own
-// (Render's is) gets nothing. With adds, no operation: the covered colours
-// are added over the pixels as GDI's AlphaBlend adds them (AddedOver).
+// selected brush, tiled from the picture's corner. A device that is no
+// premultiplied ARGB image of its own (Render's is) gets nothing. With
+// adds, no operation: the covered colours are added over the pixels as
+// GDI's AlphaBlend adds them (AddedOver). All of it is in the image's
+// pixels: on a part, the destination read is what the part holds, which
+// is what the whole picture holds there.
 void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
                                  const std::function<void(QPainter&, const QTransform&)>& cover, bool adds) {
     auto* target = dynamic_cast<QImage*>(Painter.device());
@@ -2199,6 +2212,7 @@ void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
                 return;
             QPainter painter(&pattern);
             painter.setTransform(toBand);
+            painter.setBrushOrigin(Whole.topLeft());
             painter.fillRect(band, ColourOf(S.BkColour));
             painter.fillRect(band, BrushOf(S.Brush));
         }

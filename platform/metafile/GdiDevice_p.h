@@ -111,6 +111,9 @@ private:
 // Render's drawing within the budget given (the tests switch its clock off,
 // the benchmark reads the units used).
 QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget, TRefusal* refusal = nullptr);
+// RenderPart's drawing within the budget given.
+QImage RenderPartWithin(const QByteArray& data, QSize size, QRect part, TMetafileBudget& budget,
+                        TRefusal* refusal = nullptr);
 
 namespace Gdi {
 
@@ -365,8 +368,12 @@ public:
     // placeable WMF's bounding box, a plain WMF's window, an EMF's bounds
     // or frame in its reference device's pixels). The painter's state is
     // the device's from here on; the budget is asked before every
-    // primitive.
-    TGdiDevice(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget, TStyle style);
+    // primitive. With a part, the painter's device holds only that
+    // rectangle of the picture (its top left corner at the device's 0, 0):
+    // what is drawn there is what the whole picture has there, and what is
+    // charged is what lands on the part.
+    TGdiDevice(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget, TStyle style,
+               QRect part = QRect());
     ~TGdiDevice();
     TGdiDevice(const TGdiDevice&) = delete;
     TGdiDevice& operator=(const TGdiDevice&) = delete;
