@@ -187,6 +187,26 @@ TEST(MetafileBudget, EachKindPaysWhatItCosts) {
     }
 }
 
+// A WMF's bitmap of the old kind (BITMAP16, one bit a pixel) is held to the
+// largest picture as every other bitmap is, and paid for before it is made:
+// one of more pixels draws nothing (though its bytes hold all its rows), one
+// within it draws.
+TEST(MetafileBudget, OldBitmapsHeldToTheLargestPicture) {
+    const auto blit = [](int width, int height) {
+        QByteArray bitmap;
+        for (int v : {0, width, height, (width + 7) / 8 + 1})
+            MetafileBytes::Put16(bitmap, v);
+        bitmap += QByteArray("\x01\x01", 2) + QByteArray(qsizetype((width + 7) / 8 + 1) * height, '\0');
+        return MetafileBytes::WmfRecWith(0x0922, {0x0020, 0x00CC, 0, 0, 100, 100, 0, 0}, bitmap);
+    };
+    const auto inked = [](const QByteArray& records) {
+        const QImage image = ByTheUnits(MetafileBytes::WmfPicture(records, 200, 200)).Image;
+        return !image.isNull() && qAlpha(image.pixel(50, 50)) != 0;
+    };
+    EXPECT_TRUE(inked(blit(64, 64)));
+    EXPECT_FALSE(inked(blit(8192, 2049))) << "16,785,408 pixels";
+}
+
 // The clock is a backstop: a budget of ample units whose clock is all but
 // gone is spent by the clock and says so; switched off, it never is.
 TEST(MetafileBudget, TheClockOnlyStopsWhatTheUnitsMisjudge) {
