@@ -20,12 +20,14 @@
 #include "markup/document/uDataMod.h"
 #include "markup/ui/DataModDialogs.h"
 #include "platform/docking/MenuItems.h"
+#include "platform/metafile/PictureHelper.h"
 #include "store/TVolume.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QIcon>
@@ -161,13 +163,20 @@ QString BibleViewTabs::DefaultHint(const QString& baseHint) {
 }
 
 QImage BibleViewTabs::LoadIconFile(const QString& path) {
+    // Decoded by the picture helper.
+    const auto read = [&path](const char* format) {
+        QFile file(path);
+        const QByteArray bytes =
+            file.open(QIODevice::ReadOnly) ? file.read(PictureHelper::MaxRasterBytes + 1) : QByteArray();
+        return PictureHelper::Decode(bytes, format);
+    };
     const QString extension = QFileInfo(path).suffix().toLower();
     if (extension == QLatin1String("png"))
-        return QImage(path, "PNG");
+        return read("PNG");
     if (extension == QLatin1String("bmp"))
-        return WithTransparentBottomLeft(QImage(path, "BMP"));
+        return WithTransparentBottomLeft(read("BMP"));
     if (extension == QLatin1String("ico")) {
-        const QImage icon(path, "ICO");
+        const QImage icon = read("ICO");
         if (icon.isNull())
             return {};
         QImage canvas(16, 16, QImage::Format_ARGB32);
@@ -470,9 +479,8 @@ void TBibleViewTabs::LoadLooks(TTntCustomIniFile& ini, const QString& section) {
         buffer.open(QIODevice::WriteOnly);
         if (const Config::TString stored = IconSetting(section, d);
             ini.ReadBinaryStream(stored.Section(), stored.Key(), buffer) > 0) {
-            QImage icon;
             // A picture that does not load is left out without a word.
-            if (icon.loadFromData(bytes, "PNG")) {
+            if (const QImage icon = PictureHelper::Decode(bytes, "PNG"); !icon.isNull()) {
                 d.Icon = icon;
                 ShowIcon(d);
             }

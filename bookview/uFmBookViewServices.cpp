@@ -18,6 +18,7 @@
 #include "markup/links/DocumentMarkers.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/http/HTTPGet.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
@@ -379,13 +380,16 @@ QImage TFmBookView::readerImportPicture(const QUrl& location, QString* error) {
     // The type the location's extension names, else whatever the data is.
     const auto read = [&location, &fail](const QByteArray& data) {
         const QByteArray suffix = QFileInfo(location.path()).suffix().toLower().toLatin1();
+        // Decoded by the picture helper.
         QImage picture;
+        Metafile::TRefusal why = Metafile::TRefusal::Damaged;
         if (!suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix))
-            picture.loadFromData(data, suffix.constData());
+            picture = PictureHelper::Decode(data, suffix, &why);
+        if (picture.isNull() && why == Metafile::TRefusal::Damaged)
+            picture = PictureHelper::Decode(data, QByteArray(), &why);
         if (picture.isNull())
-            picture.loadFromData(data);
-        if (picture.isNull())
-            return fail(QStringLiteral("not a picture"));
+            return fail(why == Metafile::TRefusal::NoHelper ? QStringLiteral("no picture helper")
+                                                            : QStringLiteral("not a picture"));
         if (!TRichViewEdit::PictureSidesFit(picture))
             return fail(QStringLiteral("wider or higher than %1 pixels").arg(TRichViewEdit::MaxPastedPictureSide));
         return picture;

@@ -1,8 +1,10 @@
 // Bitmaps inside metafile records, drawn as the program draws them: the
-// bytes become the bitmap of an EMF's STRETCHDIBITS (its header and colour
-// table, then its bits, split where the first two bytes say) and of a WMF's
-// STRETCHDIB (packed). Bytes 2 to 5 give the source rectangle's size, byte 6
-// what the colour table holds. Any picture drawn stays within the largest.
+// bytes become the bitmap of an EMF's STRETCHDIBITS and ALPHABLEND over it
+// (its header and colour table, then its bits, split where the first two
+// bytes say) and of a WMF's STRETCHDIB (packed). Bytes 2 to 5 give the
+// source rectangle's size, byte 6 what the colour table holds (bits 0-1),
+// the blend without the bitmap's own alpha (bit 2) and its constant alpha
+// (255 less 8 times bits 3-7). Any picture drawn stays within the largest.
 
 #include "FuzzMetafile.h"
 
@@ -27,8 +29,47 @@ void Put32(QByteArray& out, std::initializer_list<qint64> values) {
 
 constexpr quint32 SrcCopy = 0x00CC0020;
 
-// An EMF 32 pixels square of one STRETCHDIBITS over all of it.
-QByteArray Emf(const QByteArray& dib, quint32 infoSize, int width, int height, quint32 usage) {
+void EndRecord(QByteArray& record) {
+    while (record.size() % 4)
+        record.append('\0');
+    qToLittleEndian<quint32>(quint32(record.size()), record.data() + 4);
+}
+
+// An EMF 32 pixels square of one STRETCHDIBITS over all of it, then an
+// ALPHABLEND of the blend function over it.
+QByteArray Emf(const QByteArray& dib, quint32 infoSize, int width, int height, quint32 usage,
+               quint32 blendFunction) {
+    QByteArray blend;
+    const qint64 blendHead = 108;
+    Put32(blend, {114,
+                  0,
+                  0,
+                  0,
+                  31,
+                  31,
+                  0,
+                  0,
+                  32,
+                  32,
+                  blendFunction,
+                  0,
+                  0,
+                  0x3F800000,
+                  0,
+                  0,
+                  0x3F800000,
+                  0,
+                  0,
+                  0,
+                  usage,
+                  blendHead,
+                  infoSize,
+                  blendHead + infoSize,
+                  dib.size() - infoSize,
+                  width,
+                  height});
+    blend += dib;
+    EndRecord(blend);
     QByteArray record;
     const qint64 head = 80;
     Put32(record, {81,
@@ -52,11 +93,10 @@ QByteArray Emf(const QByteArray& dib, quint32 infoSize, int width, int height, q
                    32,
                    32});
     record += dib;
-    while (record.size() % 4)
-        record.append('\0');
-    qToLittleEndian<quint32>(quint32(record.size()), record.data() + 4);
+    EndRecord(record);
+    record += blend;
     QByteArray bytes;
-    Put32(bytes, {1, 88, 0, 0, 31, 31, 0, 0, 847, 847, 0x464D4520, 0x10000, 88 + record.size() + 20, 3});
+    Put32(bytes, {1, 88, 0, 0, 31, 31, 0, 0, 847, 847, 0x464D4520, 0x10000, 88 + record.size() + 20, 4});
     Put16(bytes, 1);
     Put16(bytes, 0);
     Put32(bytes, {0, 0, 0, 9600, 9600, 2540, 2540});
@@ -108,9 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const quint32 infoSize = qFromLittleEndian<quint16>(data);
     const int width = qFromLittleEndian<quint16>(data + 2), height = qFromLittleEndian<quint16>(data + 4);
     const quint32 usage = data[6] & 3;
+    const quint32 blendFunction = quint32(255 - (data[6] & 0xF8)) << 16 | quint32(data[6] & 4 ? 0 : 1) << 24;
     const QByteArray dib(reinterpret_cast<const char*>(data + 7), qsizetype(size - 7));
     if (infoSize <= quint32(dib.size())) {
-        const QByteArray emf = Emf(dib, infoSize, width, height, usage);
+        const QByteArray emf = Emf(dib, infoSize, width, height, usage, blendFunction);
         Fuzz::DrawMetafile(reinterpret_cast<const uint8_t*>(emf.constData()), size_t(emf.size()),
                            Metafile::TKind::Emf);
     }

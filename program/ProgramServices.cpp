@@ -103,10 +103,10 @@ TClipboardViewerHost MakeClipboardHost(QWidget* mainWindow) {
         return form ? form->Nav().GetActiveBibleViewSection() : QString();
     };
     host.OtherMonitorVisible = [] {
-        const QString name = Utils::MainWindowClassName;
-        if (IsOwnInstanceName(name))
+        const TInstanceAddress instance = Utils::ProgramInstance();
+        if (IsOwnInstance(instance))
             return false;
-        const std::optional<TInstanceReply> reply = SendInstanceRequest(name, OV_CD_CLIPMONITOR, {}, 500);
+        const std::optional<TInstanceReply> reply = SendInstanceRequest(instance, OV_CD_CLIPMONITOR, {}, 500);
         return reply && reply->Handled && reply->Data == "1";
     };
     return host;

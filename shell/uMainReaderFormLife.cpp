@@ -475,7 +475,7 @@ void TMainReaderForm::SetInstanceServer(std::unique_ptr<TInstanceServer> server)
 }
 
 void TMainReaderForm::CheckSingleInstance() {
-    const QString name = Utils::MainWindowClassName;
+    const TInstanceAddress instance = Utils::ProgramInstance();
     bool other = false;
     if (FInstanceGiven) {
         // The start took the name (and listens, holding what others sent
@@ -484,9 +484,9 @@ void TMainReaderForm::CheckSingleInstance() {
         if (other)
             FInstanceServer.reset();
     } else {
-        other = Utils::FindOtherWindowOfClass(name) != 0;
+        other = Utils::FindOtherWindowOfClass(instance) != 0;
         if (!other) {
-            FInstanceServer = std::make_unique<TInstanceServer>(name);
+            FInstanceServer = std::make_unique<TInstanceServer>(instance);
             // Another instance holds the name but did not answer (it is busy
             // starting), or this process listens already: not the first either.
             if (!FInstanceServer->Listen()) {

@@ -195,6 +195,32 @@ void Text(benchmark::State& state) {
 }
 BENCHMARK(Text)->Arg(12)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// Right-to-left text, read right to left (EXTTEXTOUT with ETO_RTLREADING,
+// in the code page of the font's character set): 0 Hebrew words in their
+// own advances, 1 with every advance given, 2 Arabic (joined) with every
+// advance given, 3 single Hebrew letters between spaces with advances (a
+// layout for each).
+void RightToLeftText(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    QByteArray text;
+    for (int i = 0; i < 200; ++i)
+        text += kind == 3    ? (i % 2 ? ' ' : '\xf9')
+                : i % 6 == 5 ? ' '
+                : kind == 2  ? "\xc8\xca\xd3\xe3\xe4"[i % 5]
+                             : char(0xe0 + i % 27);
+    QByteArray tail = text;
+    if (kind > 0)
+        for (int i = 0; i < text.size(); ++i)
+            Put16(tail, 7);
+    QByteArray font = WmfFont(-12);
+    font[6 + 10 + 3] = char(kind == 2 ? 178 : 177); // lfCharSet
+    QByteArray records;
+    for (int i = 0; i < 100; ++i)
+        records += WmfRecWith(0x0A32, {12 + (i * 12) % 1400, 1990, int(text.size()), 0x80}, tail);
+    Units(state, Wmf2000(font + WmfRec(0x012D, {1}) + WmfRec(0x0102, {1}) + WmfRec(0x012E, {2}), records, 1));
+}
+BENCHMARK(RightToLeftText)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 void Bitmaps(benchmark::State& state) {
     // 64 x 64 pixels drawn 1000 x 1000, smoothed (HALFTONE) or not.
     std::vector<std::vector<quint32>> rows(64, std::vector<quint32>(64));
@@ -212,6 +238,23 @@ void BitmapsDecoded(benchmark::State& state) {
     Units(state, Wmf2000({}, WmfStretchDib(Dib24(rows), 512, 512, 100, 100, 8, 8), 20));
 }
 BENCHMARK(BitmapsDecoded)->Unit(benchmark::kMillisecond);
+
+void AlphaBlends(benchmark::State& state) {
+    // ALPHABLEND of 64 x 64 pixels of 32 bits with their own alpha drawn
+    // 1000 x 1000: premultiplied (drawn by the painter) or not (colours
+    // above their alpha, added pixel by pixel).
+    QByteArray bits;
+    for (quint32 y = 0; y < 64; ++y)
+        for (quint32 x = 0; x < 64; ++x) {
+            const quint32 alpha = x * 4, red = state.range(0) ? 0xFF : alpha;
+            Put32(bits, alpha << 24 | red << 16 | y * alpha / 64);
+        }
+    const QByteArray dib = EmfBytes::Dib(64, 64, 32, {}, bits);
+    const QByteArray blend = EmfBytes::AlphaBlendOf(QRect(100, 100, 1000, 1000), dib,
+                                                    EmfBytes::DibInfoSize(dib, bits), 64, 64, 255, true);
+    Units(state, EmfBytes::Picture(blend.repeated(20), 2000, 1500));
+}
+BENCHMARK(AlphaBlends)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A clip region of many rectangles (a comb), then rectangles drawn in it.
 void ClipRegion(benchmark::State& state) {
@@ -331,17 +374,6 @@ QByteArray Bitmap32(int width, int height) {
             bits += Values({qint64(a << 24 | (a * x % 256 * a / 255) << 16 | (a / 2) << 8 | (a / 3))});
         }
     return EmfBytes::Dib(width, height, 32, {}, bits);
-}
-
-// ALPHABLEND of a packed 32-bit bitmap into the destination: constant
-// alpha, and the bitmap's own (AC_SRC_ALPHA).
-QByteArray AlphaBlendOf(QRect to, const QByteArray& dib, int width, int height, int constant, bool own) {
-    const qint64 head = 108;
-    QByteArray fields = Values({0, 0, -1, -1, to.x(), to.y(), to.width(), to.height()});
-    Put32(fields, qint64(constant) << 16 | (own ? 1 << 24 : 0));
-    fields += Values({0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0, head, 40, head + 40, dib.size() - 40,
-                      width, height});
-    return Record(EmfBytes::AlphaBlend, fields + dib);
 }
 
 // ---- records and points
@@ -680,7 +712,7 @@ void Blends(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) {
         const QRect to(50 + i * 50, 50 + i * 30, 1000, 1000);
         if (state.range(0) < 2)
-            records += AlphaBlendOf(to, dib32, 256, 256, state.range(0) ? 255 : 128, state.range(0));
+            records += AlphaBlendOf(to, dib32, 40, 256, 256, state.range(0) ? 255 : 128, state.range(0));
         else
             records += TransparentBltOf(to, dib24, 40, 256, 256, 0x000000);
     }

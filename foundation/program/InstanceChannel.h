@@ -1,9 +1,21 @@
 #pragma once
 // The channel between instances of the program. The running instance listens
-// on a local socket named after the main window's class name, in the user's
-// private temporary folder (GlobalUtils::GetTempFolder), so each user has his
-// own and no other user can reach it: the folder and the socket are the
-// user's alone, and both ends check that the peer runs under the same user.
+// on a local socket in the user's private temporary folder
+// (GlobalUtils::GetTempFolder), so each user has his own and no other user
+// can reach it: the folder and the socket are the user's alone, and both
+// ends check that the peer runs under the same user.
+//
+// An instance is found through its address: a name and an owner file. The
+// listening process holds a lock on the owner file for as long as it listens
+// (one owner of the file, whatever else runs) and writes into it where its
+// socket lies, so a start finds it whatever temporary folder that start sees
+// itself (another runtime folder, none at all). The program's owner file
+// lies beside its settings: one instance per settings folder. Without an
+// owner file, or when it cannot be used (a folder that cannot be written, a
+// file of another user), the lock lies beside the socket, and only starts
+// that see the same temporary folder find each other. A socket's path may
+// be longer than the 107 bytes the system takes: the socket is then reached
+// through its folder held open.
 //
 // A request is one frame (a 32-bit big-endian length, then that many bytes)
 // holding a 32-bit big-endian request kind and its data; the reply is one
@@ -20,12 +32,34 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 constexpr int MaxInstanceFrameLength = 1 << 20;
 constexpr uint32_t InstanceRequestIdentify = 0;
 
-// Where the socket of that name lies.
-QString InstanceSocketPath(const QString& name);
+// Where an instance is found: the name of its socket and the file whose
+// lock makes one owner (none: the lock lies beside the socket). A name alone
+// converts to an address.
+struct TInstanceAddress {
+    TInstanceAddress(QString name, QString ownerFile = QString())
+        : Name(std::move(name)), OwnerFile(std::move(ownerFile)) {}
+    QString Name;
+    QString OwnerFile;
+};
+
+// The line an owner file holds: the path of the owner's socket and a line
+// end.
+QByteArray InstanceOwnerLine(const QString& socketPath);
+// The socket's path read back from what an owner file holds; empty unless
+// it is one absolute path and a line end, at most MaxInstanceOwnerLine
+// bytes (an owner that has not written yet, or a damaged or planted file).
+constexpr int MaxInstanceOwnerLine = 4096;
+QString InstanceOwnerSocketPath(const QByteArray& bytes);
+
+// Where this process's socket for the address lies (in its own private
+// temporary folder): the name, with a mark of the owner file when there is
+// one, so that the owners of two files never share a socket.
+QString InstanceSocketPath(const TInstanceAddress& address);
 
 // True when the process at the other end of the connected local socket runs
 // under this process's user.
@@ -54,26 +88,26 @@ using TInstanceRequestHandler = std::function<std::optional<QByteArray>(uint32_t
 // The listening end, on the thread that runs the event loop.
 class TInstanceServer {
 public:
-    explicit TInstanceServer(QString name);
+    explicit TInstanceServer(TInstanceAddress address);
     ~TInstanceServer();
     TInstanceServer(const TInstanceServer&) = delete;
     TInstanceServer& operator=(const TInstanceServer&) = delete;
 
-    // Starts listening. False when another instance listens under the name
-    // (it holds the lock file beside the socket) or when the socket cannot
-    // be made. A socket left behind by an instance that has gone is replaced.
+    // Starts listening. False when another instance owns the address (it
+    // holds the lock) or when the socket cannot be made. A socket left
+    // behind by an instance that has gone is replaced.
     bool Listen();
     bool IsListening() const;
 
     // A start that brings a request for the instance (a file to install):
-    // this process listens when no instance owns the name (and false is
+    // this process listens when no instance owns the address (and false is
     // answered: the request is its own to carry out); true when the
     // instance that owns it took the request (HandOverInstanceRequest). An
     // owner that is still starting listens within a moment and holds the
     // requests until its handler is attached, so the request waits for it;
-    // an owner that ends meanwhile frees the name for this process. After
-    // patienceMs with the name owned and nobody taking the request: false,
-    // not listening.
+    // an owner that ends meanwhile frees the address for this process.
+    // After patienceMs with the address owned and nobody taking the
+    // request: false, not listening.
     bool HandOverOrListen(uint32_t kind, const QByteArray& data, int timeoutMs, int patienceMs);
     // Requests that came before the handler are held (the sender waits for
     // the reply) and answered from the event loop once it is attached.
@@ -89,13 +123,13 @@ struct TInstanceReply {
     QByteArray Data;
 };
 
-// Sends one request to the instance listening under the name and waits for
+// Sends one request to the instance listening at the address and waits for
 // its reply, at most timeoutMs for each step (connect, write, read). Nullopt
 // when no instance of this user answers. Safe from any thread.
-std::optional<TInstanceReply> SendInstanceRequest(const QString& name, uint32_t kind, const QByteArray& data,
-                                                  int timeoutMs = 3000);
+std::optional<TInstanceReply> SendInstanceRequest(const TInstanceAddress& address, uint32_t kind,
+                                                  const QByteArray& data, int timeoutMs = 3000);
 
-// Hands the request to the instance listening under the name, for it to act
+// Hands the request to the instance listening at the address, for it to act
 // on: true when it answered (whatever it answered), and also when it took
 // the whole request and still keeps the connection after patienceMs without
 // an answer: it lives, and acts on the request once its events run again,
@@ -103,12 +137,12 @@ std::optional<TInstanceReply> SendInstanceRequest(const QString& name, uint32_t 
 // of this user takes the request, or when it closes the connection without
 // an answer (it ended meanwhile). The connection and the write wait at most
 // timeoutMs each. Safe from any thread.
-bool HandOverInstanceRequest(const QString& name, uint32_t kind, const QByteArray& data, int timeoutMs,
-                             int patienceMs);
+bool HandOverInstanceRequest(const TInstanceAddress& address, uint32_t kind, const QByteArray& data,
+                             int timeoutMs, int patienceMs);
 
-// The process id of the instance listening under the name; 0 when none
+// The process id of the instance listening at the address; 0 when none
 // answers. Safe from any thread.
-int64_t InstanceProcessId(const QString& name);
+int64_t InstanceProcessId(const TInstanceAddress& address);
 
-// True when this process listens under the name.
-bool IsOwnInstanceName(const QString& name);
+// True when this process listens at the address.
+bool IsOwnInstance(const TInstanceAddress& address);

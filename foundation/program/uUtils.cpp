@@ -52,14 +52,18 @@ std::string Trimmed(std::string_view text) {
 
 } // namespace
 
-int64_t FindRunningInstance() {
-    return InstanceProcessId(MainWindowClassName);
+TInstanceAddress ProgramInstance() {
+    return TInstanceAddress(MainWindowClassName, ConfigFilePath() + QStringLiteral(".instance"));
 }
 
-int64_t FindOtherWindowOfClass(const QString& className) {
-    if (IsOwnInstanceName(className))
+int64_t FindRunningInstance() {
+    return InstanceProcessId(ProgramInstance());
+}
+
+int64_t FindOtherWindowOfClass(const TInstanceAddress& instance) {
+    if (IsOwnInstance(instance))
         return 0;
-    const int64_t pid = InstanceProcessId(className);
+    const int64_t pid = InstanceProcessId(instance);
     return pid == QCoreApplication::applicationPid() ? 0 : pid;
 }
 

@@ -8,6 +8,7 @@
 // foundation/refs/VerseRefDetection.h.
 
 #include "foundation/base/ovColors.h"
+#include "foundation/program/InstanceChannel.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,13 +22,19 @@ namespace Utils {
 // its instance channel (foundation/program/InstanceChannel.h) carries this name.
 inline const QString MainWindowClassName = QStringLiteral("Orvanto.0f2ba8a0-906d-11e1-b0c4-0800200c9a66.UnicodeClass");
 
-// The process id of the running instance of the program (of this user); 0
-// when none answers.
+// The address of the program's instance: the main window's class name, with
+// the owner file "config.ini.instance" beside the settings file, so that one
+// instance runs for each settings folder, whatever temporary folder each
+// start sees, and copies with settings of their own each have theirs.
+TInstanceAddress ProgramInstance();
+
+// The process id of the running instance of the program (of this user, on
+// these settings); 0 when none answers.
 int64_t FindRunningInstance();
-// The process id of another process answering under the class name; 0
-// when none does or when this process itself listens under it. Safe from
-// any thread (the update check calls it).
-int64_t FindOtherWindowOfClass(const QString& className);
+// The process id of another process answering as the instance; 0 when none
+// does or when this process itself listens there. Safe from any thread
+// (the update check calls it).
+int64_t FindOtherWindowOfClass(const TInstanceAddress& instance);
 
 // --- Restart ----------------------------------------------------------------
 

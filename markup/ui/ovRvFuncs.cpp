@@ -13,6 +13,7 @@
 #include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/MetafileCache.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/RVHtmlImport.h"
@@ -24,7 +25,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -163,16 +163,17 @@ bool RvKeepCheckpointRange(TRichView& view, const QString& from, const QString& 
 namespace {
 
 // A background file's picture: a metafile drawn at its natural size through
-// the program's drawings, the rest by Qt's readers; null when it cannot be
-// read or drawn. Any thread.
+// the program's drawings, the rest decoded by the picture helper; null when
+// it cannot be read or drawn. Any thread.
 QImage ReadBackgroundPicture(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     if (Metafile::KindOf(file.peek(128)) != Metafile::TKind::None)
         return Metafile::RenderOnce(file.read(Metafile::MaxBytes + 1)); // a larger one is refused
-    QImageReader reader(&file);
-    return reader.read();
+    // Read once (a pipe gives its bytes once); a larger one is refused.
+    return PictureHelper::Decode(file.read(PictureHelper::MaxRasterBytes + 1),
+                                 QFileInfo(path).suffix().toLower().toLatin1());
 }
 
 // The threads that read and draw background pictures, each picture on a

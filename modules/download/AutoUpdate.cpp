@@ -175,7 +175,7 @@ void TAutoUpdateThread::Execute() {
         try {
             const bool other = FOptions.OtherInstanceRunning
                                    ? FOptions.OtherInstanceRunning()
-                                   : Utils::FindOtherWindowOfClass(Utils::MainWindowClassName) != 0;
+                                   : Utils::FindOtherWindowOfClass(Utils::ProgramInstance()) != 0;
             if (!other && !FBusy) {
                 RunCheck();
                 return;

@@ -102,7 +102,7 @@ void TModuleInstaller::StartSession() {
     const int seconds = Config::Read(DownloadSettings::kInstallToolSilence);
     // At most a day, so that the milliseconds fit.
     FSession->SilenceMs = (seconds > 0 ? std::min(seconds, 24 * 60 * 60) : DefaultToolSilenceSeconds) * 1000;
-    FSession->Waiting = [this] { return FQuestions.Progress(false, 0); };
+    FSession->Waiting = [this] { return FQuestions.Waiting(); };
     FToldMissing.clear();
     FSilentArchives.clear();
 }

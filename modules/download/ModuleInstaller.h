@@ -59,9 +59,13 @@ public:
     // "Extracting [...]" while an entry is extracted; empty when done.
     virtual void ShowExtracting(const QString& /*text*/) {}
     // "Reading [...]" while an archive is looked into; empty when done.
-    // Meanwhile Progress(false, 0) is asked while an outside program
-    // (7-Zip, unar) works: false ends it.
+    // Meanwhile Waiting is asked.
     virtual void ShowReading(const QString& /*text*/) {}
+    // Asked while an archive is read or an outside program (7-Zip, unar)
+    // works to list it, paced by the reading (TArchiveSession::Waiting):
+    // each time is a time to let the events through; false ends the
+    // reading or the program.
+    virtual bool Waiting() { return Progress(false, 0); }
     // The entry's size (total), then the bytes written so far; false stops
     // the run (the user pressed Cancel).
     virtual bool Progress(bool /*total*/, int64_t /*bytes*/) { return true; }

@@ -6,12 +6,12 @@
 #include "foundation/ui/WebLinks.h"
 #include "modules/download/DownloadSettings.h"
 #include "platform/http/HTTPGet.h"
+#include "platform/metafile/PictureHelper.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QPainter>
@@ -257,8 +257,8 @@ QSize TfmHtmlBrowser::PictureSizeInPage(const QString& location) const {
 void TfmHtmlBrowser::PictureArrived(THTTPGet* transfer, const QString& location, const QString& fileName) {
     FPictures.remove(location);
     transfer->deleteLater();
-    QImageReader reader(fileName);
-    const QImage image = reader.read();
+    // Decoded by the picture helper.
+    const QImage image = PictureHelper::DecodeFile(fileName);
     QFile::remove(fileName);
     if (image.isNull())
         return;

@@ -155,10 +155,19 @@ bool TfrmInstallModules::Progress(bool total, int64_t bytes) {
         ProgressBar->setValue(std::min(value, ProgressBar->maximum()));
     // Events are let through a few times a second: the bar repaints and
     // Cancel is heard; the rest of the window is disabled meanwhile.
-    if (FLastEvents.elapsed() >= 50) {
-        QApplication::processEvents();
-        FLastEvents.restart();
-    }
+    if (FLastEvents.elapsed() >= 50)
+        return Waiting();
+    return !FCancelRequested;
+}
+
+bool TfrmInstallModules::Waiting() {
+    // Not paced a second time here: the reading asks every 50 ms from the
+    // start of its last wait, and a pace of this window's own, counted
+    // from the end of its last let-through, let only every other one
+    // through (a reading of 20,000 entries painted once, late, and never
+    // heard its Cancel).
+    QApplication::processEvents();
+    FLastEvents.restart();
     return !FCancelRequested;
 }
 

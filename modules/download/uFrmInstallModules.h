@@ -53,6 +53,9 @@ public:
     // Keeps the window answering while an entry is extracted, so that its
     // Cancel button stops the run.
     bool Progress(bool total, int64_t bytes) override;
+    // Lets the events through each time the reading asks (it paces itself),
+    // so that the window paints and its Cancel stops the reading.
+    bool Waiting() override;
     // Said under the list (lblLeftOut) until the next examination or run.
     void LeftOut(const QString& archive) override;
 

@@ -213,12 +213,24 @@ int RowOf(const TInfo& info, qint64 row) {
     return int(info.TopDown ? row : info.Height - 1 - row);
 }
 
+// The alpha an alpha blend reads in a pixel of 32 bits: the fourth byte
+// where the colours have their usual places (BI_RGB, or bit fields of
+// 0xFF0000, 0xFF00 and 0xFF, whatever alpha mask a V4 or V5 header gives,
+// none included), as GDI's AlphaBlend reads it; for colours elsewhere the
+// header's alpha mask, and without one none (opaque).
+TField AlphaOf(const TInfo& info) {
+    const bool usual =
+        info.Red.Mask == 0x00FF0000 && info.Green.Mask == 0x0000FF00 && info.Blue.Mask == 0x000000FF;
+    return usual ? TField(0xFF000000) : info.Alpha;
+}
+
 QImage Uncompressed(const TInfo& info, const uchar* bits, quint64 size, bool alpha, TMetafileBudget* budget) {
     const quint64 stride = ((quint64(info.Width) * info.BitCount + 31) / 32) * 4;
     // Every row there: the bytes justify the pixels.
     if (stride == 0 || size / stride < quint64(info.Height) || !Affordable(info.Width, info.Height, budget))
         return {};
     const bool alphaKept = alpha && info.BitCount == 32;
+    const TField alphaField = alphaKept ? AlphaOf(info) : TField();
     QImage image(int(info.Width), int(info.Height),
                  alphaKept ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
@@ -250,8 +262,10 @@ QImage Uncompressed(const TInfo& info, const uchar* bits, quint64 size, bool alp
                 const quint32 pixel = info.BitCount == 16 ? U16(in + 2 * x) : U32(in + 4 * x);
                 const int r = info.Red.Of(pixel), g = info.Green.Of(pixel), b = info.Blue.Of(pixel);
                 if (alphaKept) {
-                    const int a = info.Alpha.Bits ? info.Alpha.Of(pixel) : 255;
-                    out[x] = qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
+                    // The colours as they stand, premultiplied or not:
+                    // the device adds one above its alpha as GDI does.
+                    const int a = alphaField.Bits ? alphaField.Of(pixel) : 255;
+                    out[x] = qRgba(r, g, b, a);
                 } else {
                     out[x] = qRgb(r, g, b);
                 }
@@ -332,6 +346,9 @@ QImage Embedded(const TInfo& info, const uchar* bits, quint64 size, TMetafileBud
 }
 
 QImage FromInfo(const TInfo& info, const uchar* bits, quint64 size, bool alpha, TMetafileBudget* budget) {
+    // AlphaBlend with the source's own alpha takes only bitmaps of 32 bits.
+    if (alpha && info.BitCount != 32 && info.Compression != BiJpeg && info.Compression != BiPng)
+        return {};
     switch (info.Compression) {
     case BiRle8:
     case BiRle4:

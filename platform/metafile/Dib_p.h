@@ -29,11 +29,17 @@ enum TUsage : quint32 {
 
 // The bitmap whose BITMAPINFO lies at infoOffset (infoSize bytes) and whose
 // bits lie at bitsOffset (bitsSize bytes) of the record, as EMF's records
-// give them. Format_RGB32, or Format_ARGB32_Premultiplied when alpha is
-// asked and the bitmap has 32 bits a pixel (its fourth byte the alpha, the
-// colours premultiplied by it, as an alpha blend takes them). With a
-// budget, its pixels are charged before the bitmap is made, and a null
-// image is given when the budget cannot pay them.
+// give them. Format_RGB32 (a 32-bit bitmap's fourth byte not read, as GDI's
+// blits other than AlphaBlend leave it), or with alpha the bitmap as
+// AlphaBlend with the source's own alpha takes it: only one of 32 bits a
+// pixel (another is a null image), its alpha the fourth byte (the header's
+// alpha mask where the colours are not in their usual places), its colours
+// as they stand, taken as premultiplied: Format_ARGB32_Premultiplied whose
+// colours may stand above their alpha (TGdiDevice::DrawImage adds such a
+// pixel as GDI does). A run-length bitmap's pixels no run reaches, and a
+// JPEG's or PNG's own alpha, are transparent either way. With a budget,
+// its pixels are charged before the bitmap is made, and a null image is
+// given when the budget cannot pay them.
 QImage Decode(QByteArrayView record, quint64 infoOffset, quint64 infoSize, quint64 bitsOffset,
               quint64 bitsSize, quint32 usage, bool alpha = false, TMetafileBudget* budget = nullptr);
 

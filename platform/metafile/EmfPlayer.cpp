@@ -557,8 +557,11 @@ void TPlayer::StretchDib(const TRecord& r) {
     FDevice.DrawImage(QRectF(to, destSize), image, QRectF(QPointF(from.x(), top), sourceSize), rop);
 }
 
-// ALPHABLEND: the bitmap over what is there, with its own alpha
-// (AC_SRC_ALPHA, premultiplied) and the constant alpha.
+// ALPHABLEND: the bitmap over what is there as GDI's AlphaBlend draws it.
+// With AC_SRC_ALPHA the source's own alpha (the fourth byte of a bitmap of
+// 32 bits, its colours taken as premultiplied; a bitmap of fewer bits is
+// not drawn, as AlphaBlend fails), without it every pixel opaque; either
+// times the constant alpha.
 void TPlayer::Blend(const TRecord& r) {
     const QRectF dest(r.Point(24), r.SizeAt(32));
     const quint8 constant = r.U8(42);
@@ -567,7 +570,8 @@ void TPlayer::Blend(const TRecord& r) {
     const quint32 usage = r.U32(80);
     const quint32 infoAt = r.U32(84), infoSize = r.U32(88), bitsAt = r.U32(92), bitsSize = r.U32(96);
     const QSizeF sourceSize = r.SizeAt(100);
-    if (r.Damaged() || r.U8(40) != 0) // AC_SRC_OVER is the only operation
+    // AC_SRC_OVER is the only operation; a constant alpha of 0 draws nothing.
+    if (r.Damaged() || r.U8(40) != 0 || constant == 0)
         return;
     QImage image =
         Dib::Decode(r.Bytes(), infoAt, infoSize, bitsAt, bitsSize, usage, ownAlpha, &FDevice.Budget())

@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRegion>
@@ -48,8 +49,9 @@ constexpr int MostSaves = 1024;
 constexpr double LargestFont = 16384;
 // The size of a font whose height is 0 (GDI's default), in device units.
 constexpr double DefaultFontHeight = 16;
-// Glyphs taller than this are drawn as outlines, not from Qt's cache.
-constexpr double CachedGlyph = 64;
+// Glyphs of a font this many pixels or more are drawn as outlines, not from
+// Qt's cache (Qt's QT_MAX_CACHED_GLYPH_SIZE).
+constexpr int CachedGlyph = 64;
 
 bool Finite(const QTransform& t) {
     return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
@@ -461,6 +463,10 @@ bool SetDrawingsStopped(bool stopped) {
     return DeviceParts::DrawingsStopped.exchange(stopped);
 }
 
+bool DrawingsStopped() {
+    return DeviceParts::DrawingsStopped.load(std::memory_order_relaxed);
+}
+
 TMetafileBudget::TMetafileBudget(qint64 units, qint64 timeLimitMs)
     : FLimit(units), FTimeLimitMs(timeLimitMs), FStartMs(timeLimitMs > 0 ? ProcessMs() : 0) {}
 
@@ -547,13 +553,18 @@ struct TGdiDevice::TState {
 };
 
 struct TGdiDevice::TImpl {
-    TImpl(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget, TStyle style)
-        : Painter(painter), Picture(QPointF(0, 0), QSizeF(size)), Frame(frame), Budget(budget), Style(style) {
+    TImpl(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget, TStyle style,
+          QRect part)
+        : Painter(painter), Picture(QPointF(0, 0), QSizeF(part.isEmpty() ? size : part.size())),
+          Whole(QPointF(part.isEmpty() ? QPoint() : -part.topLeft()), QSizeF(size)), Frame(frame),
+          Budget(budget), Style(style) {
         if (Frame.width() == 0 || Frame.height() == 0 || !Finite(Frame))
             Frame = QRectF(0, 0, 1, 1);
-        FrameToImage =
-            QTransform::fromTranslate(-Frame.left(), -Frame.top()) *
-            QTransform::fromScale(Picture.width() / Frame.width(), Picture.height() / Frame.height());
+        FrameToImage = QTransform::fromTranslate(-Frame.left(), -Frame.top()) *
+                       QTransform::fromScale(Whole.width() / Frame.width(), Whole.height() / Frame.height()) *
+                       QTransform::fromTranslate(Whole.left(), Whole.top());
+        // Patterns and hatches tile from the picture's corner, also on a part.
+        Painter.setBrushOrigin(Whole.topLeft());
         if (Style == TStyle::Wmf) {
             S.WindowOrg = S.ViewportOrg = Frame.topLeft();
             S.WindowExt = S.ViewportExt = Frame.size();
@@ -570,6 +581,9 @@ struct TGdiDevice::TImpl {
     }
 
     QPainter& Painter;
+    // The pixels drawn (the painter's image: the picture, or the part of it
+    // asked for), and the whole picture in the image's pixels (on a part,
+    // its corner off the image by the part's).
     QRectF Picture;
     // A large picture is filled slower a pixel (its pixels do not stay in
     // the processor's caches).
@@ -577,6 +591,7 @@ struct TGdiDevice::TImpl {
     qint64 PixelsCost(double pixels, double perUnit = TMetafileBudget::PixelsPerUnit) const {
         return TMetafileBudget::PixelUnits(pixels * PixelFactor, perUnit);
     }
+    QRectF Whole;
     QRectF Frame;
     TMetafileBudget& Budget;
     TStyle Style;
@@ -649,7 +664,7 @@ struct TGdiDevice::TImpl {
         const double scale = std::sqrt(std::abs(t.determinant()));
         const bool geometric = (pen.Style & PS_TYPE_MASK) == PS_GEOMETRIC;
         if (pen.Width > 0 && std::isfinite(pen.Width * scale))
-            width = std::clamp(pen.Width * scale, 1.0, 4.0 * std::max(Picture.width(), Picture.height()) + 1);
+            width = std::clamp(pen.Width * scale, 1.0, 4.0 * std::max(Whole.width(), Whole.height()) + 1);
         QPen out(ColourOf(pen.Colour), width);
         out.setCapStyle(CapOf(pen.Style));
         out.setJoinStyle(JoinOf(pen.Style));
@@ -722,7 +737,8 @@ struct TGdiDevice::TImpl {
                 }
             }
             QBrush out(pattern);
-            const QPointF origin = FrameToImage.map(S.BrushOrg);
+            // From the painter's brush origin (the picture's corner).
+            const QPointF origin = FrameToImage.map(S.BrushOrg) - Whole.topLeft();
             out.setTransform(QTransform::fromTranslate(origin.x(), origin.y()));
             return out;
         }
@@ -961,12 +977,17 @@ struct TGdiDevice::TImpl {
     // A filled shape: the pixels it covers at the rate of the brush (a hatch,
     // a pattern and a ROP2 are filled a pixel at a time, and a pattern's
     // bitmap is made ready each time), and the rasteriser's work.
-    qint64 FillUnits(const QPainterPath& path, bool byTheBrush = true) const {
+    // A clip path is made of the same work, its spans row by row in place of
+    // the pixels.
+    qint64 FillUnits(const QPainterPath& path, bool byTheBrush = true, bool clip = false) const {
         const double rate = !byTheBrush                 ? TMetafileBudget::PixelsPerUnit
                             : S.Brush.Style != BS_SOLID ? TMetafileBudget::PatternPixelsPerUnit
                             : S.Rop2 != R2_COPYPEN      ? TMetafileBudget::RopFillPixelsPerUnit
                                                         : TMetafileBudget::PixelsPerUnit;
-        qint64 units = PixelsCost(FilledPixels(path), rate);
+        const QRectF rows = path.controlPointRect().intersected(Picture);
+        qint64 units = !clip            ? PixelsCost(FilledPixels(path), rate)
+                       : rows.isValid() ? qint64(std::ceil(rows.height())) * TMetafileBudget::ClipRowUnits
+                                        : 0;
         if (byTheBrush && !S.Brush.Pattern.isNull() && S.Brush.Style != BS_SOLID &&
             S.Brush.Style != BS_HATCHED)
             units += TMetafileBudget::PixelUnits(double(S.Brush.Pattern.width()) * S.Brush.Pattern.height(),
@@ -1412,7 +1433,7 @@ struct TGdiDevice::TImpl {
         qint64 units = S.ClipRegion.rectCount() * TMetafileBudget::RegionRectUnits;
         for (const QPainterPath& p : S.ClipPaths)
             units += TMetafileBudget::DrawUnits + Segments(p) * TMetafileBudget::SegmentUnits +
-                     FillUnits(p, false);
+                     FillUnits(p, false, true);
         S.ClipMakeUnits = units;
         if (!Budget.Spend(units) || (S.ClipPaths.empty() && S.ClipRegion.rectCount() <= 1))
             return;
@@ -1504,7 +1525,7 @@ struct TGdiDevice::TImpl {
 
     // ---- raster operations
     void RasterOp(quint8 rop, const QRectF& reach,
-                  const std::function<void(QPainter&, const QTransform&)>& cover);
+                  const std::function<void(QPainter&, const QTransform&)>& cover, bool adds = false);
     // What RasterOp costs over the reach, besides what its cover draws: a
     // band at a time, its image and painter, the pattern filled over it,
     // then every pixel worked.
@@ -1581,7 +1602,14 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     }
     const TGdiText& text = symbol ? mapped : given;
     const qsizetype glyphs = text.Text.size();
-    if (!Budget.Spend(GlyphUnitsOf(text.Text)) || !FacesCharged(symbol))
+    // Right-to-left text and text read so through the bidirectional
+    // ordering and shaping (GdiText.cpp); glyph indices name glyphs of the
+    // font the picture was made with, which cannot be known here: their
+    // cells are laid out and nothing is drawn in them.
+    const bool bidirectional = LaidOutBidirectionally(text.Text, text.Options, S.TextAlign);
+    const bool glyphIndices = text.Options & ETO_GLYPH_INDEX;
+    if (!Budget.Spend(bidirectional ? TMetafileBudget::ShapedGlyphUnits * glyphs : GlyphUnitsOf(text.Text)) ||
+        !FacesCharged(symbol))
         return;
     const QTransform all = ToPixels();
     const bool advanced = text.GraphicsMode ? text.GraphicsMode == GM_ADVANCED : Advanced();
@@ -1647,16 +1675,30 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     const double extra = S.CharExtra * yScale;
     const double ySign = toPixels.m22() < 0 && !advanced ? -1 : 1;
     QPointF pen(0, 0);
-    for (qsizetype i = 0; i < glyphs; ++i) {
-        positions.push_back(pen);
-        const size_t k = size_t(i);
+    const auto advance = [&](size_t k) {
+        const size_t at = pdy ? 2 * k : k;
+        const double dx = at < text.Dx.size() ? text.Dx[at] : 0;
+        const double dy = pdy && at + 1 < text.Dx.size() ? text.Dx[at + 1] : 0;
+        return QPointF(dx * yScale, -dy * yScale * ySign);
+    };
+    TLaidText laid;
+    if (bidirectional) {
+        std::vector<QPointF> advances;
         if (!text.Dx.empty()) {
-            const size_t at = pdy ? 2 * k : k;
-            const double dx = at < text.Dx.size() ? text.Dx[at] : 0;
-            const double dy = pdy && at + 1 < text.Dx.size() ? text.Dx[at + 1] : 0;
-            pen += QPointF(dx * yScale, -dy * yScale * ySign);
-        } else {
-            pen += QPointF(fm.horizontalAdvance(text.Text.at(i)) + extra, 0);
+            advances.reserve(size_t(glyphs));
+            for (qsizetype i = 0; i < glyphs; ++i)
+                advances.push_back(advance(size_t(i)));
+        }
+        const bool rightToLeft = (text.Options & ETO_RTLREADING) || (S.TextAlign & TA_RTLREADING);
+        laid = LayOutBidirectionally(text.Text, font, rightToLeft, advances, extra);
+        pen = laid.Advance;
+    } else {
+        for (qsizetype i = 0; i < glyphs; ++i) {
+            positions.push_back(pen);
+            if (!text.Dx.empty())
+                pen += advance(size_t(i));
+            else if (!glyphIndices)
+                pen += QPointF(fm.horizontalAdvance(text.Text.at(i)) + extra, 0);
         }
     }
     const double width = pen.x();
@@ -1689,7 +1731,7 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     const QRectF seen = cellPixels.intersected(Picture);
     const double shown = seen.isValid() && cellPixels.width() > 0 ? seen.width() / cellPixels.width() : 0;
     const double tall = std::min(fm.height(), seen.isValid() ? seen.height() : 0.0);
-    const double outlined = fm.height() > CachedGlyph ? std::ceil(double(glyphs) * shown) : 0;
+    const double outlined = font.pixelSize() >= CachedGlyph ? std::ceil(double(glyphs) * shown) : 0;
     // The text drawn at once, or a character at a time where its advances
     // are given; a background, an opaque rectangle, a clipping one.
     const qint64 calls = text.Dx.empty() && extra == 0 ? 1 : glyphs;
@@ -1734,8 +1776,17 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     }
     if (S.InPath) {
         QPainterPath outline;
-        for (qsizetype i = 0; i < glyphs; ++i)
-            outline.addText(positions[size_t(i)] + QPointF(x, y), font, text.Text.mid(i, 1));
+        if (bidirectional) {
+            for (const QGlyphRun& run : laid.Runs) {
+                const QList<quint32> indices = run.glyphIndexes();
+                const QList<QPointF> at = run.positions();
+                for (qsizetype g = 0; g < indices.size() && g < at.size(); ++g)
+                    outline.addPath(run.rawFont().pathForGlyph(indices[g]).translated(at[g] + QPointF(x, y)));
+            }
+        } else if (!glyphIndices) {
+            for (qsizetype i = 0; i < glyphs; ++i)
+                outline.addText(positions[size_t(i)] + QPointF(x, y), font, text.Text.mid(i, 1));
+        }
         S.Path.addPath(glyphs2Pixels.map(outline));
         S.HasPath = true;
         return;
@@ -1764,9 +1815,18 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
         Painter.fillRect(cell, ColourOf(S.BkColour));
     Painter.setFont(font);
     Painter.setPen(ColourOf(S.TextColour));
-    if (text.Dx.empty() && extra == 0) {
+    if (bidirectional) {
+        // A device that keeps the bounds of what is drawn (a WMF's
+        // measuring) learns of glyphs given as glyphs nothing but their
+        // origin: it is given their cell, as drawn text gives it.
+        if (Painter.paintEngine() && Painter.paintEngine()->type() != QPaintEngine::Raster)
+            Painter.fillRect(cell, Qt::transparent);
+        for (const QGlyphRun& run : laid.Runs)
+            Painter.drawGlyphRun(QPointF(x, y), run);
+    } else if (glyphIndices) { // their cells only
+    } else if (text.Dx.empty() && extra == 0 && !(text.Options & ETO_IGNORELANGUAGE)) {
         Painter.drawText(QPointF(x, y), text.Text);
-    } else {
+    } else { // each character at its advance, in the order given
         for (qsizetype i = 0; i < glyphs; ++i) {
             const QChar c = text.Text.at(i);
             if (c.isLowSurrogate())
@@ -1783,8 +1843,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
 // ---------------------------------------------------------------- the device
 
 TGdiDevice::TGdiDevice(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget,
-                       TStyle style)
-    : FImpl(std::make_unique<TImpl>(painter, size, frame, budget, style)), FBudget(budget) {}
+                       TStyle style, QRect part)
+    : FImpl(std::make_unique<TImpl>(painter, size, frame, budget, style, part)), FBudget(budget) {}
 
 TGdiDevice::~TGdiDevice() {
     FImpl->Painter.resetTransform();
@@ -2558,6 +2618,45 @@ QRgb RopPixel(quint8 rop, quint32 pattern, quint32 source, QRgb destination, boo
     return drawn == 255 ? overDrawn : Mix(overDrawn, overPage, drawn);
 }
 
+// GDI's AlphaBlend of a source pixel (premultiplied) over the destination:
+// each channel the source's plus what the destination keeps (1 less the
+// source's alpha), held at 255. A colour above its alpha (a source that is
+// not premultiplied) so brightens what it lands on; the picture keeps no
+// colour above its alpha, which is the same over the white page where
+// nothing is drawn yet.
+QRgb AddedOver(QRgb source, QRgb destination) {
+    const quint32 keeps = 255 - qAlpha(source);
+    // What the destination keeps, two channels at a time (x * keeps / 255
+    // rounded, as Qt's own blending works it).
+    quint32 redBlue = (destination & 0x00FF00FF) * keeps;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0x00FF00FF) + 0x00800080) >> 8) & 0x00FF00FF;
+    quint32 alphaGreen = ((destination >> 8) & 0x00FF00FF) * keeps;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0x00FF00FF) + 0x00800080) & 0xFF00FF00;
+    const QRgb kept = redBlue | alphaGreen;
+    const quint32 alpha = quint32(qAlpha(source) + qAlpha(kept)); // at most 255
+    const auto channel = [&](int shift) {
+        return std::min(((source >> shift) & 0xFF) + ((kept >> shift) & 0xFF), alpha) << shift;
+    };
+    return alpha << 24 | channel(16) | channel(8) | channel(0);
+}
+
+// Whether a pixel of the image within the rectangle holds a colour above
+// its alpha (an alpha blend's source not premultiplied).
+bool AboveAlpha(const QImage& image, const QRect& within) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QRect rect = within & image.rect();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const int alpha = qAlpha(row[x]);
+            if (qRed(row[x]) > alpha || qGreen(row[x]) > alpha || qBlue(row[x]) > alpha)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 } // namespace DeviceParts
 
@@ -2565,10 +2664,14 @@ QRgb RopPixel(quint8 rop, quint32 pattern, quint32 source, QRgb destination, boo
 // within reach (pixels), the picture and the clip: cover paints onto a
 // band of the picture, through the transform given and the clip, what the
 // blit covers (its alpha) and its source colours. The pattern is the
-// selected brush. A device that is no premultiplied ARGB image of its own
-// (Render's is) gets nothing.
+// selected brush, tiled from the picture's corner. A device that is no
+// premultiplied ARGB image of its own (Render's is) gets nothing. With
+// adds, no operation: the covered colours are added over the pixels as
+// GDI's AlphaBlend adds them (AddedOver). All of it is in the image's
+// pixels: on a part, the destination read is what the part holds, which
+// is what the whole picture holds there.
 void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
-                                 const std::function<void(QPainter&, const QTransform&)>& cover) {
+                                 const std::function<void(QPainter&, const QTransform&)>& cover, bool adds) {
     auto* target = dynamic_cast<QImage*>(Painter.device());
     if (!target || target->format() != QImage::Format_ARGB32_Premultiplied || !target->isDetached())
         return;
@@ -2612,6 +2715,7 @@ void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
                 return;
             QPainter painter(&pattern);
             painter.setTransform(toBand);
+            painter.setBrushOrigin(Whole.topLeft());
             painter.fillRect(band, ColourOf(S.BkColour));
             painter.fillRect(band, BrushOf(S.Brush));
         }
@@ -2621,6 +2725,11 @@ void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
                 pattern.isNull() ? nullptr : reinterpret_cast<const QRgb*>(pattern.constScanLine(y));
             auto* to = reinterpret_cast<QRgb*>(bits + (band.top() + y) * stride) + band.left();
             for (int x = 0; x < band.width(); ++x) {
+                if (adds) {
+                    if (from[x])
+                        to[x] = AddedOver(from[x], to[x]);
+                    continue;
+                }
                 const int weight = qAlpha(from[x]);
                 if (weight == 0)
                     continue;
@@ -2671,11 +2780,13 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
         return;
     const QRectF landing = all.mapRect(src);
     // A copy is drawn by the painter (a bitmap of its own alpha blended);
-    // another operation draws the bitmap onto bands of its own and works
-    // each pixel it lands on as well. The bitmap's own pixels are read (a
-    // monochrome one made ready).
+    // another operation, and a copy of colours above their alpha (added as
+    // GDI's AlphaBlend adds them, which the painter cannot), draws the
+    // bitmap onto bands of its own and works each pixel it lands on as well.
+    // The bitmap's own pixels are read (a monochrome one made ready).
     const double area = AreaWithin(landing, d.Picture);
-    const bool copy = op == RopSourceCopy;
+    const bool adds = op == RopSourceCopy && AboveAlpha(image, src.toAlignedRect());
+    const bool copy = op == RopSourceCopy && !adds;
     if (!Finite(landing) ||
         !d.Budget.Spend(TMetafileBudget::BlitUnits +
                         d.PixelsCost(area, d.S.StretchMode == HALFTONE ? TMetafileBudget::SmoothPixelsPerUnit
@@ -2693,11 +2804,16 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
     // Only HALFTONE smooths; the other modes copy whole pixels.
     const bool smooth = d.S.StretchMode == HALFTONE;
     if (!copy) {
-        d.RasterOp(op, landing, [&](QPainter& painter, const QTransform& toBand) {
-            painter.setTransform(all * toBand);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-            painter.drawImage(src.topLeft(), image, src);
-        });
+        d.RasterOp(
+            op, landing,
+            [&](QPainter& painter, const QTransform& toBand) {
+                painter.setTransform(all * toBand);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+                if (adds) // the colours kept as they stand
+                    painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(src.topLeft(), image, src);
+            },
+            adds);
         return;
     }
     d.ApplyClip();

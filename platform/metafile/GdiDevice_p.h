@@ -16,6 +16,7 @@
 #include <QByteArrayView>
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
@@ -103,9 +104,10 @@ public:
     static constexpr qint64 StrokerUnits = 50;
     // ---- Text.
     // A character laid out by Qt's text engine (drawn or not: a text's
-    // glyphs beyond the picture cost little more), and one of a script Qt
-    // shapes (joined or reordered: Arabic, Syriac, the Indic scripts, Thai
-    // ...).
+    // glyphs beyond the picture cost little more), and one shaped: of a
+    // script Qt shapes (joined or reordered: Arabic, Syriac, the Indic
+    // scripts, Thai ...), or of right-to-left text (or text read so), which
+    // is ordered, shaped and placed in its cell (GdiText.cpp).
     static constexpr qint64 GlyphUnits = 5;
     static constexpr qint64 ShapedGlyphUnits = 90;
     // A glyph drawn within the picture from Qt's glyph cache, and the pixels
@@ -145,7 +147,7 @@ public:
     // A clip's spans (a run of a row inside it) that a drawing meets in the
     // rows it covers: each is crossed for every row drawn.
     static constexpr double ClipSpansPerUnit = 1.5;
-    static constexpr qint64 ClipRowUnits = 2; // a row of a text's clipping rectangle made
+    static constexpr qint64 ClipRowUnits = 2; // a row of a clip path or a text's clipping rectangle made
     static constexpr qint64 DefaultUnits = MaxWork;
     // The backstop (0: none, as the tests that compare the units with the
     // clock ask), in milliseconds of the process's processor time.
@@ -184,6 +186,9 @@ private:
 // Render's drawing within the budget given (the tests switch its clock off,
 // the benchmark reads the units used).
 QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget, TRefusal* refusal = nullptr);
+// RenderPart's drawing within the budget given.
+QImage RenderPartWithin(const QByteArray& data, QSize size, QRect part, TMetafileBudget& budget,
+                        TRefusal* refusal = nullptr);
 
 namespace Gdi {
 
@@ -221,7 +226,14 @@ enum : quint32 {
     TA_RTLREADING = 256,
 };
 // ExtTextOut options.
-enum : quint32 { ETO_OPAQUE = 0x2, ETO_CLIPPED = 0x4, ETO_GLYPH_INDEX = 0x10, ETO_PDY = 0x2000 };
+enum : quint32 {
+    ETO_OPAQUE = 0x2,
+    ETO_CLIPPED = 0x4,
+    ETO_GLYPH_INDEX = 0x10,
+    ETO_RTLREADING = 0x80,
+    ETO_IGNORELANGUAGE = 0x1000,
+    ETO_PDY = 0x2000,
+};
 // Pen styles: the style in the low 4 bits, end caps, joins and the type.
 enum : quint32 {
     PS_SOLID = 0,
@@ -395,6 +407,28 @@ bool IsSymbolFont(const TGdiFont& font);
 // UTF-16 units gets its advance on the first and none on the second (dx: one
 // a character, or pairs with pdy; left as it is when not all there).
 QString SymbolFontText(const QString& text, const TGdiFont& font, std::vector<double>& dx, bool pdy);
+// Whether GDI lays the text out through its bidirectional ordering and
+// shaping: text read right to left (ETO_RTLREADING, TA_RTLREADING) or
+// holding right-to-left characters (Hebrew, Arabic, their marks of
+// direction); never glyph indices nor ETO_IGNORELANGUAGE text, whose
+// characters stand in the order given.
+bool LaidOutBidirectionally(const QString& text, quint32 options, quint32 align);
+// Such text laid out as GDI lays it: the characters in the order of the
+// Unicode bidirectional algorithm (the paragraph right to left or left to
+// right as asked), each run shaped (Arabic's joined forms, a right-to-left
+// run's brackets mirrored). Without advances the shaped text's own; with
+// them (one a character in the text's order, in the font's pixels, y down)
+// each character, or the characters of one ligature together, in a cell of
+// its advances, the cells in the order they are drawn, the glyphs at the
+// left of theirs; extra is added to every character's own advance.
+struct TLaidText {
+    // The glyphs, in the font's pixels from the text's start (x 0) on its
+    // baseline (y 0).
+    std::vector<QGlyphRun> Runs;
+    QPointF Advance; // the whole text's
+};
+TLaidText LayOutBidirectionally(const QString& text, const QFont& font, bool rightToLeft,
+                                const std::vector<QPointF>& advances, double extra);
 
 class TGdiDevice {
 public:
@@ -409,8 +443,12 @@ public:
     // placeable WMF's bounding box, a plain WMF's window, an EMF's bounds
     // or frame in its reference device's pixels). The painter's state is
     // the device's from here on; the budget is asked before every
-    // primitive.
-    TGdiDevice(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget, TStyle style);
+    // primitive. With a part, the painter's device holds only that
+    // rectangle of the picture (its top left corner at the device's 0, 0):
+    // what is drawn there is what the whole picture has there, and what is
+    // charged is what lands on the part.
+    TGdiDevice(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget, TStyle style,
+               QRect part = QRect());
     ~TGdiDevice();
     TGdiDevice(const TGdiDevice&) = delete;
     TGdiDevice& operator=(const TGdiDevice&) = delete;
@@ -545,7 +583,10 @@ public:
     // (logical units) with the raster operation (any ROP3). One that reads
     // the destination works on the picture's pixels as on a white page:
     // where nothing is drawn yet the destination is white, and a result of
-    // white there stays transparent.
+    // white there stays transparent. A copy of a premultiplied image whose
+    // colours stand above their alpha (an alpha blend's source not
+    // premultiplied) adds them as GDI's AlphaBlend does, each channel held
+    // at 255.
     void DrawImage(const QRectF& dest, const QImage& image, const QRectF& source, quint32 rop);
     // A blit with no source: the destination with the brush or a constant,
     // or any ROP3 that needs no source, as DrawImage works it.

@@ -1,10 +1,19 @@
 // The characters of the text records: 8-bit text read in the code page of
 // the selected font's character set (glibc's converters, through
 // foundation/text), a double-byte character a character, and the Symbol
-// and Wingdings fonts' codes as the characters those fonts draw.
+// and Wingdings fonts' codes as the characters those fonts draw. Text with
+// right-to-left characters, or read right to left, laid out as GDI lays it
+// out: the bidirectional ordering, shaped (Arabic's joined forms), each
+// character's advance where the record gives them.
 
 #include "foundation/text/TextUtils.h"
 #include "platform/metafile/GdiDevice_p.h"
+
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Metafile {
 
@@ -220,6 +229,470 @@ QString TGdiDevice::TextOfBytes(QByteArrayView bytes, std::vector<double>& dx, b
     }
     dx = std::move(advances);
     return text;
+}
+
+// ---------------------------------------------------------------- right to left
+
+namespace BidiParts {
+
+using D = QChar::Direction;
+
+// The deepest embedding level of explicit embeddings and overrides.
+constexpr int MaxDepth = 125;
+// A word longer than this many UTF-16 units is laid out in parts of this
+// length (at the characters' boundaries): each part is shaped alone, so the
+// work of finding a character's glyphs stays bounded.
+constexpr qsizetype LongestPiece = 64;
+
+bool Neutral(D t) {
+    return t == QChar::DirON || t == QChar::DirWS || t == QChar::DirS || t == QChar::DirB;
+}
+
+// The direction a type counts as among the neutrals' neighbours (N1): 0 left
+// to right, 1 right to left (numbers too), -1 neutral.
+int StrongOf(D t) {
+    switch (t) {
+    case QChar::DirL:
+        return 0;
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirEN:
+    case QChar::DirAN:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+// The weak and neutral types of one level run (the units kept[from, to)),
+// and then their levels (W1 to W7, N1, N2, I1, I2).
+void ResolveRun(std::vector<D>& types, std::vector<quint8>& levels, const std::vector<qsizetype>& kept,
+                size_t from, size_t to, D sos, D eos) {
+    const auto t = [&](size_t k) -> D& { return types[size_t(kept[k])]; };
+    D previous = sos;
+    for (size_t k = from; k < to; ++k) { // W1: a mark takes the type before it
+        if (t(k) == QChar::DirNSM)
+            t(k) = previous;
+        previous = t(k);
+    }
+    D strong = sos;
+    for (size_t k = from; k < to; ++k) { // W2: European digits after Arabic letters are Arabic numbers
+        if (t(k) == QChar::DirEN && strong == QChar::DirAL)
+            t(k) = QChar::DirAN;
+        if (t(k) == QChar::DirL || t(k) == QChar::DirR || t(k) == QChar::DirAL)
+            strong = t(k);
+    }
+    for (size_t k = from; k < to; ++k) // W3
+        if (t(k) == QChar::DirAL)
+            t(k) = QChar::DirR;
+    for (size_t k = from + 1; k + 1 < to; ++k) { // W4: one separator between two numbers
+        const D before = t(k - 1), after = t(k + 1);
+        if (t(k) == QChar::DirES && before == QChar::DirEN && after == QChar::DirEN)
+            t(k) = QChar::DirEN;
+        else if (t(k) == QChar::DirCS && before == after && (before == QChar::DirEN || before == QChar::DirAN))
+            t(k) = before;
+    }
+    for (size_t k = from; k < to;) { // W5: terminators next to European digits
+        if (t(k) != QChar::DirET) {
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < to && t(end) == QChar::DirET)
+            ++end;
+        if ((k > from && t(k - 1) == QChar::DirEN) || (end < to && t(end) == QChar::DirEN))
+            for (size_t e = k; e < end; ++e)
+                t(e) = QChar::DirEN;
+        k = end;
+    }
+    for (size_t k = from; k < to; ++k) // W6
+        if (t(k) == QChar::DirES || t(k) == QChar::DirET || t(k) == QChar::DirCS)
+            t(k) = QChar::DirON;
+    strong = sos;
+    for (size_t k = from; k < to; ++k) { // W7: European digits after left-to-right text are
+        if (t(k) == QChar::DirEN && strong == QChar::DirL)
+            t(k) = QChar::DirL;
+        if (t(k) == QChar::DirL || t(k) == QChar::DirR)
+            strong = t(k);
+    }
+    const quint8 level = levels[size_t(kept[from])];
+    for (size_t k = from; k < to;) { // N1, N2: neutrals between the same direction take it, else the level's
+        if (!Neutral(t(k))) {
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < to && Neutral(t(end)))
+            ++end;
+        const int before = k > from ? StrongOf(t(k - 1)) : StrongOf(sos);
+        const int after = end < to ? StrongOf(t(end)) : StrongOf(eos);
+        const D resolved = (before == after ? before : level & 1) ? QChar::DirR : QChar::DirL;
+        for (size_t e = k; e < end; ++e)
+            t(e) = resolved;
+        k = end;
+    }
+    for (size_t k = from; k < to; ++k) { // I1, I2
+        quint8& l = levels[size_t(kept[k])];
+        const D type = t(k);
+        if (!(l & 1))
+            l += type == QChar::DirR ? 1 : type == QChar::DirAN || type == QChar::DirEN ? 2 : 0;
+        else if (type == QChar::DirL || type == QChar::DirEN || type == QChar::DirAN)
+            l += 1;
+    }
+}
+
+// The embedding level of each UTF-16 unit of a line of the paragraph level
+// given (0 left to right, 1 right to left), by the Unicode bidirectional
+// algorithm: explicit embeddings and overrides, the weak and neutral types,
+// the trailing white space at the paragraph's level. Isolates count as
+// other neutrals; a surrogate pair's two units share their character's.
+std::vector<quint8> Levels(const QString& text, quint8 paragraph) {
+    const size_t n = size_t(text.size());
+    std::vector<D> types(n);
+    for (size_t i = 0; i < n; ++i) {
+        const QChar c = text[qsizetype(i)];
+        if (c.isHighSurrogate() && i + 1 < n && text[qsizetype(i + 1)].isLowSurrogate()) {
+            types[i] = types[i + 1] = QChar::direction(QChar::surrogateToUcs4(c, text[qsizetype(i + 1)]));
+            ++i;
+        } else {
+            types[i] = c.direction();
+        }
+    }
+    const std::vector<D> original = types;
+    std::vector<quint8> levels(n, paragraph);
+    std::vector<bool> removed(n, false);
+    struct TEmbedding {
+        quint8 Level;
+        D Override; // DirON: none
+    };
+    std::vector<TEmbedding> stack{{paragraph, QChar::DirON}};
+    size_t overflow = 0;
+    for (size_t i = 0; i < n; ++i) { // X1 to X9
+        const D type = types[i];
+        switch (type) {
+        case QChar::DirRLE:
+        case QChar::DirLRE:
+        case QChar::DirRLO:
+        case QChar::DirLRO: {
+            const int top = stack.back().Level;
+            const bool rtl = type == QChar::DirRLE || type == QChar::DirRLO;
+            const int next = rtl ? (top + 1) | 1 : (top + 2) & ~1;
+            if (next <= MaxDepth && overflow == 0)
+                stack.push_back({quint8(next), type == QChar::DirRLO   ? QChar::DirR
+                                               : type == QChar::DirLRO ? QChar::DirL
+                                                                       : QChar::DirON});
+            else
+                ++overflow;
+            removed[i] = true;
+            levels[i] = quint8(top);
+            break;
+        }
+        case QChar::DirPDF:
+            if (overflow > 0)
+                --overflow;
+            else if (stack.size() > 1)
+                stack.pop_back();
+            removed[i] = true;
+            levels[i] = stack.back().Level;
+            break;
+        case QChar::DirBN:
+            removed[i] = true;
+            levels[i] = stack.back().Level;
+            break;
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            types[i] = QChar::DirON;
+            [[fallthrough]];
+        default:
+            levels[i] = stack.back().Level;
+            if (stack.back().Override != QChar::DirON)
+                types[i] = stack.back().Override;
+            break;
+        }
+    }
+    std::vector<qsizetype> kept;
+    kept.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        if (!removed[i])
+            kept.push_back(qsizetype(i));
+    const std::vector<quint8> embedding = levels;
+    for (size_t a = 0; a < kept.size();) { // X10: each level run with its neighbours' directions
+        const quint8 level = embedding[size_t(kept[a])];
+        size_t b = a;
+        while (b < kept.size() && embedding[size_t(kept[b])] == level)
+            ++b;
+        const quint8 before = a > 0 ? embedding[size_t(kept[a - 1])] : paragraph;
+        const quint8 after = b < kept.size() ? embedding[size_t(kept[b])] : paragraph;
+        ResolveRun(types, levels, kept, a, b, (std::max(level, before) & 1) ? QChar::DirR : QChar::DirL,
+                   (std::max(level, after) & 1) ? QChar::DirR : QChar::DirL);
+        a = b;
+    }
+    // L1: separators, and the white space before them and at the line's end,
+    // at the paragraph's level; what X9 removed at its neighbour's.
+    bool trailing = true;
+    for (size_t i = n; i-- > 0;) {
+        const D type = original[i];
+        if (type == QChar::DirS || type == QChar::DirB) {
+            levels[i] = paragraph;
+            trailing = true;
+        } else if (trailing && (type == QChar::DirWS || removed[i] || type == QChar::DirLRI ||
+                                type == QChar::DirRLI || type == QChar::DirFSI || type == QChar::DirPDI)) {
+            levels[i] = paragraph;
+        } else {
+            trailing = false;
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (removed[i])
+            levels[i] = i > 0 ? levels[i - 1] : paragraph;
+    for (size_t i = 0; i + 1 < n; ++i) // a surrogate pair stays together
+        if (text[qsizetype(i)].isHighSurrogate() && text[qsizetype(i + 1)].isLowSurrogate())
+            levels[i + 1] = levels[i];
+    return levels;
+}
+
+// The order, left to right, in which the pieces of these levels are drawn
+// (L2: from the highest level down to the lowest odd one, every sequence at
+// that level or above reversed).
+std::vector<size_t> VisualOrder(const std::vector<quint8>& levels) {
+    std::vector<size_t> order(levels.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (levels.empty())
+        return order;
+    const quint8 highest = *std::max_element(levels.begin(), levels.end());
+    quint8 lowestOdd = 255;
+    for (quint8 l : levels)
+        if (l & 1)
+            lowestOdd = std::min(lowestOdd, l);
+    for (int level = highest; level >= lowestOdd && level > 0; --level)
+        for (size_t a = 0; a < order.size();) {
+            if (levels[order[a]] < level) {
+                ++a;
+                continue;
+            }
+            size_t b = a;
+            while (b < order.size() && levels[order[b]] >= level)
+                ++b;
+            std::reverse(order.begin() + qsizetype(a), order.begin() + qsizetype(b));
+            a = b;
+        }
+    return order;
+}
+
+bool RightToLeftType(D type) {
+    return type == QChar::DirR || type == QChar::DirAL || type == QChar::DirRLE || type == QChar::DirRLO ||
+           type == QChar::DirRLI;
+}
+
+// The text as its pieces are given to Qt: characters GDI draws as glyphs,
+// which a layout would take as tabs or breaks, a space; the codes of
+// embeddings, overrides and isolates, already applied, a zero-width space
+// (Qt would apply them again inside a piece).
+QString Drawable(QString text) {
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029) {
+            c = QLatin1Char(' ');
+            continue;
+        }
+        switch (c.direction()) {
+        case QChar::DirLRE:
+        case QChar::DirRLE:
+        case QChar::DirLRO:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            c = QChar(0x200B);
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+// One piece of the line: a run of one level, a word or the white space
+// between words, shaped alone.
+struct TPiece {
+    qsizetype From = 0, To = 0;
+    quint8 Level = 0;
+};
+
+// The glyphs of a range of the line, moved by the offset.
+void AddMoved(std::vector<QGlyphRun>& out, QList<QGlyphRun> runs, QPointF by) {
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions)
+            p += by;
+        run.setPositions(positions);
+        out.push_back(std::move(run));
+    }
+}
+
+// The left of a cluster's glyphs in its piece: where its first glyph that
+// advances starts (a mark's glyph may lie left of its letter's).
+double LeftOf(const QList<QGlyphRun>& runs) {
+    double left = std::numeric_limits<double>::infinity(), any = left;
+    for (const QGlyphRun& run : runs) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(glyphs);
+        for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+            any = std::min(any, positions[g].x());
+            if (g < advances.size() && advances[g].x() > 0)
+                left = std::min(left, positions[g].x());
+        }
+    }
+    return std::isfinite(left) ? left : std::isfinite(any) ? any : 0;
+}
+
+// Whether a character's glyphs are those of the cluster before it (the
+// characters of a ligature each give its glyph): its first or last glyph
+// among them.
+bool SameGlyphs(const QList<QGlyphRun>& before, const QList<QGlyphRun>& runs) {
+    if (runs.isEmpty() || runs.front().glyphIndexes().isEmpty() || runs.back().glyphIndexes().isEmpty())
+        return false;
+    const QGlyphRun& first = runs.front();
+    const QGlyphRun& last = runs.back();
+    for (const QGlyphRun& run : before) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g)
+            if ((run.rawFont() == first.rawFont() && glyphs[g] == first.glyphIndexes().front() &&
+                 positions[g] == first.positions().front()) ||
+                (run.rawFont() == last.rawFont() && glyphs[g] == last.glyphIndexes().back() &&
+                 positions[g] == last.positions().back()))
+                return true;
+    }
+    return false;
+}
+
+} // namespace BidiParts
+
+bool LaidOutBidirectionally(const QString& text, quint32 options, quint32 align) {
+    if (options & (Gdi::ETO_GLYPH_INDEX | Gdi::ETO_IGNORELANGUAGE))
+        return false;
+    if ((options & Gdi::ETO_RTLREADING) || (align & Gdi::TA_RTLREADING))
+        return true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char32_t code = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()
+                                  ? QChar::surrogateToUcs4(c, text[i + 1])
+                                  : c.unicode();
+        if (BidiParts::RightToLeftType(QChar::direction(code)))
+            return true;
+    }
+    return false;
+}
+
+TLaidText LayOutBidirectionally(const QString& given, const QFont& font, bool rightToLeft,
+                                const std::vector<QPointF>& advances, double extra) {
+    using namespace BidiParts;
+    TLaidText laid;
+    const QString text = Drawable(given);
+    const qsizetype n = text.size();
+    if (n == 0)
+        return laid;
+    const std::vector<quint8> levels = Levels(given, rightToLeft ? 1 : 0);
+    // The pieces: runs of one level, cut where white space starts and ends,
+    // and long words at a character's boundary.
+    std::vector<bool> boundary(size_t(n) + 1, false);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = 0; at >= 0 && at <= n; at = graphemes.toNextBoundary())
+        boundary[size_t(at)] = true;
+    std::vector<TPiece> pieces;
+    for (qsizetype i = 0; i < n;) {
+        const bool space = text[i].isSpace();
+        qsizetype end = i + 1;
+        while (end < n && levels[size_t(end)] == levels[size_t(i)] && text[end].isSpace() == space &&
+               (end - i < LongestPiece || !boundary[size_t(end)]))
+            ++end;
+        while (end < n && !boundary[size_t(end)]) // a character is not cut
+            ++end;
+        pieces.push_back({i, end, levels[size_t(i)]});
+        i = end;
+    }
+    std::vector<quint8> pieceLevels;
+    pieceLevels.reserve(pieces.size());
+    for (const TPiece& piece : pieces)
+        pieceLevels.push_back(piece.Level);
+    const bool natural = advances.empty() && extra == 0;
+    QPointF pen(0, 0);
+    for (size_t p : VisualOrder(pieceLevels)) {
+        const TPiece& piece = pieces[p];
+        const bool rtl = piece.Level & 1;
+        QTextLayout layout(text.mid(piece.From, piece.To - piece.From), font);
+        QTextOption option;
+        option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (!line.isValid())
+            continue;
+        const double baseline = line.y() + line.ascent();
+        if (natural) {
+            AddMoved(laid.Runs, line.glyphRuns(), pen - QPointF(0, baseline));
+            pen.rx() += line.horizontalAdvance();
+            continue;
+        }
+        // Each cluster (a character with its marks, or the characters of
+        // one ligature) in its cell: the sum of its characters' advances,
+        // the cells in the piece's order on the page.
+        struct TCluster {
+            qsizetype From, To;
+            QList<QGlyphRun> Runs;
+        };
+        std::vector<TCluster> clusters;
+        const qsizetype length = piece.To - piece.From;
+        for (qsizetype i = 0; i < length;) {
+            qsizetype end = i + 1;
+            while (end < length && !boundary[size_t(piece.From + end)])
+                ++end;
+            QList<QGlyphRun> runs = line.glyphRuns(int(i), int(end - i));
+            if (!clusters.empty() && (runs.isEmpty() || SameGlyphs(clusters.back().Runs, runs))) {
+                clusters.back().To = end; // a ligature's second character, or one of no glyph
+            } else if (runs.isEmpty() && clusters.empty() && end < length) {
+                i = end; // one of no glyph first: its advance goes with the next
+                continue;
+            } else {
+                clusters.push_back({clusters.empty() ? 0 : i, end, std::move(runs)});
+            }
+            i = end;
+        }
+        if (clusters.empty())
+            continue;
+        clusters.back().To = length;
+        if (rtl)
+            std::reverse(clusters.begin(), clusters.end());
+        std::vector<double> lefts;
+        lefts.reserve(clusters.size());
+        for (const TCluster& cluster : clusters)
+            lefts.push_back(LeftOf(cluster.Runs));
+        for (size_t c = 0; c < clusters.size(); ++c) {
+            const TCluster& cluster = clusters[c];
+            QPointF cell;
+            if (!advances.empty()) {
+                for (qsizetype i = piece.From + cluster.From; i < piece.From + cluster.To; ++i)
+                    if (size_t(i) < advances.size())
+                        cell += advances[size_t(i)];
+            } else {
+                const double next = c + 1 < clusters.size() ? lefts[c + 1] : line.horizontalAdvance();
+                cell.setX(std::max(0.0, next - lefts[c]) + extra * double(cluster.To - cluster.From));
+            }
+            AddMoved(laid.Runs, cluster.Runs, pen - QPointF(lefts[c], baseline));
+            pen += cell;
+        }
+    }
+    laid.Advance = pen;
+    return laid;
 }
 
 } // namespace Metafile

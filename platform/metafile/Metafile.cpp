@@ -42,11 +42,11 @@ int Pixels(double length, double unitsPerInch) {
     return int(std::clamp(pixels, 1.0, 1e9));
 }
 
-QSize Bounded(QSize size) {
+QSize Bounded(QSize size, int side = MaxSide, qint64 pixels = MaxPixels) {
     if (size.isEmpty())
         return {};
-    double scale = std::min({1.0, double(MaxSide) / size.width(), double(MaxSide) / size.height(),
-                             std::sqrt(double(MaxPixels) / (double(size.width()) * size.height()))});
+    double scale = std::min({1.0, double(side) / size.width(), double(side) / size.height(),
+                             std::sqrt(double(pixels) / (double(size.width()) * size.height()))});
     return {std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale))};
 }
 
@@ -92,17 +92,39 @@ QSize BoundedNaturalSize(const QByteArray& data) {
     return Bounded(NaturalSize(data));
 }
 
+QSize BoundedPaperSize(QSize size) {
+    return Bounded(size, MaxPaperSide, MaxPaperPixels);
+}
+
+std::vector<QRect> PaperParts(QSize size) {
+    std::vector<QRect> parts;
+    if (size.isEmpty())
+        return parts;
+    const int width = std::min(size.width(), MaxSide);
+    const int height = int(std::clamp<qint64>(MaxPixels / width, 1, MaxSide));
+    for (int top = 0; top < size.height(); top += height)
+        for (int left = 0; left < size.width(); left += width)
+            parts.emplace_back(left, top, std::min(width, size.width() - left),
+                               std::min(height, size.height() - top));
+    return parts;
+}
+
 QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
     TMetafileBudget budget(MaxWork);
     return RenderWithin(data, size, budget, refusal);
 }
 
 QImage RenderPart(const QByteArray& data, QSize size, QRect part, TRefusal* refusal) {
-    const QImage whole = Render(data, size, refusal);
-    return part.isEmpty() || whole.isNull() ? whole : whole.copy(part);
+    TMetafileBudget budget(MaxWork);
+    return RenderPartWithin(data, size, part, budget, refusal);
 }
 
 QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget, TRefusal* refusal) {
+    return RenderPartWithin(data, size, QRect(), budget, refusal);
+}
+
+QImage RenderPartWithin(const QByteArray& data, QSize size, QRect part, TMetafileBudget& budget,
+                        TRefusal* refusal) {
     TRefusal ignored;
     TRefusal& why = refusal ? *refusal : ignored;
     why = TRefusal::NoMetafile;
@@ -111,6 +133,12 @@ QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget,
     if (kind == TKind::None || data.size() > MaxBytes ||
         !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return {};
+    // A part's image stays within the bounds of a drawing.
+    if (!part.isEmpty() && (part.width() > MaxSide || part.height() > MaxSide ||
+                            qint64(part.width()) * part.height() > MaxPixels)) {
+        why = TRefusal::TooComplex;
+        return {};
+    }
     why = TRefusal::Damaged;
     Wmf::TLayout layout;
     QRectF frame;
@@ -127,6 +155,9 @@ QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget,
     } else {
         frame = EmfFrame(data);
     }
+    // A part lies on the size asked for within the paper's bounds; the
+    // natural size (none asked for) is Render's.
+    const bool paper = !part.isEmpty() && !size.isEmpty();
     if (size.isEmpty())
         size = NaturalSize(data);
     if (size.isEmpty() && kind == TKind::Wmf && !frame.isEmpty()) {
@@ -136,12 +167,12 @@ QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget,
         const double scale = std::min(1.0, LargestPlainSide / std::max(frame.width(), frame.height()));
         size = QSize(Pixels(frame.width() * scale, 96), Pixels(frame.height() * scale, 96));
     }
-    size = Bounded(size);
+    size = paper ? BoundedPaperSize(size) : Bounded(size);
     if (size.isEmpty())
         return {};
     if (frame.isEmpty())
         frame = QRectF(QPointF(0, 0), QSizeF(size));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(part.isEmpty() ? size : part.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
     image.fill(Qt::transparent);
@@ -149,7 +180,7 @@ QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget,
     {
         QPainter painter(&image);
         TGdiDevice device(painter, size, frame, budget,
-                          kind == TKind::Wmf ? TGdiDevice::TStyle::Wmf : TGdiDevice::TStyle::Emf);
+                          kind == TKind::Wmf ? TGdiDevice::TStyle::Wmf : TGdiDevice::TStyle::Emf, part);
         drawn =
             kind == TKind::Wmf ? Wmf::Play(data, layout, device) : PlayEmf(data, device) == TEmfEnd::Ended;
     }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <vector>
 
 namespace Metafile {
 
@@ -52,6 +53,7 @@ constexpr qint64 MaxWork = 200'000'000;
 // begun after is refused (the program's end: a drawing on another thread
 // then does not hold it). Answers the previous state.
 bool SetDrawingsStopped(bool stopped);
+bool DrawingsStopped();
 
 // Why a picture is not drawn.
 enum class TRefusal {
@@ -59,6 +61,7 @@ enum class TRefusal {
     NoMetafile, // the bytes are no metafile, are longer than MaxBytes, or no GUI application draws
     Damaged,    // the header is bad or the records cannot be walked
     TooComplex, // a sound picture that asks more work than MaxWork
+    NoHelper,   // the picture helper (ovpicture) is missing or does not start
 };
 
 // The picture drawn on a transparent image of the given size; an empty size
@@ -70,9 +73,30 @@ enum class TRefusal {
 // given in refusal when asked for.
 QImage Render(const QByteArray& data, QSize size = QSize(), TRefusal* refusal = nullptr);
 
+// The largest picture drawn in parts (paper: a picture at a printer's
+// resolution): no side longer, no more pixels (a bigger size asked for is
+// made smaller, keeping its proportions). Each part stays within MaxSide
+// and MaxPixels.
+constexpr int MaxPaperSide = 16384;
+constexpr qint64 MaxPaperPixels = 48LL * 1024 * 1024;
+
+// A size made to fit the paper's bounds, keeping its proportions (as
+// RenderPart takes it); invalid for an empty one.
+QSize BoundedPaperSize(QSize size);
+
+// The parts a picture of that size is drawn in, each within MaxSide and
+// MaxPixels: bands across it while it is no wider than MaxSide, else
+// squares of MaxSide; row by row from the top, every pixel in one part.
+std::vector<QRect> PaperParts(QSize size);
+
 // The rectangle part of the picture drawn at size (an empty part: the
-// whole, as Render). The image is part's size; the picture beneath it is
-// the one Render draws at that size.
+// whole, as Render). The image is part's size, transparent where the part
+// lies beyond the picture; the picture beneath it is the one Render draws
+// at that size (an empty size: Render's natural size), pixel for pixel
+// where Render's bounds hold it, and up to the paper's bounds beyond them.
+// Only the part is drawn: it is charged the records as the whole is, and
+// the pixels that land on it, each part within MaxWork of its own. A part
+// larger than MaxSide or MaxPixels is refused as too complex.
 QImage RenderPart(const QByteArray& data, QSize size, QRect part, TRefusal* refusal = nullptr);
 
 } // namespace Metafile

@@ -1,9 +1,528 @@
 #include "platform/metafile/PictureHelper.h"
 
+#include "foundation/base/ProcessInfo.h"
+#include "platform/metafile/PictureHelperFrames.h"
+#include "platform/metafile/PictureHelperServe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
 namespace PictureHelper {
 
-QImage Render(const QByteArray& data, QSize size, QRect part, Metafile::TRefusal* refusal) {
-    return Metafile::RenderPart(data, size, part, refusal);
+namespace {
+
+namespace Frames = PictureHelperFrames;
+using Metafile::TRefusal;
+using TClock = std::chrono::steady_clock;
+
+Q_LOGGING_CATEGORY(lcPictureHelper, "orvanto.pictures")
+
+// How often a wait looks whether the drawings were stopped: the end of a
+// request that SetDrawingsStopped ends comes within this.
+constexpr int StopPollMs = 20;
+// How long the status of a helper that closed its end is waited for.
+constexpr int EndStatusMs = 2000;
+
+struct THelper {
+    pid_t Pid = -1;
+    int Socket = -1; // ours, non-blocking, closed on exec
+};
+
+// How an exchange with a helper ended.
+enum class TOutcome {
+    Done,      // the frame went or came whole
+    Ended,     // the helper's end closed, or the socket failed
+    Stopped,   // the drawings were stopped
+    Late,      // past the wall clock
+    Malformed, // the helper said what is not believed
+};
+
+int MillisecondsLeft(TClock::time_point deadline) {
+    return int(std::clamp<qint64>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count(), 0, 1 << 30));
+}
+
+// Until the socket is ready for events, the deadline or a stop.
+TOutcome WaitFor(int socket, short events, TClock::time_point deadline) {
+    for (;;) {
+        if (Metafile::DrawingsStopped())
+            return TOutcome::Stopped;
+        const int left = MillisecondsLeft(deadline);
+        if (left <= 0)
+            return TOutcome::Late;
+        pollfd ready{socket, events, 0};
+        const int answer = ::poll(&ready, 1, std::min(left, StopPollMs));
+        if (answer < 0 && errno != EINTR)
+            return TOutcome::Ended;
+        if (answer > 0)
+            return TOutcome::Done; // also a hang-up or an error: the read or write tells
+    }
+}
+
+// Reads and writes of exactly so many bytes within the deadline; a failure
+// leaves its outcome.
+class TChannel {
+public:
+    TChannel(int socket, TClock::time_point deadline) : FSocket(socket), FDeadline(deadline) {}
+
+    Frames::TRead Reader() {
+        return [this](char* into, qint64 length) { return Read(into, length); };
+    }
+    Frames::TWrite Writer() {
+        return [this](const char* from, qint64 length) { return Write(from, length); };
+    }
+    TOutcome Outcome() const { return FOutcome; }
+
+private:
+    bool Read(char* into, qint64 length) {
+        while (length > 0) {
+            const ssize_t got = ::recv(FSocket, into, size_t(std::min<qint64>(length, 1 << 30)), 0);
+            if (got > 0) {
+                into += got;
+                length -= got;
+                continue;
+            }
+            if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return Fail(TOutcome::Ended);
+            if (const TOutcome wait = WaitFor(FSocket, POLLIN, FDeadline); wait != TOutcome::Done)
+                return Fail(wait);
+        }
+        return true;
+    }
+
+    bool Write(const char* from, qint64 length) {
+        while (length > 0) {
+            const ssize_t put = ::send(FSocket, from, size_t(std::min<qint64>(length, 1 << 30)), MSG_NOSIGNAL);
+            if (put > 0) {
+                from += put;
+                length -= put;
+                continue;
+            }
+            if (put == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return Fail(TOutcome::Ended);
+            if (const TOutcome wait = WaitFor(FSocket, POLLOUT, FDeadline); wait != TOutcome::Done)
+                return Fail(wait);
+        }
+        return true;
+    }
+
+    bool Fail(TOutcome outcome) {
+        FOutcome = outcome;
+        return false;
+    }
+
+    const int FSocket;
+    const TClock::time_point FDeadline;
+    TOutcome FOutcome = TOutcome::Done;
+};
+
+bool IsExecutableFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+// The helpers: idle ones kept for the next picture, the count of those
+// alive (idle, busy or starting) held to the limit. Touched by every thread
+// that asks for a picture: guarded by FLock.
+class TPool {
+public:
+    // Never destroyed: a request on another thread may still use it while
+    // the program ends (its helpers end when their sockets close with it).
+    static TPool& Get() {
+        static auto* pool = new TPool;
+        return *pool;
+    }
+
+    // A helper for one request: an idle one, else a new one while fewer
+    // than the limit run, else the next one given back.
+    std::optional<THelper> Take(TRefusal& why) {
+        std::unique_lock lock(FLock);
+        for (;;) {
+            if (Metafile::DrawingsStopped()) {
+                why = TRefusal::TooComplex;
+                return std::nullopt;
+            }
+            ReapLeftOvers();
+            while (!FIdle.empty()) {
+                const THelper helper = FIdle.back();
+                FIdle.pop_back();
+                if (Idle(helper))
+                    return helper;
+                // Ended while idle (killed from outside): not this picture's doing.
+                Close(helper, true);
+                --FRunning;
+            }
+            if (FRunning < FLimits.MaxHelpers) {
+                ++FRunning;
+                const int wallMs = FLimits.WallMs;
+                lock.unlock();
+                std::optional<THelper> helper = Start(wallMs, why);
+                lock.lock();
+                if (!helper) {
+                    --FRunning;
+                    FFreed.notify_one();
+                } else {
+                    ++FCounts.Started;
+                }
+                return helper;
+            }
+            FFreed.wait_for(lock, std::chrono::milliseconds(StopPollMs));
+        }
+    }
+
+    void Give(const THelper& helper) {
+        const std::lock_guard lock(FLock);
+        FIdle.push_back(helper);
+        FFreed.notify_one();
+    }
+
+    // A helper that is done with: closed, killed unless it ends by itself,
+    // reaped now or at a later take.
+    void Discard(const THelper& helper, bool kill, bool onPicture) {
+        const std::lock_guard lock(FLock);
+        Close(helper, kill);
+        --FRunning;
+        if (onPicture)
+            ++FCounts.Ended;
+        FFreed.notify_one();
+    }
+
+    void Counted() {
+        const std::lock_guard lock(FLock);
+        ++FCounts.Requests;
+    }
+
+    TCounts Counts() {
+        const std::lock_guard lock(FLock);
+        TCounts counts = FCounts;
+        counts.Running = FRunning;
+        return counts;
+    }
+
+    TLimits Limits() {
+        const std::lock_guard lock(FLock);
+        return FLimits;
+    }
+
+    TLimits SetLimits(const TLimits& limits) {
+        const std::lock_guard lock(FLock);
+        FFreed.notify_all();
+        return std::exchange(FLimits, limits);
+    }
+
+    void EndIdle() {
+        std::vector<THelper> idle;
+        {
+            const std::lock_guard lock(FLock);
+            idle.swap(FIdle);
+            FRunning -= int(idle.size());
+            FFreed.notify_all();
+        }
+        // Each ends when its socket closes; waited for, so that the next
+        // picture's start is a start alone.
+        for (const THelper& helper : idle) {
+            ::close(helper.Socket);
+            int status = 0;
+            if (!EndStatus(helper.Pid, EndStatusMs, status)) {
+                ::kill(helper.Pid, SIGKILL);
+                ::waitpid(helper.Pid, &status, 0);
+            }
+        }
+    }
+
+    // The status of a helper that is ending, waited for up to ms (less when
+    // the drawings are stopped); false when it has not ended by then.
+    static bool EndStatus(pid_t pid, int ms, int& status) {
+        const auto deadline = TClock::now() + std::chrono::milliseconds(ms);
+        for (int pause = 1;; pause = std::min(pause * 2, StopPollMs)) {
+            const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+            if (ended == pid)
+                return true;
+            if (ended < 0 && errno != EINTR)
+                return false;
+            if (Metafile::DrawingsStopped() || TClock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        }
+    }
+
+private:
+    TPool() = default;
+
+    // An idle helper that has said nothing and whose end is open.
+    static bool Idle(const THelper& helper) {
+        pollfd ready{helper.Socket, POLLIN | POLLRDHUP, 0};
+        return ::poll(&ready, 1, 0) == 0;
+    }
+
+    // Under the lock.
+    void Close(const THelper& helper, bool kill) {
+        ::close(helper.Socket);
+        if (kill)
+            ::kill(helper.Pid, SIGKILL);
+        if (::waitpid(helper.Pid, nullptr, WNOHANG) == 0)
+            FUnreaped.push_back(helper.Pid);
+    }
+
+    // Under the lock: the helpers that have ended since.
+    void ReapLeftOvers() {
+        std::erase_if(FUnreaped, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+    }
+
+    // A new helper, ready once it said hello (its limits are set by then).
+    static std::optional<THelper> Start(int wallMs, TRefusal& why) {
+        why = TRefusal::NoHelper;
+        const QString path = HelperPath();
+        if (path.isEmpty()) {
+            static std::once_flag said;
+            std::call_once(said, [] {
+                qCWarning(lcPictureHelper, "The picture helper \"%s\" is not beside the program: pictures are not drawn",
+                          HelperName);
+            });
+            return std::nullopt;
+        }
+        int sockets[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+            return std::nullopt;
+        const QByteArray program = QFile::encodeName(path);
+        char serve[] = "--serve";
+        char* argv[] = {const_cast<char*>(program.constData()), serve, nullptr};
+        // The helper's socket is its descriptor 3; nothing else of ours
+        // goes with it. No signal blocked or ignored as here.
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attributes;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_adddup2(&actions, sockets[1], ServeSocket);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions, ServeSocket + 1);
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = -1;
+        const int failure = ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ::close(sockets[1]);
+        if (failure != 0) {
+            ::close(sockets[0]);
+            qCWarning(lcPictureHelper, "The picture helper %s does not start: %s", program.constData(),
+                      std::strerror(failure));
+            return std::nullopt;
+        }
+        const THelper helper{pid, sockets[0]};
+        ::fcntl(helper.Socket, F_SETFL, ::fcntl(helper.Socket, F_GETFL) | O_NONBLOCK);
+        TChannel channel(helper.Socket, TClock::now() + std::chrono::milliseconds(wallMs));
+        const Frames::TResult hello = Frames::ReadHello(channel.Reader());
+        if (hello == Frames::TResult::Read)
+            return helper;
+        ::close(helper.Socket);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        if (channel.Outcome() == TOutcome::Stopped) {
+            why = TRefusal::TooComplex;
+        } else {
+            qCWarning(lcPictureHelper, "The picture helper %s started but did not say it was ready",
+                      program.constData());
+        }
+        return std::nullopt;
+    }
+
+    std::mutex FLock;
+    std::condition_variable FFreed;
+    std::vector<THelper> FIdle;
+    int FRunning = 0; // idle, busy and starting
+    std::vector<pid_t> FUnreaped;
+    TLimits FLimits;
+    TCounts FCounts;
+};
+
+// What a helper's end says of the picture it had: a limit reached (the
+// processor time's signal, a kill, its memory) is too complex, as the
+// budget's refusal is; anything else (a crash, an abort, an exit) is no
+// sound picture either: damaged.
+TRefusal EndReason(int status) {
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+        return TRefusal::TooComplex;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == OutOfMemoryExit)
+        return TRefusal::TooComplex;
+    return TRefusal::Damaged;
+}
+
+QString StatusText(int status) {
+    if (WIFSIGNALED(status))
+        return QStringLiteral("signal %1").arg(WTERMSIG(status));
+    return QStringLiteral("exit status %1").arg(WEXITSTATUS(status));
+}
+
+// One picture through a helper.
+QImage Ask(const Frames::TRequest& request, TRefusal& why) {
+    // A part beyond any picture's (a caller's slip) is not asked for.
+    if (Metafile::DrawingsStopped() || !Frames::ValidRequest(request)) {
+        why = TRefusal::TooComplex;
+        return {};
+    }
+    TPool& pool = TPool::Get();
+    const std::optional<THelper> taken = pool.Take(why);
+    if (!taken)
+        return {};
+    const THelper helper = *taken;
+    pool.Counted();
+    TChannel channel(helper.Socket, TClock::now() + std::chrono::milliseconds(pool.Limits().WallMs));
+    Frames::TReply reply;
+    Frames::TResult read = Frames::TResult::Ended;
+    if (Frames::WriteRequest(channel.Writer(), request))
+        read = Frames::ReadReply(channel.Reader(), request.Kind, reply);
+    if (read == Frames::TResult::Read) {
+        if (reply.Retire)
+            pool.Discard(helper, false, false);
+        else
+            pool.Give(helper);
+        why = reply.Image.isNull() ? reply.Refusal : TRefusal::None;
+        return reply.Image;
+    }
+    switch (read == Frames::TResult::Malformed ? TOutcome::Malformed : channel.Outcome()) {
+    case TOutcome::Stopped:
+        why = TRefusal::TooComplex;
+        pool.Discard(helper, true, true);
+        break;
+    case TOutcome::Late:
+        why = TRefusal::TooComplex;
+        qCWarning(lcPictureHelper, "The picture helper took longer than %d ms on a picture: it was ended",
+                  pool.Limits().WallMs);
+        pool.Discard(helper, true, true);
+        break;
+    case TOutcome::Malformed:
+        why = TRefusal::Damaged;
+        qCWarning(lcPictureHelper, "The picture helper answered what cannot be: it was ended");
+        pool.Discard(helper, true, true);
+        break;
+    case TOutcome::Done:
+    case TOutcome::Ended: {
+        int status = 0;
+        if (TPool::EndStatus(helper.Pid, EndStatusMs, status)) {
+            why = EndReason(status);
+            qCWarning(lcPictureHelper, "The picture helper ended on a picture (%s): it is refused",
+                      qPrintable(StatusText(status)));
+            pool.Discard(helper, false, true);
+        } else {
+            why = Metafile::DrawingsStopped() ? TRefusal::TooComplex : TRefusal::Damaged;
+            pool.Discard(helper, true, true);
+        }
+        break;
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+QImage Render(const QByteArray& data, QSize size, QRect part, TRefusal* refusal) {
+    TRefusal ignored;
+    TRefusal& why = refusal ? *refusal : ignored;
+    why = TRefusal::NoMetafile;
+    if (data.size() > Metafile::MaxBytes || Metafile::KindOf(data) == Metafile::TKind::None)
+        return {};
+    Frames::TRequest request;
+    request.Kind = Frames::TKind::Metafile;
+    request.Size = size;
+    request.Part = part;
+    request.Data = data;
+    return Ask(request, why);
+}
+
+QImage Decode(const QByteArray& data, const QByteArray& format, TRefusal* refusal) {
+    TRefusal ignored;
+    TRefusal& why = refusal ? *refusal : ignored;
+    why = TRefusal::Damaged;
+    if (data.isEmpty())
+        return {};
+    if (data.size() > MaxRasterBytes) {
+        why = TRefusal::TooComplex;
+        return {};
+    }
+    Frames::TRequest request;
+    request.Kind = Frames::TKind::Raster;
+    // A name no reader has is no hint: the bytes tell, as they do for Qt.
+    request.Format = Frames::ValidFormatName(format) ? format : QByteArray();
+    request.Data = data;
+    return Ask(request, why);
+}
+
+QImage DecodeFile(const QString& path, TRefusal* refusal) {
+    TRefusal ignored;
+    TRefusal& why = refusal ? *refusal : ignored;
+    why = TRefusal::Damaged;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.read(MaxRasterBytes + 1);
+    if (data.size() > MaxRasterBytes) {
+        why = TRefusal::TooComplex;
+        return {};
+    }
+    return Decode(data, QFileInfo(path).suffix().toLower().toLatin1(), &why);
+}
+
+QString HelperPath() {
+    // Asked once: any thread may be the first to ask.
+    static const QString program = RunningExecutable();
+    if (!program.isEmpty()) {
+        const QString beside = QFileInfo(program).absolutePath() + QLatin1Char('/') + QLatin1String(HelperName);
+        if (IsExecutableFile(beside))
+            return beside;
+    }
+#ifdef ORVANTO_BUILD_FOLDER
+    // A program of the build tree (a test, a tool) takes the helper the
+    // build made; an installed one never looks there.
+    static const QString build = QFileInfo(QStringLiteral(ORVANTO_BUILD_FOLDER)).canonicalFilePath();
+    if (!build.isEmpty() && QFileInfo(program).canonicalFilePath().startsWith(build + QLatin1Char('/'))) {
+        const QString built = QStringLiteral(ORVANTO_PICTURE_HELPER_BUILT);
+        if (IsExecutableFile(built))
+            return built;
+    }
+#endif
+    return {};
+}
+
+TLimits Limits() {
+    return TPool::Get().Limits();
+}
+
+TLimits SetLimits(const TLimits& limits) {
+    return TPool::Get().SetLimits(limits);
+}
+
+TCounts Counts() {
+    return TPool::Get().Counts();
+}
+
+void EndIdleHelpers() {
+    TPool::Get().EndIdle();
 }
 
 } // namespace PictureHelper

@@ -1,6 +1,16 @@
 #pragma once
-// Pictures from outside (module content, files) drawn away from the
-// program's own code: the program's drawings go through here.
+// Pictures from outside (module content, files, downloads) drawn and
+// decoded away from the program's own process: in the picture helper
+// (app/ovpicture), a small program of ours on the offscreen platform that
+// runs under hard limits of processor time, memory, files and descriptors.
+// A helper that crashes, reaches a limit or is killed costs only the
+// picture in hand, which is refused with its reason; the next picture gets
+// a fresh helper. A helper lives on between pictures and serves the next;
+// as many run at once as pictures are drawn at once, up to
+// Limits().MaxHelpers (a request beyond waits for a free one).
+//
+// Any thread. Metafile::SetDrawingsStopped(true) ends every request in
+// progress at once (its helper is killed) and refuses the ones after.
 
 #include "platform/metafile/Metafile.h"
 
@@ -8,10 +18,64 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 namespace PictureHelper {
 
-// Metafile::RenderPart's drawing, made for the program.
+// Metafile::RenderPart's drawing, made in the helper: the same image, or
+// a null one with the reason (bytes that are no metafile or longer than
+// Metafile::MaxBytes are refused at once, without a helper). A helper that
+// ended while drawing (a crash) refuses the picture as damaged, one that
+// reached its processor time, its memory or the wall clock as too complex;
+// NoHelper when the helper is missing or does not start.
 QImage Render(const QByteArray& data, QSize size, QRect part = QRect(), Metafile::TRefusal* refusal = nullptr);
+
+// A raster picture (PNG, JPEG, GIF, BMP, ICO and whatever else Qt's
+// readers read) decoded in the helper as QImage::loadFromData(data,
+// format) decodes it, in the same format. Null when the readers cannot
+// read it or the helper ended on it (Damaged), when it is larger than
+// MaxRasterSide a side or MaxRasterBytes of pixels or reached a limit
+// (TooComplex), or without a helper (NoHelper).
+QImage Decode(const QByteArray& data, const QByteArray& format = QByteArray(),
+              Metafile::TRefusal* refusal = nullptr);
+// A picture file's bytes decoded, its suffix the format's hint as
+// QImageReader(path) takes it; a file that cannot be read is Damaged, one
+// larger than MaxRasterBytes TooComplex.
+QImage DecodeFile(const QString& path, Metafile::TRefusal* refusal = nullptr);
+
+// The largest raster picture: the longest side Qt's raster engine draws
+// (its coordinate limit), and Qt's image readers' own default allocation
+// limit in bytes of pixels.
+constexpr int MaxRasterSide = 32767;
+constexpr qint64 MaxRasterBytes = 256LL * 1024 * 1024;
+
+// The helper program's name and where it is taken from: beside the running
+// program, else (for a program of the build tree: the tests and tools) the
+// one the build made. Empty when neither is there.
+constexpr char HelperName[] = "ovpicture";
+QString HelperPath();
+
+struct TLimits {
+    // The wall clock of one picture (the request, the drawing, the reply),
+    // after which its helper is killed (above its processor time of a
+    // picture); also the bound on a helper's start.
+    int WallMs = 60'000;
+    int MaxHelpers = 4;
+};
+TLimits Limits();
+// Answers the previous limits (tests shorten the wall clock).
+TLimits SetLimits(const TLimits& limits);
+
+struct TCounts {
+    qint64 Started = 0;  // helpers started (a start that failed not counted)
+    qint64 Ended = 0;    // helpers ended on a picture: crashed, or killed (a limit, a stop, a lie)
+    qint64 Requests = 0; // pictures sent to a helper
+    int Running = 0;     // helpers alive now, idle or busy
+};
+TCounts Counts();
+
+// The idle helpers end (the benchmark's measure of a start); busy ones go
+// on.
+void EndIdleHelpers();
 
 } // namespace PictureHelper

@@ -2,6 +2,7 @@
 
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/MetafileCache.h"
+#include "platform/metafile/PictureHelper.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -51,8 +52,12 @@ bool TRVPictureItem::LoadFromData(const QByteArray& data, const QString& format)
     }
     if (!IsKnownFormat(format))
         return false;
-    const QByteArray qtFormat = Format.toLatin1();
-    return Image.loadFromData(data, qtFormat.constData());
+    // Decoded by the picture helper. A picture its readers cannot read (or
+    // that ended the helper, or is beyond its bounds) is none, as before;
+    // without a helper the bytes are kept with the reason, so that nothing
+    // is lost when the document is written again.
+    Image = PictureHelper::Decode(data, Format.toLatin1(), &Refusal);
+    return !Image.isNull() || Refusal == Metafile::TRefusal::NoHelper;
 }
 
 QSize TRVPictureItem::HeaderSize() const {

@@ -96,9 +96,10 @@ public:
     int StyleNo() const override { return rvsPicture; }
     std::unique_ptr<TRVItem> Clone() const override { return std::make_unique<TRVPictureItem>(*this); }
 
-    // Reads the bytes as the format; false (and no image) when they do not
-    // decode. A metafile is kept as its bytes and gives true, with an image
-    // when it could be drawn.
+    // Reads the bytes as the format, drawn or decoded by the picture helper;
+    // false (and no image) when they do not decode. A metafile is kept as
+    // its bytes and gives true, with an image when it could be drawn; so is
+    // any picture when there is no helper (Refusal says why).
     bool LoadFromData(const QByteArray& data, const QString& format);
     static bool IsMetafileFormat(const QString& format);
     static bool IsKnownFormat(const QString& format);
@@ -119,7 +120,7 @@ public:
     QImage Image;
     QByteArray Data;
     QString Format;
-    Metafile::TRefusal Refusal = Metafile::TRefusal::None; // why a metafile has no image
+    Metafile::TRefusal Refusal = Metafile::TRefusal::None; // why a picture has no image
     int Width = 0;  // set size in pixels; 0 is the natural size
     int Height = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/richview/RVHtmlImport.h"
 
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVQtFormats.h"
@@ -43,7 +44,7 @@ protected:
         const QString path = LocalResourcePath(FBase, name);
         if (path.isEmpty())
             return {};
-        QImage image(path);
+        const QImage image = PictureHelper::DecodeFile(path);
         return image.isNull() ? QVariant() : QVariant(image);
     }
 

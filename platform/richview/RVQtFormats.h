@@ -45,6 +45,9 @@ constexpr int ControlObjectType = QTextFormat::UserObject + 1;
 // character's format is the look of the text around the note, which text
 // typed after it takes.
 constexpr int NoteObjectType = QTextFormat::UserObject + 2;
+// Object type of a metafile picture in a print copy: drawn for the paper
+// (RVPaperPictures.h).
+constexpr int PaperPictureObjectType = QTextFormat::UserObject + 3;
 
 // The font size in points a text style is drawn at with the sheet's zoom.
 double ZoomedPointSize(const TRVStyle& sheet, int sizeDouble);

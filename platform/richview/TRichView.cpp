@@ -9,6 +9,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/RVClipboard.h"
+#include "platform/richview/RVPaperPictures.h"
 #include "platform/richview/RVPrint.h"
 #include "platform/richview/RVQtFormats.h"
 #include "platform/richview/RVTextDocMap.h"
@@ -1546,6 +1547,7 @@ std::unique_ptr<QTextDocument> TRichView::CreatePrintDocument() const {
     PutCellColorsInFormats(*doc);
     PutControlPictures(*doc);
     PutNotesInText(*doc, *FStore, *FStyle);
+    RVPaper::PutPaperPictures(*doc, *FStore);
     return doc;
 }
 

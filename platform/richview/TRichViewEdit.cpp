@@ -1,5 +1,6 @@
 #include "platform/richview/TRichViewEdit.h"
 
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVTable.h"
@@ -713,7 +714,7 @@ std::optional<TRVPictureItem> TRichViewEdit::PastedPicture(const QMimeData& sour
             continue;
         }
         TRVPictureItem picture;
-        if (data.isEmpty() || !picture.LoadFromData(data, QLatin1String(format)))
+        if (data.isEmpty() || !picture.LoadFromData(data, QLatin1String(format)) || picture.Image.isNull())
             continue;
         if (!PictureSidesFit(picture.Image)) {
             tooLarge = true;
@@ -721,10 +722,22 @@ std::optional<TRVPictureItem> TRichViewEdit::PastedPicture(const QMimeData& sour
         }
         return picture;
     }
-    // The same picture decoded by the platform: not when it was past the
-    // limits.
+    // The same picture in another type (TIFF, WebP...): not when it was past
+    // the limits. Another program's bytes are decoded by the picture
+    // helper, never by the platform here; an image object alone is one this
+    // program put there.
     if (!tooLarge && source.hasImage()) {
-        const QImage image = qvariant_cast<QImage>(source.imageData());
+        bool bytes = false;
+        for (const QString& type : source.formats()) {
+            if (!type.startsWith(QLatin1String("image/")))
+                continue;
+            bytes = true;
+            const QByteArray data = source.data(type);
+            const QImage image = data.size() <= MaxPastedPictureSize ? PictureHelper::Decode(data) : QImage();
+            if (!image.isNull() && PictureSidesFit(image))
+                return TRVPictureItem(image);
+        }
+        const QImage image = bytes ? QImage() : qvariant_cast<QImage>(source.imageData());
         if (!image.isNull() && PictureSidesFit(image))
             return TRVPictureItem(image);
     }

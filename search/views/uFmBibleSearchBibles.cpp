@@ -9,6 +9,7 @@
 #include "foundation/text/TTntStringList.h"
 #include "platform/docking/FormPopup.h"
 #include "platform/docking/MenuItems.h"
+#include "platform/metafile/PictureHelper.h"
 #include "search/views/SearchViewsSettings.h"
 #include "search/views/uFmBibleSearch.h"
 #include "store/TVolume.h"
@@ -38,7 +39,7 @@ TTransInfoRec::TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFil
     // Stored as binary, read over the declared section and key.
     const auto stored = BibleViewSettings::kViewTabIcon.For(section, FVolume->Name());
     if (ini->ReadBinaryStream(stored.Section(), stored.Key(), data) > 0)
-        FIcon.loadFromData(data.data(), "PNG"); // a picture that does not load leaves no icon
+        FIcon = PictureHelper::Decode(data.data(), "PNG"); // a picture that does not load leaves no icon
 }
 
 void TfmBibleSearch::BuildSearchWhat() {

@@ -214,7 +214,7 @@ int ProgramMain(const TProgramMainHooks& hooks) {
     // other: one becomes the program and listens, holding the others'
     // requests until its window takes them; a start with a file hands it to
     // the one that took the name and ends.
-    auto instance = std::make_unique<TInstanceServer>(Utils::MainWindowClassName);
+    auto instance = std::make_unique<TInstanceServer>(Utils::ProgramInstance());
     if (ModuleManagement().HandOverInstallRequest(*instance))
         return 0;
     if (const int position = GlobalUtils::ParamIndex(QStringLiteral("-index")); position > 0) {

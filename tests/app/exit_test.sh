@@ -28,6 +28,10 @@ steps_bound=240
 # for the end of the process.
 run() {
   local steps=$1 signal=${2:-}
+  # Emptied here, before the start: the redirection of a program started in
+  # the background empties the file only once that process runs, and the
+  # wait below read the last run's "ending" meanwhile.
+  : >"$root/out"
   "$tool" --loop --steps "$steps" >"$root/out" 2>"$root/err" &
   local pid=$! waited=0
   started "$pid"

@@ -51,6 +51,9 @@ settings "$config" | sed "s|^dbv.background.image=.*|dbv.background.image=$root/
   sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16 >"$config.new" && mv "$config.new" "$config"
 
 touch -d 2000-01-01 "$config"
+# The first run's "ending" goes before the wait below can read it (the
+# program's own redirection empties the file only once it has started).
+: >"$root/out"
 SECONDS=0
 "$tool" --loop --steps "wait:500,say:before,state:,shot:$root/shown.png,say:ending" >"$root/out" 2>"$root/err" &
 pid=$!

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -42,43 +43,106 @@ bool SpinUntil(const std::function<bool()>& condition, int timeoutMs = ProbeBoun
     return true;
 }
 
+// The address a probe serves, from its command line.
+TInstanceAddress ServedAddress(const QProcess& process) {
+    const QStringList arguments = process.arguments();
+    return TInstanceAddress(arguments.value(1), arguments.value(2));
+}
+
+// A socket address for the path; through the folder, held open in folder,
+// when the path is longer than an address holds.
+sockaddr_un SocketAddress(const QByteArray& path, int& folder) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QByteArray reached = path;
+    if (size_t(path.size()) >= sizeof address.sun_path) {
+        const qsizetype slash = path.lastIndexOf('/');
+        folder = open(path.left(slash).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        reached = "/proc/self/fd/" + QByteArray::number(folder) + path.mid(slash);
+    }
+    std::memcpy(address.sun_path, reached.constData(), size_t(reached.size()));
+    return address;
+}
+
 class ProgramUtilsTest : public ProgramFixture {
 protected:
-    // The probe listening as an instance under the name.
-    std::unique_ptr<QProcess> Serve(const QString& name) {
+    // The probe listening as an instance at the address, in the environment.
+    std::unique_ptr<QProcess>
+    Serve(const TInstanceAddress& address,
+          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         auto process = std::make_unique<QProcess>();
-        process->start(Probe, {QStringLiteral("serve"), name});
+        process->setProcessEnvironment(environment);
+        QStringList arguments{QStringLiteral("serve"), address.Name};
+        if (!address.OwnerFile.isEmpty())
+            arguments.append(address.OwnerFile);
+        process->start(Probe, arguments);
         EXPECT_TRUE(process->waitForReadyRead(ProbeBoundMs));
         EXPECT_EQ(process->readLine().trimmed(), "listening");
         return process;
     }
     static void Stop(QProcess& process) {
-        SendInstanceRequest(process.arguments().last(), 9, {});
+        SendInstanceRequest(ServedAddress(process), 9, {});
         EXPECT_TRUE(ProcessEnded(process, ProbeBoundMs));
     }
 };
 
+// The program's instance is found through its settings folder: the probe
+// listens from a runtime folder of its own, deeper than a socket's address
+// holds, or from a temporary folder as deep with no runtime folder at all,
+// and this process, which sees another, finds it, talks to it and cannot
+// take its place.
 TEST_F(ProgramUtilsTest, SecondInstanceFindsTheFirstAndSendsItRequests) {
-    EXPECT_EQ(Utils::FindRunningInstance(), 0);
-    auto first = Serve(Utils::MainWindowClassName);
-    EXPECT_EQ(Utils::FindRunningInstance(), first->processId());
-    EXPECT_EQ(Utils::FindOtherWindowOfClass(Utils::MainWindowClassName), first->processId());
+    const struct {
+        const char* name;
+        const char* variable; // the deep folder; the other one is unset
+        const char* unset;
+    } cases[] = {{"a long runtime folder", "XDG_RUNTIME_DIR", "TMPDIR"},
+                 {"a long temporary folder", "TMPDIR", "XDG_RUNTIME_DIR"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utils::FindRunningInstance(), 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(c.variable),
+                           LongPrivateFolder(QString::fromLatin1(c.variable)));
+        environment.remove(QString::fromLatin1(c.unset));
+        auto first = Serve(Utils::ProgramInstance(), environment);
+        EXPECT_EQ(Utils::FindRunningInstance(), first->processId());
+        EXPECT_EQ(Utils::FindOtherWindowOfClass(Utils::ProgramInstance()), first->processId());
 
-    // The probe may answer slowly on a busy machine: its answers are
-    // checked here, not how fast they come.
-    const auto echo = SendInstanceRequest(Utils::MainWindowClassName, 7, "John 3:16", ProbeBoundMs);
-    ASSERT_TRUE(echo);
-    EXPECT_TRUE(echo->Handled);
-    EXPECT_EQ(echo->Data, "echo:John 3:16");
-    const auto unknown = SendInstanceRequest(Utils::MainWindowClassName, 8, "x", ProbeBoundMs);
-    ASSERT_TRUE(unknown);
-    EXPECT_FALSE(unknown->Handled);
+        // The probe may answer slowly on a busy machine: its answers are
+        // checked here, not how fast they come.
+        const auto echo = SendInstanceRequest(Utils::ProgramInstance(), 7, "John 3:16", ProbeBoundMs);
+        ASSERT_TRUE(echo);
+        EXPECT_TRUE(echo->Handled);
+        EXPECT_EQ(echo->Data, "echo:John 3:16");
+        const auto unknown = SendInstanceRequest(Utils::ProgramInstance(), 8, "x", ProbeBoundMs);
+        ASSERT_TRUE(unknown);
+        EXPECT_FALSE(unknown->Handled);
 
-    // A second instance cannot take the name while the first answers.
-    TInstanceServer second(Utils::MainWindowClassName);
-    EXPECT_FALSE(second.Listen());
-    Stop(*first);
-    EXPECT_EQ(Utils::FindRunningInstance(), 0);
+        // A second instance cannot take the settings while the first answers.
+        TInstanceServer second(Utils::ProgramInstance());
+        EXPECT_FALSE(second.Listen());
+        Stop(*first);
+        EXPECT_EQ(Utils::FindRunningInstance(), 0);
+    }
+}
+
+// Two copies with settings of their own: each owns its own, under the same
+// name, and a request goes to the owner of the settings it names.
+TEST_F(ProgramUtilsTest, EachSettingsFolderHasAnInstanceOfItsOwn) {
+    const QString name = QStringLiteral("probe.settings");
+    const TInstanceAddress first(name, Root(QStringLiteral("first.instance")));
+    const TInstanceAddress second(name, Root(QStringLiteral("second.instance")));
+    auto firstOwner = Serve(first);
+    auto secondOwner = Serve(second);
+    EXPECT_EQ(InstanceProcessId(first), firstOwner->processId());
+    EXPECT_EQ(InstanceProcessId(second), secondOwner->processId());
+    TInstanceServer third(second);
+    EXPECT_FALSE(third.Listen());
+    Stop(*firstOwner);
+    EXPECT_EQ(InstanceProcessId(first), 0);
+    EXPECT_EQ(InstanceProcessId(second), secondOwner->processId());
+    Stop(*secondOwner);
 }
 
 // The instance answers before the work a request queued runs, so a sender
@@ -113,20 +177,33 @@ TEST_F(ProgramUtilsTest, InstanceAnswersBeforeItsWorkAndAHandOverWaitsOnABusyOne
 }
 
 // A start with a request for the instance: an owner that listens takes it;
-// one that ends without an answer frees the name, and the start takes it
-// and listens itself; a free name is taken at once.
+// one that ends without an answer frees the name (its word in the owner
+// file, when there is one, names a socket nobody listens on), and the start
+// takes it and listens itself; a free name is taken at once. An owner file
+// that cannot be made (its folder cannot be written) leaves the lock beside
+// the socket.
 TEST_F(ProgramUtilsTest, AStartHandsItsRequestOverOrTakesTheName) {
     const QString name = QStringLiteral("ovtest.handover.or.listen");
-    auto owner = Serve(name);
-    TInstanceServer start(name);
-    EXPECT_TRUE(start.HandOverOrListen(7, "x", 1000, 20000));
-    EXPECT_FALSE(start.IsListening());
-    // Kind 12 ends the owner without an answer.
-    EXPECT_FALSE(start.HandOverOrListen(12, {}, 1000, 20000));
-    EXPECT_TRUE(start.IsListening());
-    EXPECT_TRUE(ProcessEnded(*owner, ProbeBoundMs));
+    const struct {
+        const char* name;
+        TInstanceAddress address;
+    } cases[] = {{"the lock beside the socket", TInstanceAddress(name)},
+                 {"an owner file", TInstanceAddress(name, Root(QStringLiteral("owner.instance")))},
+                 {"an owner file that cannot be made",
+                  TInstanceAddress(name, Root(QStringLiteral("missing/owner.instance")))}};
+    for (const auto& [trace, address] : cases) {
+        SCOPED_TRACE(trace);
+        auto owner = Serve(address);
+        TInstanceServer start(address);
+        EXPECT_TRUE(start.HandOverOrListen(7, "x", 1000, 20000));
+        EXPECT_FALSE(start.IsListening());
+        // Kind 12 ends the owner without an answer.
+        EXPECT_FALSE(start.HandOverOrListen(12, {}, 1000, 20000));
+        EXPECT_TRUE(start.IsListening());
+        EXPECT_TRUE(ProcessEnded(*owner, ProbeBoundMs));
+    }
 
-    TInstanceServer free(name + QStringLiteral(".free"));
+    TInstanceServer free(QString(name + QStringLiteral(".free")));
     EXPECT_FALSE(free.HandOverOrListen(7, "x", 1000, 20000));
     EXPECT_TRUE(free.IsListening());
 }
@@ -147,13 +224,13 @@ TEST_F(ProgramUtilsTest, AnotherProcessFindsThisOneButThisOneDoesNotFindItself) 
 TEST_F(ProgramUtilsTest, SocketLeftBehindByAGoneInstanceIsReplaced) {
     const QString name = QStringLiteral("probe.stale");
     const QByteArray path = QFile::encodeName(InstanceSocketPath(name));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    int folder = -1;
+    const sockaddr_un address = SocketAddress(path, folder);
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     close(fd);
+    if (folder >= 0)
+        close(folder);
     ASSERT_TRUE(QFileInfo::exists(InstanceSocketPath(name)));
 
     TInstanceServer server(name);
@@ -187,14 +264,17 @@ TEST_F(ProgramUtilsTest, RequestsOfAnotherUserAreRefused) {
     }
     chmod(path.constData(), 0777);
 
+    const QByteArray socketName = QFile::encodeName(name);
     const pid_t child = fork();
     if (child == 0) {
-        // As "nobody": connect, send a request, and report whether any reply came.
-        if (setgid(65534) != 0 || setuid(65534) != 0)
+        // As "nobody": connect, send a request, and report whether any reply
+        // came. From the socket's folder, whose path may be longer than an
+        // address holds.
+        if (chdir(folders[0].constData()) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
             _exit(10);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             _exit(11);

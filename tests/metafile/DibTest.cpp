@@ -56,21 +56,10 @@ QByteArray CoreHeader(int width, int height, int bitCount) {
     return dib;
 }
 
-QByteArray V5Header(int width, int height, int bitCount, quint32 compression,
-                    std::initializer_list<qint64> masks) {
-    QByteArray dib = Values({124, width, height});
-    Put16(dib, 1);
-    Put16(dib, bitCount);
-    PutAll32(dib, {compression, 0, 0, 0, 0, 0});
-    PutAll32(dib, masks);
-    dib.append(QByteArray(124 - dib.size(), '\0'));
-    return dib;
-}
-
 TEST(Dib, ReadsEveryFormat) {
     const QList<quint32> table = {0xFF0000, 0x0000FF, 0x00FF00, 0xFFFFFF}; // red, blue, green, white
-    QByteArray v5 = V5Header(2, 2, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000});
-    v5 += Values({0xFFFF0000, 0xFF0000FF, 0xFF00FF00, 0xFFFFFFFF});
+    const QByteArray v5 = V5Dib(2, 2, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                                Values({0xFFFF0000, 0xFF0000FF, 0xFF00FF00, 0xFFFFFFFF}));
     QByteArray core = CoreHeader(2, 2, 8) + Bytes({0, 0, 255, 255, 0, 0, 0, 255, 0, 255, 255, 255});
     core.append(QByteArray(256 * 3 - 12, '\0'));
     core += Bytes({0, 1, 0, 0, 2, 3, 0, 0});

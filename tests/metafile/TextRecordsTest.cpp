@@ -51,14 +51,15 @@ QByteArray TextA(QPoint at, const QByteArray& bytes, const QList<int>& dx = {}) 
     return Record(83, fields);
 }
 
-// WMF EXTTEXTOUT at the point, without options, with the advances.
-QByteArray WmfExtText(QPoint at, const QByteArray& bytes, const QList<int>& dx) {
+// WMF EXTTEXTOUT at the point, with the options (no rectangle) and the
+// advances.
+QByteArray WmfExtText(QPoint at, const QByteArray& bytes, const QList<int>& dx, int options = 0) {
     QByteArray tail = bytes;
     if (tail.size() % 2)
         tail.append('\0');
     for (int d : dx)
         MetafileBytes::Put16(tail, d);
-    return WmfRecWith(0x0A32, {at.y(), at.x(), int(bytes.size()), 0}, tail);
+    return WmfRecWith(0x0A32, {at.y(), at.x(), int(bytes.size()), options}, tail);
 }
 
 QImage DrawEmf(const QByteArray& records) {
@@ -75,6 +76,24 @@ bool Inked(const QImage& image) {
             if (qAlpha(image.pixel(x, y)) != 0)
                 return true;
     return false;
+}
+
+// The columns that hold ink, as runs from left to right (first and last
+// column of each).
+std::vector<std::pair<int, int>> InkedColumns(const QImage& image) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        bool inked = false;
+        for (int y = 0; y < image.height() && !inked; ++y)
+            inked = qAlpha(image.pixel(x, y)) != 0;
+        if (!inked)
+            continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    return runs;
 }
 
 // Each character set GDI reads in a code page: the bytes drawn as the text
@@ -172,6 +191,115 @@ TEST(TextRecords, SymbolFontsDrawTheCharactersTheyMean) {
     const QImage folder = DrawEmf(wingdings + TextW(At, QStringLiteral(u"\U0001F4C1\u263a"), {40, 0, 40}));
     ASSERT_TRUE(Inked(folder));
     EXPECT_EQ(DrawEmf(wingdings + TextA(At, "0J", {40, 40})), folder);
+}
+
+// Right-to-left text as GDI lays it out: each case drawn, and beside it the
+// same characters as GDI puts them on the page, each given alone (or in
+// the order drawn with ETO_IGNORELANGUAGE, which GDI draws as given) at the
+// left of its cell. A wide shin and a narrow vav, with advances unlike
+// their own, show which character lies where.
+TEST(TextRecords, RightToLeftTextWhereGdiPutsIt) {
+    constexpr quint32 RtlReading = 0x80, IgnoreLanguage = 0x1000;
+    constexpr int TaRight = 2, TaUpdateCp = 1, TaRtlReading = 0x100;
+    const QString shin = QStringLiteral(u"\u05e9"), vav = QStringLiteral(u"\u05d5");
+    const QString stop = QStringLiteral("."), one = QStringLiteral("1"), two = QStringLiteral("2");
+    const QByteArray hebrew = EmfFontOf(177);
+    const auto at = [&](int x, const QString& text) { return TextW({x, 10}, text); };
+    const auto align = [](int flags) { return Record(SetTextAlign, {flags}); };
+    const struct {
+        const char* Name;
+        QByteArray Records;
+        QByteArray Expected;
+    } cases[] = {
+        {"read right to left: the first character at the right", TextW(At, shin + vav, {30, 20}, RtlReading),
+         at(10, vav) + at(30, shin)},
+        {"Hebrew right to left without the flag too", TextW(At, shin + vav, {30, 20}), at(10, vav) + at(30, shin)},
+        {"a full stop after Hebrew: at the end on the right", TextW(At, shin + stop, {30, 20}),
+         at(10, shin) + at(40, stop)},
+        {"read right to left: the full stop at the left", TextW(At, shin + stop, {30, 20}, RtlReading),
+         at(10, stop) + at(30, shin)},
+        {"TA_RTLREADING as the flag", align(TaRtlReading) + TextW(At, shin + stop, {30, 20}),
+         at(10, stop) + at(30, shin)},
+        {"digits before Hebrew, read right to left: Hebrew at the left, the digits in their order",
+         TextW(At, one + two + shin, {15, 15, 30}, RtlReading), at(10, shin) + at(40, one) + at(55, two)},
+        {"digits before Hebrew in a left-to-right line: where they stand",
+         TextW(At, one + two + shin, {15, 15, 30}), at(10, one) + at(25, two) + at(40, shin)},
+        {"TA_RIGHT: the line's right end at the point", align(TaRight) + TextW({60, 10}, shin + vav, {30, 20}),
+         at(10, vav) + at(30, shin)},
+        {"TA_UPDATECP with TA_RIGHT: the next text to the left",
+         align(TaRight | TaUpdateCp) + Record(MoveToEx, {70, 10}) + TextW({0, 0}, shin + vav, {20, 20}, RtlReading) +
+             TextW({0, 0}, shin, {20}, RtlReading),
+         at(10, shin) + at(30, vav) + at(50, shin)},
+        {"an embedding (RLE ... PDF) and what follows it",
+         TextW(At, QStringLiteral(u"\u202bx\u202c.y"), {0, 30, 0, 20, 30}, RtlReading),
+         at(10, QStringLiteral("y")) + at(40, stop) + at(60, QStringLiteral("x"))},
+        {"a bracket read right to left is mirrored", TextW(At, QStringLiteral("("), {20}, RtlReading),
+         at(10, QStringLiteral(")"))},
+        {"the font's own advances", TextW(At, shin + QStringLiteral(" ") + vav, {}, RtlReading),
+         TextW(At, vav + QStringLiteral(" ") + shin, {}, IgnoreLanguage)},
+        {"ETO_IGNORELANGUAGE: in the order given", TextW(At, shin + vav, {30, 20}, IgnoreLanguage),
+         at(10, shin) + at(40, vav)},
+        {"WMF EXTTEXTOUT in cp1255",
+         WmfFontOf(177) + WmfExtText(At, "\xf9\xe5", {30, 20}, RtlReading), at(10, vav) + at(30, shin)},
+        {"EMF EXTTEXTOUTA in cp1255", TextA(At, "\xf9\xe5", {30, 20}), at(10, vav) + at(30, shin)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool wmf = c.Records.startsWith(WmfFontOf(177).first(6));
+        const QImage drawn = wmf ? DrawWmf(c.Records) : DrawEmf(hebrew + c.Records);
+        const QImage expected = DrawEmf(hebrew + c.Expected);
+        ASSERT_TRUE(Inked(expected));
+        EXPECT_EQ(InkedColumns(drawn), InkedColumns(expected));
+        EXPECT_EQ(drawn, expected);
+    }
+}
+
+// A WMF without the placeable header or a window is framed by what it
+// draws: right-to-left text by its whole cell, its advances or its own.
+TEST(TextRecords, RightToLeftTextFramesAPlainWmf) {
+    constexpr int RtlReading = 0x80;
+    const QByteArray font = WmfFontOf(177) + WmfRec(0x012E, {24}); // TA_BASELINE
+    const QImage spaced = Metafile::Render(
+        MetafileBytes::WmfOf(font + WmfExtText({10, 30}, "\xf9\xe5\xf9", {40, 40, 40}, RtlReading), 0, 0, 96, 2)
+            .mid(22));
+    ASSERT_FALSE(spaced.isNull());
+    EXPECT_GE(spaced.width(), 120);
+    const QImage own = Metafile::Render(
+        MetafileBytes::WmfOf(font + WmfText(10, 30, "\xf9\xe5\xf9\xe5\xf9\xe5"), 0, 0, 96, 2).mid(22));
+    ASSERT_FALSE(own.isNull());
+    EXPECT_GE(own.width(), 50);
+}
+
+// Arabic drawn joined: the letters' joined forms, narrower than the
+// isolated ones GDI draws with ETO_IGNORELANGUAGE, and lam with alef one
+// glyph at the left of the two characters' cells.
+TEST(TextRecords, ArabicJoined) {
+    constexpr quint32 IgnoreLanguage = 0x1000;
+    const QByteArray arabic = EmfFontOf(178);
+    const QString behs = QStringLiteral(u"\u0628\u0628\u0628");
+    const auto joined = InkedColumns(DrawEmf(arabic + TextW(At, behs)));
+    const auto isolated = InkedColumns(DrawEmf(arabic + TextW(At, behs, {}, IgnoreLanguage)));
+    ASSERT_FALSE(joined.empty());
+    ASSERT_FALSE(isolated.empty());
+    EXPECT_EQ(joined.size(), 1u) << "one stroke";
+    EXPECT_LT(joined.back().second - joined.front().first, isolated.back().second - isolated.front().first);
+
+    const QString lamAlef = QStringLiteral(u"\u0644\u0627");
+    const auto ligature = InkedColumns(DrawEmf(arabic + TextW(At, lamAlef, {30, 30})));
+    ASSERT_EQ(ligature.size(), 1u);
+    EXPECT_LE(std::abs(ligature.front().first - At.x()), 2);
+    EXPECT_LT(ligature.front().second, At.x() + 30);
+}
+
+// Glyph indices name glyphs of the font the picture was made with: none
+// is drawn, the opaque rectangle is.
+TEST(TextRecords, GlyphIndicesNotDrawnAsCharacters) {
+    constexpr quint32 GlyphIndex = 0x10, Opaque = 0x2;
+    const QByteArray font = EmfFontOf(177);
+    EXPECT_FALSE(Inked(DrawEmf(font + TextW(At, QStringLiteral(u"\u0024\u0025"), {20, 20}, GlyphIndex))));
+    const QImage opaque =
+        DrawEmf(font + TextW(At, QStringLiteral(u"\u0024"), {20}, GlyphIndex | Opaque, QRect(5, 5, 40, 30)));
+    EXPECT_EQ(InkedColumns(opaque), (std::vector<std::pair<int, int>>{{5, 44}}));
 }
 
 } // namespace

@@ -1023,7 +1023,9 @@ TEST_F(Installer, WindowWaitsOnAProgramThatDoesNotAnswer) {
 // An archive of many entries is read by libarchive with the window's events
 // let through: the window paints, shows the wait with its Cancel, and a
 // cancel ends the examination at once (the files after it not looked into,
-// nothing said); read to its end, its module is listed.
+// nothing said); read to its end, its module is listed. The cancel comes at
+// the first let-through (the archive is read in a fraction of a second on
+// a fast machine), and what was painted then counts.
 TEST_F(Installer, WindowLetsEventsThroughWhileItReadsALargeArchive) {
     std::vector<TTestArchiveItem> items;
     for (int i = 0; i < 20000; ++i)
@@ -1036,24 +1038,24 @@ TEST_F(Installer, WindowLetsEventsThroughWhileItReadsALargeArchive) {
     TPaintCounter paints(window);
     qApp->installEventFilter(&paints);
     bool waitShown = false;
-    int paintsBefore = 0;
-    // Cancel once the window painted while it reads.
+    // Cancel at the first let-through: a timer of no interval runs then.
     QTimer watch;
-    watch.setInterval(10);
+    watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, &window, [&] {
-        if (!window.Examining() || paints.Count == 0)
+        if (!window.Examining())
             return;
         waitShown = ShowsTheWait(window, large);
-        paintsBefore = paints.Count;
         watch.stop();
         window.cmdCancelInstall->click();
     });
     watch.start();
     window.ExamineFiles({large, small});
     watch.stop();
+    // No event ran since the examination ended.
+    const int paintsWhileReading = paints.Count;
     qApp->removeEventFilter(&paints);
     EXPECT_TRUE(waitShown) << "the wait was shown while the archive was read";
-    EXPECT_GT(paintsBefore, 0) << "the window painted while the archive was read";
+    EXPECT_GT(paintsWhileReading, 0) << "the window painted while the archive was read";
     EXPECT_EQ(window.lstFiles->count(), 0) << "cancelled: nothing listed, the small archive not read";
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(window.Examining());
@@ -1063,6 +1065,21 @@ TEST_F(Installer, WindowLetsEventsThroughWhileItReadsALargeArchive) {
     EXPECT_EQ(window.lstFiles->item(0)->text(), u"b.ovm"_s);
     EXPECT_EQ(window.lstFiles->item(1)->text(), u"c.ovm"_s);
     window.close();
+}
+
+// The reading paces its waits itself: the window lets the events through
+// each time it is asked, however soon after the last (a pace of the
+// window's own let only every other wait of a reading through).
+TEST_F(Installer, WindowLetsTheEventsThroughEachTimeTheReadingWaits) {
+    TfrmInstallModules window;
+    int delivered = 0;
+    for (int i = 1; i <= 3; ++i) {
+        QTimer::singleShot(0, &window, [&] { ++delivered; });
+        EXPECT_TRUE(window.Waiting());
+        EXPECT_EQ(delivered, i);
+    }
+    window.cmdCancelInstall->click();
+    EXPECT_FALSE(window.Waiting()) << "Cancel ends the reading";
 }
 
 // Files handed in as the window opens (starts of the program made together

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -111,35 +112,41 @@ protected:
     }
 
     // A second start of the program with the switches, from the folder
-    // holding the zip.
-    std::unique_ptr<QProcess> StartSecond(const QStringList& switches,
-                                          const QString& program = QStringLiteral(ORVANTO_PROGRAM),
-                                          const QProcessEnvironment& extra = {}) {
+    // holding the zip: the tests' own program (helpers/program_probe.cpp),
+    // kept in the fixture's program folder or the one given, so that it
+    // runs on the same settings as the program the test runs (or on those
+    // of that folder). An install window it runs reports once it lists
+    // that many files. The environment's variables given replace this
+    // process's; those given empty are unset.
+    std::unique_ptr<QProcess> StartSecond(const QStringList& switches, int listed = 0,
+                                          const std::map<QString, QString>& variables = {},
+                                          const QString& programFolder = QString()) {
         auto second = std::make_unique<QProcess>();
-        // The second start looks for the channel in this process's private
-        // folder, which earlier tests may have fixed under another runtime
-        // folder.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QString temp = GlobalUtils::GetTempFolder();
-        if (temp.endsWith(u"/orvanto/"_s))
-            environment.insert(u"XDG_RUNTIME_DIR"_s, temp.chopped(9));
-        environment.insert(extra);
+        environment.insert(u"PROGRAM_PROBE_FOLDER"_s,
+                           programFolder.isEmpty() ? Program().chopped(1) : programFolder);
+        environment.insert(u"PROGRAM_PROBE_LISTED"_s, QString::number(listed));
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        for (const auto& [variable, value] : variables) {
+            if (value.isEmpty())
+                environment.remove(variable);
+            else
+                environment.insert(variable, value);
+        }
         second->setProcessEnvironment(environment);
         second->setWorkingDirectory(Root(u"downloads"_s));
-        second->start(program, switches);
+        second->start(QStringLiteral(PROGRAM_PROBE), switches);
         return second;
     }
 
-#ifdef PROGRAM_PROBE
-    // The tests' own program (helpers/program_probe.cpp) kept in the
-    // fixture's program folder, started with the switches; an install
-    // window it runs reports once it lists that many files.
-    std::unique_ptr<QProcess> StartProbe(const QStringList& switches, int listed = 0) {
-        QProcessEnvironment extra;
-        extra.insert(u"PROGRAM_PROBE_FOLDER"_s, Program().chopped(1));
-        extra.insert(u"PROGRAM_PROBE_LISTED"_s, QString::number(listed));
-        extra.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        return StartSecond(switches, QStringLiteral(PROGRAM_PROBE), extra);
+    // The probe's next line of output, waited for up to ProgramBoundMs.
+    static QString NextLine(QProcess& process) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!process.canReadLine() && process.state() != QProcess::NotRunning &&
+               clock.elapsed() < ProgramBoundMs)
+            process.waitForReadyRead(100);
+        return QString::fromUtf8(process.readLine()).trimmed();
     }
 
     // The settings the program starts with: no look for updates.
@@ -160,7 +167,6 @@ protected:
         WriteTestArchive(Root(u"downloads/"_s + name + u".zip"_s), {"zip"},
                          {{QString(name + u".ovm"_s).toStdString(), Read(made)}});
     }
-#endif
 
     void ExpectInstalled() {
         EXPECT_EQ(listed, QStringList{u"nave2.ovm"_s});
@@ -185,7 +191,6 @@ TEST_F(InstallSwitch, RelativeNameAtAFirstStart) {
     ExpectInstalled();
 }
 
-#ifdef ORVANTO_PROGRAM
 // The second start, in the folder holding the zip, hands the file to the
 // running program (whose current folder is its own) and ends.
 TEST_F(InstallSwitch, RelativeNameHandedToTheRunningProgram) {
@@ -328,7 +333,7 @@ TEST_F(InstallSwitch, StartsMadeTogetherRunOneProgramThatListsEveryFile) {
         WriteModuleZip(name);
     std::vector<std::unique_ptr<QProcess>> starts;
     for (const QString& name : names)
-        starts.push_back(StartProbe({u"-install"_s, name + u".zip"_s}, 3));
+        starts.push_back(StartSecond({u"-install"_s, name + u".zip"_s}, 3));
     QStringList programs;
     QStringList listed;
     for (size_t i = 0; i < starts.size(); ++i) {
@@ -357,7 +362,7 @@ TEST_F(InstallSwitch, PlainSecondStartRunsAsAnotherProgram) {
     QString firstMark = u"none"_s;
     RunProgram({}, [&](TMainReaderForm& form) {
         firstMark = form.InstanceMark();
-        second = StartProbe({});
+        second = StartSecond({});
         QElapsedTimer clock;
         clock.start();
         while (second->state() != QProcess::NotRunning && clock.elapsed() < ProgramBoundMs) {
@@ -372,6 +377,68 @@ TEST_F(InstallSwitch, PlainSecondStartRunsAsAnotherProgram) {
     EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
     EXPECT_EQ(second->readAllStandardOutput().trimmed().toStdString(), "instance: non-unique");
 }
-#endif
+
+// The program runs one instance for each settings folder, found whatever
+// runtime and temporary folders each start sees: deeper ones than a
+// socket's address holds, none at all, or others than the program's. A
+// start with a file hands it to the program on its settings and ends.
+TEST_F(InstallSwitch, AStartFindsTheProgramOfItsSettingsWhateverFoldersEachSees) {
+    PrepareSettings();
+    const std::map<QString, QString> longRuntime{{u"XDG_RUNTIME_DIR"_s, LongPrivateFolder(u"runtime"_s)}};
+    const std::map<QString, QString> longTemp{{u"XDG_RUNTIME_DIR"_s, QString()},
+                                              {u"TMPDIR"_s, LongPrivateFolder(u"temp"_s)}};
+    const struct {
+        const char* name;
+        std::map<QString, QString> program, start;
+    } cases[] = {
+        {"a long runtime folder", longRuntime, longRuntime},
+        {"a long temporary folder and no runtime folder", longTemp, longTemp},
+        {"the start sees another temporary folder than the program", longRuntime, longTemp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto program = StartSecond({}, 1, c.program);
+        ASSERT_EQ(NextLine(*program), u"instance: delete-on-exit"_s)
+            << program->readAllStandardError().toStdString();
+        auto start = StartSecond({u"-install"_s, u"nave.zip"_s}, 0, c.start);
+        ASSERT_TRUE(ProcessEnded(*start, ProgramBoundMs));
+        EXPECT_EQ(start->exitCode(), 0) << start->readAllStandardError().toStdString();
+        EXPECT_EQ(start->readAllStandardOutput().toStdString(), "") << "it ran as a program";
+        EXPECT_EQ(NextLine(*program), u"listed: nave2.ovm"_s);
+        ASSERT_TRUE(ProcessEnded(*program, ProgramBoundMs));
+    }
+}
+
+// Two portable copies with settings folders of their own run at once, each
+// the first instance of its settings (neither is "non-unique"), and a
+// start with a file goes to the program of its own settings.
+TEST_F(InstallSwitch, CopiesWithSettingsOfTheirOwnEachRunTheirInstance) {
+    PrepareSettings();
+    const QString other = Root(u"other"_s);
+    for (const QString& name : {u"compact"_s, u"config.ini"_s, u"Bibles/test.ont"_s})
+        Write(other + u'/' + name, Read(Program(name)));
+    for (const QString& name : {u"first"_s, u"second"_s})
+        WriteModuleZip(name);
+    auto first = StartSecond({}, 1);
+    ASSERT_EQ(NextLine(*first), u"instance: delete-on-exit"_s) << first->readAllStandardError().toStdString();
+    auto second = StartSecond({}, 1, {}, other);
+    // The first instance of its settings: not marked, the file types stay
+    // registered to the first copy.
+    ASSERT_EQ(NextLine(*second).toStdString(), "instance:") << second->readAllStandardError().toStdString();
+    const struct {
+        QProcess& program;
+        QString folder, file, listed;
+    } starts[] = {{*second, other, u"second.zip"_s, u"listed: second.ovm"_s},
+                  {*first, QString(), u"first.zip"_s, u"listed: first.ovm"_s}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.file.toStdString());
+        auto sender = StartSecond({u"-install"_s, start.file}, 0, {}, start.folder);
+        ASSERT_TRUE(ProcessEnded(*sender, ProgramBoundMs));
+        EXPECT_EQ(sender->exitCode(), 0) << sender->readAllStandardError().toStdString();
+        EXPECT_EQ(sender->readAllStandardOutput().toStdString(), "") << "it ran as a program";
+        EXPECT_EQ(NextLine(start.program), start.listed);
+        EXPECT_TRUE(ProcessEnded(start.program, ProgramBoundMs));
+    }
+}
 
 } // namespace

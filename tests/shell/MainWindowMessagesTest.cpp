@@ -285,13 +285,15 @@ TEST_F(MainWindowMessages, AnUpdateCheckThatCannotRunFails) {
 }
 
 #ifdef ORVANTO_PROGRAM
-// A second start with "-install" hands its file to the running instance,
-// which gets the path as UTF-16, and ends.
+// A second start with "-install" hands its file to the running instance of
+// its settings, which gets the path as UTF-16, and ends; the start sees
+// another runtime folder than the instance, deeper than a socket's address
+// holds.
 TEST(SecondInstance, InstallHandsTheFileOverAndEnds) {
     QTemporaryDir dir;
     const QString file = dir.filePath(u"Bible ü.ont"_s);
     WriteFileAtomically(file, "text");
-    TInstanceServer server(Utils::MainWindowClassName);
+    TInstanceServer server(Utils::ProgramInstance());
     ASSERT_TRUE(server.Listen());
     QList<QPair<uint32_t, QByteArray>> requests;
     server.SetRequestHandler([&](uint32_t kind, const QByteArray& data) -> std::optional<QByteArray> {
@@ -299,12 +301,13 @@ TEST(SecondInstance, InstallHandsTheFileOverAndEnds) {
         return QByteArray();
     });
     QProcess second;
-    // The second instance looks for the socket in this process's private
-    // folder, which earlier tests may have fixed under another runtime folder.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString temp = GlobalUtils::GetTempFolder();
-    if (temp.endsWith(u"/orvanto/"_s))
-        environment.insert(u"XDG_RUNTIME_DIR"_s, temp.chopped(9));
+    const QString runtime = dir.filePath(u"runtime/"_s + QString(112, u'r'));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    for (const QString& folder : {dir.filePath(u"runtime"_s), runtime})
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
     second.setProcessEnvironment(environment);
     second.start(QStringLiteral(ORVANTO_PROGRAM), {u"-install"_s, file});
     QElapsedTimer clock;

@@ -246,6 +246,19 @@ inline QByteArray Dib(int width, int height, int bitCount, const QList<quint32>&
     return dib + bits;
 }
 
+// A packed bitmap of a BITMAPV5HEADER (124 bytes): the bit fields' masks
+// (red, green, blue, alpha) in the header, then the bits.
+inline QByteArray V5Dib(int width, int height, int bitCount, quint32 compression,
+                        std::initializer_list<qint64> masks, const QByteArray& bits = {}) {
+    QByteArray dib = Values({124, width, height});
+    Put16(dib, 1);
+    Put16(dib, bitCount);
+    PutAll32(dib, {compression, 0, 0, 0, 0, 0});
+    PutAll32(dib, masks);
+    dib.append(QByteArray(124 - dib.size(), '\0'));
+    return dib + bits;
+}
+
 // The size of the header and colour table of a packed bitmap of Dib().
 inline qint64 DibInfoSize(const QByteArray& dib, const QByteArray& bits) {
     return dib.size() - bits.size();
@@ -355,6 +368,17 @@ inline QByteArray TransparentBltOf(QRect to, const QByteArray& dib, qint64 infoS
                                 sourceWidth,
                                 sourceHeight});
     return Record(TransparentBlt, fields + dib);
+}
+
+// ALPHABLEND of a packed bitmap from all of it into the destination: the
+// constant alpha, and with ownAlpha AC_SRC_ALPHA (the bitmap's own).
+inline QByteArray AlphaBlendOf(QRect to, const QByteArray& dib, qint64 infoSize, int sourceWidth,
+                               int sourceHeight, int constant, bool ownAlpha) {
+    // The same fields as TRANSPARENTBLT's, the blend function in the colour's place.
+    QByteArray record = TransparentBltOf(to, dib, infoSize, sourceWidth, sourceHeight,
+                                         quint32(constant) << 16 | quint32(ownAlpha ? 1 : 0) << 24);
+    qToLittleEndian<quint32>(AlphaBlend, record.data());
+    return record;
 }
 
 // SETDIBITSTODEVICE of all of a packed bitmap's rows at the point.

@@ -73,6 +73,19 @@ protected:
         Start(switches);
     }
 
+    // A folder of the fixture only the user may enter, whose path is longer
+    // than a local socket's address holds (as deep runtime and temporary
+    // folders of desktops and CI machines are).
+    QString LongPrivateFolder(const QString& name) const {
+        const QString folder = root.filePath(name);
+        const QString path = folder + u'/' + QString(112, u'x');
+        QDir().mkpath(path);
+        for (const QString& made : {folder, path})
+            QFile::setPermissions(made,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    }
+
     static void Write(const QString& path, const std::string& bytes) {
         QDir().mkpath(QFileInfo(path).path());
         WriteFileAtomically(path, bytes);

@@ -18,8 +18,10 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 mkdir -p "$root/program" "$root/home"
-# A runtime folder of its own, too: the channel between instances lies there,
-# and a program of another test (or a user's) must not answer this one's.
+# A runtime folder of its own, too: the program's private temporary folder
+# (its channel's socket, its logs) lies there. The settings folder of its
+# own already keeps a program of another test (or a user's) from answering
+# this one's: there is one instance for each settings folder.
 mkdir -m 700 "$root/runtime"
 export HOME=$root/home XDG_CONFIG_HOME=$root/home/.config XDG_DATA_HOME=$root/home/.local/share \
   XDG_STATE_HOME=$root/home/.local/state XDG_CACHE_HOME=$root/home/.cache XDG_RUNTIME_DIR=$root/runtime

@@ -8,7 +8,10 @@
 // strongs, mhcc, nave) limit it to those. Each module is written under a
 // temporary name and renamed when complete, so a failure leaves no
 // half-made module behind. Prints the time each took. "pictures", made only
-// when named, writes "Modules/pictures.ovm": metafile pictures in topics.
+// when named, writes "Modules/pictures.ovm": metafile pictures in topics
+// (with ORVANTO_METAFILES naming a folder, also each WMF and EMF there in a
+// topic's text, to look at files made by others as topics show and print
+// them).
 
 #include "CompressedCommentary.h"
 #include "ImpToBible.h"
@@ -320,6 +323,15 @@ void MakePictures(const QString& folder) {
         TRVDocument text(sheet);
         text.AddNL(QStringLiteral("A topic of text alone."), 0, 0);
         add(QStringLiteral("Text"), SaveRTF(text), "rtf");
+        const QByteArray others = qgetenv("ORVANTO_METAFILES");
+        for (const QFileInfo& info :
+             QDir(QString::fromLocal8Bit(others))
+                 .entryInfoList({QStringLiteral("*.wmf"), QStringLiteral("*.emf")}, QDir::Files, QDir::Name)) {
+            QFile picture(info.absoluteFilePath());
+            if (others.isEmpty() || !picture.open(QIODevice::ReadOnly))
+                continue;
+            add(info.fileName(), inText(picture.readAll(), info.suffix().toLower(), info.fileName() + u':'), "rtf");
+        }
         FinishConfig(*book, QStringLiteral("pictures"), QStringLiteral("MFP"));
         transaction.Commit();
     }

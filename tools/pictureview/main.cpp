@@ -6,6 +6,7 @@
 // tool ends.
 
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureHelper.h"
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
 
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -32,16 +32,18 @@ int main(int argc, char** argv) {
     QImage picture;
     QFile file(path);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // Drawn and decoded by the picture helper, as the program does.
+    Metafile::TRefusal refusal = Metafile::TRefusal::None;
     if (Metafile::KindOf(bytes) != Metafile::TKind::None) {
-        Metafile::TRefusal refusal = Metafile::TRefusal::None;
-        picture = Metafile::Render(bytes, QSize(), &refusal);
+        picture = PictureHelper::Render(bytes, QSize(), QRect(), &refusal);
         if (picture.isNull())
             window.Frame()->SetUnsupportedPicture(PictureNotShownText(path, refusal));
     } else {
-        QImageReader reader(path);
-        picture = reader.read();
-        if (picture.isNull()) {
-            std::fprintf(stderr, "pictureview: %s: %s\n", qPrintable(path), qPrintable(reader.errorString()));
+        picture = PictureHelper::DecodeFile(path, &refusal);
+        if (picture.isNull() && refusal == Metafile::TRefusal::NoHelper) {
+            window.Frame()->SetUnsupportedPicture(PictureNotShownText(path, refusal));
+        } else if (picture.isNull()) {
+            std::fprintf(stderr, "pictureview: %s: not a picture that can be read\n", qPrintable(path));
             return 1;
         }
     }

@@ -1,10 +1,12 @@
-// rvview FILE [--edit] [--do COMMAND]... [--save FILE] [--screenshot PNG]:
+// rvview FILE [--edit] [--do COMMAND]... [--save FILE] [--print PDF]
+//        [--screenshot PNG]:
 // shows an RTF, native ("rvf") or HTML document in the rich-text view; links
 // report their tag on the console. With --edit (implied by --do) the view is
 // the editor, and each --do runs one editor command in order (see
 // RunCommand; "help" lists them). --save writes the document (RTF for a
-// name ending in ".rtf", else the native format). With --screenshot the
-// view is drawn into the picture and the tool ends.
+// name ending in ".rtf", else the native format). --print prints it into a
+// PDF file on A4 as the view prints (margins of 20 mm). With --screenshot
+// the view is drawn into the picture and the tool ends.
 
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
@@ -19,6 +21,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageSize>
+#include <QPrinter>
 #include <QTextStream>
 #include <cstdio>
 #include <functional>
@@ -103,7 +107,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: rvview FILE [--screenshot PNG]\n");
+        std::fprintf(stderr, "usage: rvview FILE [--print PDF] [--screenshot PNG]\n");
         return 2;
     }
     const QString fileName = args[1];
@@ -159,6 +163,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "rvview: cannot write %s\n", qPrintable(target));
             return 1;
         }
+    }
+
+    const int print = int(args.indexOf(QStringLiteral("--print")));
+    if (print > 0 && print + 1 < args.size()) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(args[print + 1]);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        view.Print(printer);
     }
 
     const int shot = int(args.indexOf(QStringLiteral("--screenshot")));

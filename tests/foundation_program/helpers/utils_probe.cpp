@@ -1,5 +1,6 @@
 // A second program for the tests of the program utilities:
-//   utils_probe serve <name>   listens as an instance under the name, prints
+//   utils_probe serve <name> [<owner file>]
+//                              listens as an instance at the address, prints
 //                              "listening" and answers kind 7 with "echo:"
 //                              and the data until kind 9 asks it to end;
 //                              kind 10 is answered "queued" and then keeps
@@ -46,14 +47,14 @@ int main(int argc, char** argv) {
     // seconds to start and to answer.)
     QTimer::singleShot(300000, &app, [] { QCoreApplication::exit(3); });
 
-    if (args.size() == 2 && args[0] == u"serve") {
+    if ((args.size() == 2 || args.size() == 3) && args[0] == u"serve") {
         // A listening probe ends with the test program that started it, so
         // that a test that failed or crashed leaves no instance behind.
         const pid_t parent = getppid();
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             return 3;
-        TInstanceServer server(args[1]);
+        TInstanceServer server(TInstanceAddress(args[1], args.value(2)));
         server.SetRequestHandler([](uint32_t kind, const QByteArray& data) -> std::optional<QByteArray> {
             if (kind == 9) {
                 QTimer::singleShot(0, [] { QCoreApplication::quit(); });

@@ -1,0 +1,31 @@
+// Parts of WMF and EMF pictures (paper's drawings): a part of a picture
+// larger than a whole drawing, across its middle and at its edge, and a part
+// of the picture at its own size, each the part's size or refused.
+
+#include "FuzzSupport.h"
+#include "platform/metafile/Metafile.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz::InitGuiApplication();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (Metafile::KindOf(bytes) == Metafile::TKind::None)
+        return 0;
+    const struct {
+        QSize Size;
+        QRect Part;
+    } parts[] = {
+        {{6000, 4500}, {4060, 2200, 64, 48}},
+        {{6000, 4500}, {5990, 4490, 40, 40}},
+        {{}, {3, 5, 32, 24}},
+    };
+    for (const auto& p : parts) {
+        Metafile::TRefusal why = Metafile::TRefusal::None;
+        const QImage image = Metafile::RenderPart(bytes, p.Size, p.Part, &why);
+        FUZZ_CHECK(image.isNull() ? why != Metafile::TRefusal::None : image.size() == p.Part.size());
+    }
+    return 0;
+}

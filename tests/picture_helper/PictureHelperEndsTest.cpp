@@ -1,0 +1,269 @@
+// A picture helper that ends badly costs only the picture in hand: one that
+// crashes, spins past its processor time, asks for more memory than its
+// limit, hangs past the wall clock, lies in its reply or ends in the middle
+// of it refuses that picture with its reason, and the next picture is drawn
+// by a fresh helper. The helper beside this program is the tests' build of
+// it (tests/picture_helper/helper), which misbehaves when a picture's bytes
+// end in the test's mark; the program starts it as it starts its own.
+// Stopping the drawings ends one in progress at once; a helper whose socket
+// closes (its program ended or was killed) ends; a broken or missing
+// helper refuses the picture with NoHelper and nothing is drawn in this
+// process instead, and a document's picture keeps its bytes.
+
+#include "platform/metafile/MetafileCache.h"
+#include "platform/metafile/PictureHelper.h"
+#include "platform/metafile/PictureHelperFrames.h"
+#include "platform/metafile/PictureHelperServe.h"
+#include "platform/richtext/RVItems.h"
+#include "tests/support/MetafileBytes.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <future>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using Metafile::TRefusal;
+
+namespace {
+
+const QByteArray Wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF); // 96 x 48, red
+
+QByteArray Png() {
+    QImage image(12, 8, QImage::Format_ARGB32);
+    image.fill(QColor(10, 200, 30, 180));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The picture with the mark that makes the tests' helper misbehave.
+QByteArray Misbehaving(const QByteArray& picture, const char* what) {
+    return picture + "\nORVANTO-HELPER-TEST:" + what + "\n";
+}
+
+// The picture drawn or decoded through the helper.
+QImage Through(const QByteArray& picture, bool metafile, TRefusal* why) {
+    return metafile ? PictureHelper::Render(picture, {}, {}, why) : PictureHelper::Decode(picture, "png", why);
+}
+
+// Limits for the length of a scope.
+class TScopedLimits {
+public:
+    explicit TScopedLimits(const PictureHelper::TLimits& limits) : FBefore(PictureHelper::SetLimits(limits)) {}
+    ~TScopedLimits() { PictureHelper::SetLimits(FBefore); }
+
+private:
+    PictureHelper::TLimits FBefore;
+};
+
+// The tests' helper started by hand, its socket ours.
+struct TStarted {
+    pid_t Pid = -1;
+    int Socket = -1;
+};
+
+TStarted StartHelper() {
+    int sockets[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+    const QByteArray program = QFile::encodeName(PictureHelper::HelperPath());
+    char serve[] = "--serve";
+    char* argv[] = {const_cast<char*>(program.constData()), serve, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, sockets[1], PictureHelper::ServeSocket);
+    TStarted started;
+    EXPECT_EQ(::posix_spawn(&started.Pid, program.constData(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(sockets[1]);
+    started.Socket = sockets[0];
+    return started;
+}
+
+bool Read(int socket, char* into, qint64 length) {
+    while (length > 0) {
+        const ssize_t got = ::recv(socket, into, size_t(length), 0);
+        if (got <= 0)
+            return false;
+        into += got;
+        length -= got;
+    }
+    return true;
+}
+
+// Whether the process ends within the seconds (reaped if so).
+bool EndsWithin(pid_t pid, int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(PictureHelperMisbehaving, CostsOnlyThePicture) {
+    ASSERT_EQ(QFileInfo(PictureHelper::HelperPath()).absolutePath(), QCoreApplication::applicationDirPath())
+        << "the tests' helper, beside this program";
+    const QByteArray png = Png();
+    const QImage drawn = Metafile::Render(Wmf);
+    const QImage decoded = QImage::fromData(png, "PNG");
+    const struct {
+        const char* What;
+        bool Metafile;
+        TRefusal Refusal;
+    } cases[] = {
+        {"crash", true, TRefusal::Damaged},
+        {"crash", false, TRefusal::Damaged},
+        {"spin", true, TRefusal::TooComplex},
+        {"eat", false, TRefusal::TooComplex},
+        {"hang", true, TRefusal::TooComplex},
+        {"lie-size", true, TRefusal::Damaged},
+        {"lie-bytes", false, TRefusal::Damaged},
+        {"short", true, TRefusal::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.What) + (c.Metafile ? " (metafile)" : " (raster)"));
+        const QByteArray picture = c.Metafile ? Wmf : png;
+        // A helper is there, started within the usual wall clock.
+        ASSERT_FALSE(Through(picture, c.Metafile, nullptr).isNull());
+        const PictureHelper::TCounts before = PictureHelper::Counts();
+        TRefusal why = TRefusal::None;
+        {
+            // The hang ends by the wall clock, here a short one.
+            PictureHelper::TLimits limits = PictureHelper::Limits();
+            if (std::strcmp(c.What, "hang") == 0)
+                limits.WallMs = 1500;
+            const TScopedLimits shortened(limits);
+            EXPECT_TRUE(Through(Misbehaving(picture, c.What), c.Metafile, &why).isNull());
+        }
+        EXPECT_EQ(why, c.Refusal);
+        // The next picture: a fresh helper draws it.
+        why = TRefusal::NoHelper;
+        EXPECT_EQ(Through(picture, c.Metafile, &why), c.Metafile ? drawn : decoded);
+        EXPECT_EQ(why, TRefusal::None);
+        const PictureHelper::TCounts after = PictureHelper::Counts();
+        EXPECT_EQ(after.Started, before.Started + 1) << "a fresh helper";
+        EXPECT_EQ(after.Running, before.Running) << "the one that misbehaved is gone";
+    }
+}
+
+TEST(PictureHelperMisbehaving, StoppedDrawingsEndAtOnce) {
+    ASSERT_FALSE(PictureHelper::Render(Wmf, {}).isNull());
+    const qint64 ended = PictureHelper::Counts().Ended;
+    QElapsedTimer timer;
+    timer.start();
+    auto drawing = std::async(std::launch::async, [] {
+        TRefusal why = TRefusal::None;
+        const QImage image = PictureHelper::Render(Misbehaving(Wmf, "hang"), {}, {}, &why);
+        return std::make_pair(image.isNull(), why);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Metafile::SetDrawingsStopped(true);
+    const auto [refused, why] = drawing.get();
+    // The wall clock (30 s) did not end it: the stop did.
+    EXPECT_LT(timer.elapsed(), 10'000);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(why, TRefusal::TooComplex);
+    EXPECT_EQ(PictureHelper::Counts().Ended, ended + 1);
+
+    // Stopped, a picture is refused without a helper.
+    const qint64 requests = PictureHelper::Counts().Requests;
+    TRefusal after = TRefusal::None;
+    EXPECT_TRUE(PictureHelper::Decode(Png(), "png", &after).isNull());
+    EXPECT_EQ(after, TRefusal::TooComplex);
+    EXPECT_EQ(PictureHelper::Counts().Requests, requests);
+
+    Metafile::SetDrawingsStopped(false);
+    EXPECT_EQ(PictureHelper::Render(Wmf, {}), Metafile::Render(Wmf));
+}
+
+TEST(PictureHelperEnds, WhenItsSocketCloses) {
+    // Idle, after its hello; and in the middle of a picture that never ends.
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "drawing" : "idle");
+        const TStarted helper = StartHelper();
+        char hello[8];
+        ASSERT_TRUE(Read(helper.Socket, hello, sizeof hello));
+        if (busy) {
+            PictureHelperFrames::TRequest request;
+            request.Data = Misbehaving(Wmf, "hang");
+            const int socket = helper.Socket;
+            ASSERT_TRUE(PictureHelperFrames::WriteRequest(
+                [socket](const char* from, qint64 length) {
+                    return ::send(socket, from, size_t(length), MSG_NOSIGNAL) == length;
+                },
+                request));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ::close(helper.Socket);
+        EXPECT_TRUE(EndsWithin(helper.Pid, 20)) << "the helper outlived its program";
+    }
+}
+
+TEST(PictureHelperEnds, ABrokenHelperRefusesThePicture) {
+    PictureHelper::EndIdleHelpers();
+    qputenv("ORVANTO_TEST_HELPER_BROKEN", "1");
+    Metafile::TDrawings drawings;
+    TRefusal why = TRefusal::None;
+    EXPECT_TRUE(drawings.Render(Wmf, {}, &why).isNull());
+    EXPECT_EQ(why, TRefusal::NoHelper);
+    why = TRefusal::None;
+    EXPECT_TRUE(PictureHelper::Decode(Png(), "png", &why).isNull());
+    EXPECT_EQ(why, TRefusal::NoHelper);
+    // A document's picture keeps its bytes, to be written again unchanged.
+    TRVPictureItem item;
+    EXPECT_TRUE(item.LoadFromData(Png(), QStringLiteral("png")));
+    EXPECT_TRUE(item.Image.isNull());
+    EXPECT_EQ(item.Refusal, TRefusal::NoHelper);
+    QString format;
+    EXPECT_EQ(item.SaveData(format), Png());
+    EXPECT_EQ(format, QStringLiteral("png"));
+    qunsetenv("ORVANTO_TEST_HELPER_BROKEN");
+    // Not kept as the picture's own refusal: drawn once a helper starts.
+    EXPECT_EQ(drawings.Render(Wmf, {}, &why), Metafile::Render(Wmf));
+    EXPECT_EQ(why, TRefusal::None);
+}
+
+// An installed program finds its helper beside it and nowhere else: a copy
+// of a program outside the build tree refuses the picture without one, and
+// draws it with the program's helper beside it.
+TEST(PictureHelperEnds, AnInstalledProgramFindsItsHelperBesideIt) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString probe = folder.filePath(QStringLiteral("picture_probe"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PICTURE_PROBE), probe));
+    const QString picture = folder.filePath(QStringLiteral("red.wmf"));
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(Wmf) == Wmf.size());
+    file.close();
+    const auto run = [&] {
+        QProcess process;
+        process.start(probe, {picture});
+        EXPECT_TRUE(process.waitForFinished(120'000));
+        return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(run(), QStringLiteral("refused %1").arg(int(TRefusal::NoHelper)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_HELPER), folder.filePath(QLatin1String(PictureHelper::HelperName))));
+    EXPECT_EQ(run(), QStringLiteral("drawn 96x48"));
+}

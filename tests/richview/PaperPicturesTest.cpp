@@ -1,0 +1,195 @@
+// Metafile pictures on paper: drawn for the printer (sharp where the view's
+// image scaled up is blocky), a picture beyond the page made to fit it
+// whole, in parts that meet without a seam; printed into PDF files and
+// read back with pdftoppm.
+
+#include "platform/metafile/Metafile.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/RVPrint.h"
+#include "platform/richview/TRichView.h"
+#include "tests/support/MetafileBytes.h"
+#include "tests/support/PdfFiles.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace PdfFiles;
+using namespace MetafileBytes;
+
+class PaperPictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        view.SetStyle(&style);
+    }
+
+    void AddMetafile(const QByteArray& bytes) {
+        auto picture = std::make_unique<TRVPictureItem>();
+        ASSERT_TRUE(picture->LoadFromData(bytes, QStringLiteral("wmf")));
+        ASSERT_FALSE(picture->Image.isNull());
+        view.Document().AddItem({}, std::move(picture));
+    }
+
+    // The view printed into an A4 PDF file (margins of 20 mm).
+    QString Print() {
+        view.Format();
+        TRVPrint print;
+        print.AssignSource(view);
+        QPrinter printer(QPrinter::HighResolution);
+        const QString file = root.filePath(QStringLiteral("paper%1.pdf").arg(++printed));
+        ToPdf(printer, file);
+        EXPECT_TRUE(print.PrintAll(printer));
+        return file;
+    }
+
+    QTemporaryDir root;
+    TRVStyle style;
+    TRichView view;
+    int printed = 0;
+};
+
+bool Dark(const QImage& page, int x, int y) {
+    return qGray(page.pixel(x, y)) < 128;
+}
+
+// The dark pixels' bounds within the rows from top to bottom.
+QRect InkWithin(const QImage& page, int top, int bottom) {
+    QRect ink;
+    for (int y = std::max(0, top); y < std::min(bottom, page.height()); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (Dark(page, x, y))
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// The pixels neither white nor black (an edge's grey) within the box, for
+// each of its rows.
+double GreyPerRow(const QImage& page, const QRect& box) {
+    qint64 grey = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const int g = qGray(page.pixel(x, y));
+            grey += g > 40 && g < 215;
+        }
+    return double(grey) / box.height();
+}
+
+// A black disc an inch across: the metafile, and below it the view's image
+// of it (96 dpi) as a picture of its own, as every metafile was printed
+// before. On paper (read at 600 dpi) the metafile's edge is a pixel or two
+// of grey, the image's the grey of its screen pixels scaled up.
+TEST_F(PaperPictures, AMetafilePrintsSharpWhereItsScreenImageIsScaledUp) {
+    const QByteArray disc = WmfPicture(WmfBrushOf(0, 0x000000) + WmfRec(0x012D, {0}) + WmfPen(5, 0, 0) +
+                                           WmfRec(0x012D, {1}) + WmfRec(0x0418, {96, 96, 0, 0}),
+                                       96, 96, 2);
+    AddMetafile(disc);
+    const QImage screen = static_cast<const TRVPictureItem&>(view.Document().GetItem(0)).Image;
+    view.Document().AddNL(QStringLiteral(" "), 0, 0);
+    view.Document().AddPicture({}, screen, 0);
+    const QString file = Print();
+    // The page's corner, 3 x 4 inches, at 600 dpi.
+    constexpr int dpi = 600;
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-W"),
+             QString::number(3 * dpi), QStringLiteral("-H"), QString::number(4 * dpi),
+             QStringLiteral("-singlefile"), file, file});
+    const QImage page(file + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    const int top = InkWithin(page, 0, page.height()).top();
+    const QRect metafile = InkWithin(page, top, top + dpi + dpi / 20);
+    const QRect image = InkWithin(page, metafile.bottom() + dpi / 10, page.height());
+    // Both an inch across, the metafile's on 20 mm margins.
+    EXPECT_NEAR(metafile.width(), dpi, 8);
+    EXPECT_NEAR(metafile.height(), dpi, 8);
+    EXPECT_NEAR(image.width(), dpi, 8);
+    EXPECT_NEAR(metafile.left() * 25.4 / dpi, 20, 0.5);
+    const double sharp = GreyPerRow(page, metafile), scaled = GreyPerRow(page, image);
+    EXPECT_LT(sharp, 5);
+    EXPECT_GT(scaled, 3 * sharp) << sharp;
+}
+
+// A picture wider or taller than the page's printable area (A4 less 20 mm
+// margins: 170 x 257 mm), a black box over all of it: printed whole on one
+// page, within the area, as large as fits keeping its proportions. The
+// taller ones are drawn in parts at 600 dpi (more than 4096 rows), which
+// meet without a seam.
+TEST_F(PaperPictures, APictureBeyondThePageIsMadeToFitIt) {
+    const struct {
+        const char* Name;
+        int Width, Height; // hundredths of an inch
+        bool WidthFits;    // the width, else the height, fills the area
+    } cases[] = {
+        {"12 x 2 inches", 1200, 200, true},
+        {"3 x 14 inches", 300, 1400, false},
+        {"12 x 20 inches", 1200, 2000, false},
+    };
+    constexpr int dpi = 50;
+    const double mm = 25.4 / dpi;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        view.Clear();
+        AddMetafile(MetafileBytes::Wmf(c.Width, c.Height, 100, 0x000000));
+        const QString file = Print();
+        EXPECT_EQ(PdfPages(file), 1);
+        const QImage page = PdfPicture(file, 1, dpi);
+        const QRect ink = InkWithin(page, 0, page.height());
+        EXPECT_GE(ink.left() * mm, 19);
+        EXPECT_GE(ink.top() * mm, 19);
+        EXPECT_LE((ink.right() + 1) * mm, 191);
+        EXPECT_LE((ink.bottom() + 1) * mm, 278);
+        if (c.WidthFits)
+            EXPECT_NEAR(ink.width() * mm, 170, 2);
+        else
+            EXPECT_NEAR(ink.height() * mm, 257, 10);
+        if (c.Width > c.Height)
+            EXPECT_NEAR(ink.height(), double(ink.width()) * c.Height / c.Width, 2);
+        else
+            EXPECT_NEAR(ink.width(), double(ink.height()) * c.Width / c.Height, 2);
+        for (int y = ink.top() + 1; y < ink.bottom(); ++y)
+            for (int x = ink.left() + 1; x < ink.right(); ++x)
+                ASSERT_TRUE(Dark(page, x, y)) << x << "," << y;
+    }
+}
+
+// What the paper cannot draw prints as before. A polygon whose 700 edges
+// each cross every row is drawn in the view (37 % of the budget at 96 dpi)
+// but is beyond the budget at 600 dpi: its view's image is printed. A
+// picture the view could not draw (cut short) prints the placeholder.
+TEST_F(PaperPictures, WhatPaperCannotDrawPrintsAsBefore) {
+    std::vector<std::pair<int, int>> zigzag;
+    for (int i = 0; i < 700; ++i)
+        zigzag.push_back({i * 96 / 700, i % 2 ? 96 : 0});
+    const QByteArray costly = WmfPicture(WmfBrushOf(0, 0x0000FF) + WmfRec(0x012D, {0}) + WmfPen(5, 0, 0) +
+                                             WmfRec(0x012D, {1}) + WmfPoints(0x0324, zigzag),
+                                         96, 96, 2);
+    ASSERT_FALSE(Metafile::Render(costly).isNull()) << "the fixture is drawn at 96 dpi";
+    ASSERT_TRUE(Metafile::RenderPart(costly, QSize(600, 600), QRect(0, 0, 600, 600)).isNull())
+        << "the fixture is beyond the budget at 600 dpi";
+    AddMetafile(costly);
+    view.Document().AddNL(QStringLiteral(" "), 0, 0);
+    const QByteArray disc = MetafileBytes::Wmf(100, 100, 100, 0x000000);
+    auto cut = std::make_unique<TRVPictureItem>();
+    ASSERT_TRUE(cut->LoadFromData(disc.left(disc.size() - 6), QStringLiteral("wmf")));
+    ASSERT_TRUE(cut->Image.isNull());
+    view.Document().AddItem({}, std::move(cut));
+    constexpr int dpi = 100;
+    const QImage page = PdfPicture(Print(), 1, dpi);
+    // Each an inch square on the left margin, one below the other.
+    const int left = int(std::lround(20 / 25.4 * dpi));
+    int top = 0;
+    while (top < page.height() && qGray(page.pixel(left + dpi / 2, top)) > 250)
+        ++top;
+    const QColor drawn = page.pixelColor(left + dpi / 2, top + dpi / 2);
+    EXPECT_GT(drawn.red(), drawn.green() + 60) << "the view's image, red";
+    int below = top + dpi;
+    while (below < page.height() && qGray(page.pixel(left + dpi / 2, below)) > 250)
+        ++below;
+    EXPECT_LT(below - top - dpi, dpi / 2);
+    EXPECT_NEAR(qGray(page.pixel(left + dpi / 2, below + dpi / 2)), 224, 8) << "the placeholder";
+}
+
+} // namespace
