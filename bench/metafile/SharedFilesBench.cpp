@@ -45,19 +45,24 @@ void DrawFile(benchmark::State& state, const QString& path) {
 
 namespace SharedFilesBench {
 
-void Register() {
+QString Folder() {
     const QByteArray named = qgetenv("ORVANTO_METAFILES");
-    const QString folder = named.isEmpty() ? QStringLiteral(ORVANTO_SOURCE_DIR "/../shared/metafiles/files")
-                                           : QString::fromLocal8Bit(named);
-    const QDir dir(folder);
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*.wmf"), QStringLiteral("*.emf")}, QDir::Files | QDir::Readable,
-                          QDir::Name | QDir::IgnoreCase);
+    return named.isEmpty() ? QStringLiteral(ORVANTO_SOURCE_DIR "/../shared/metafiles/files")
+                           : QString::fromLocal8Bit(named);
+}
+
+QFileInfoList Files() {
+    return QDir(Folder()).entryInfoList({QStringLiteral("*.wmf"), QStringLiteral("*.emf")},
+                                        QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+}
+
+void Register() {
+    const QFileInfoList files = Files();
     if (files.isEmpty()) {
         std::fprintf(
             stderr,
             "SharedFile: no WMF or EMF files in %s (ORVANTO_METAFILES names another folder); skipped\n",
-            qPrintable(QDir::cleanPath(dir.absolutePath())));
+            qPrintable(QDir::cleanPath(QDir(Folder()).absolutePath())));
         return;
     }
     for (const QFileInfo& info : files) {

@@ -2,7 +2,12 @@
 // Benchmarks over the shared real-world metafiles (SharedFilesBench.cpp),
 // registered at start-up from the files found.
 
+#include <QFileInfoList>
+
 namespace SharedFilesBench {
+
+// The WMF and EMF files of the folder (none when there is no such folder).
+QFileInfoList Files();
 
 // One benchmark per WMF or EMF file of the folder; none, with a line on
 // stderr, when there is no such folder.

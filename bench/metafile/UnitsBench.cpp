@@ -1,16 +1,28 @@
 // The units of the budget against the time they stand for: each kind of
-// step (records, thin and wide lines, fills by area and by edges, curves,
-// text by glyphs and by area, bitmaps, clips, widened paths) drawn many
-// times with the clock off, and the units it spent for each microsecond of
-// the drawing thread's processor time ("units/us"; they should agree within
-// about 2x). "Budget" spends the whole of MaxWork on the kinds one after
-// another and gives the time it takes ("ms/MaxWork").
+// step (records, points, thin, wide and dashed lines, fills by area and by
+// edges, hatches and pattern brushes, curves, text by glyphs, by area, by
+// script and by the fonts it makes, bitmaps copied, stretched, smoothed,
+// blended and worked by raster operations, regions, clips, widened paths)
+// drawn many times with the clock off, and the units it spent for each
+// microsecond of the process's processor time, all its threads ("units/us";
+// they should agree within about 2x). What Qt caches for the process (fonts,
+// glyphs) is made anew for every run where it matters: a drawing in the
+// program runs alone in a process of its own and finds nothing made.
+// "Budget" spends the whole of MaxWork on hostile pictures and gives the
+// time it takes ("ms/MaxWork"); "SharedUnits/NAME" the share of MaxWork each
+// real-world file spends.
 
+#include "bench/metafile/SharedFilesBench.h"
 #include "platform/metafile/GdiDevice_p.h"
 #include "platform/metafile/Metafile.h"
 #include "tests/support/EmfBytes.h"
 #include "tests/support/MetafileBytes.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QRect>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <functional>
@@ -20,9 +32,11 @@ namespace {
 
 using namespace MetafileBytes;
 
-double ThreadSeconds() {
+// The process's processor time (Qt converts and scales large images on
+// threads of its own).
+double ProcessSeconds() {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
@@ -34,13 +48,18 @@ struct TMeasured {
     double Units = 0;
     bool Drawn = false;
 };
-TMeasured Measure(benchmark::State& state, const QByteArray& bytes, qint64 limit) {
+// The bytes are made for each run (pictures whose fonts must be new to the
+// process).
+TMeasured Measure(benchmark::State& state, const std::function<QByteArray()>& make, qint64 limit) {
     TMeasured measured;
     for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray bytes = make();
+        state.ResumeTiming();
         Metafile::TMetafileBudget budget(limit, 0);
-        const double start = ThreadSeconds();
+        const double start = ProcessSeconds();
         const QImage image = Metafile::RenderWithin(bytes, QSize(), budget);
-        measured.Seconds += ThreadSeconds() - start;
+        measured.Seconds += ProcessSeconds() - start;
         measured.Units += double(budget.Used());
         measured.Drawn = !image.isNull();
         benchmark::DoNotOptimize(image);
@@ -50,11 +69,14 @@ TMeasured Measure(benchmark::State& state, const QByteArray& bytes, qint64 limit
 
 // Draws the picture with the clock off and an ample budget; the counters
 // give the units spent for each microsecond of processor time.
-void Units(benchmark::State& state, const QByteArray& bytes) {
-    const TMeasured m = Measure(state, bytes, Metafile::MaxWork * 1000);
+void Units(benchmark::State& state, const std::function<QByteArray()>& make) {
+    const TMeasured m = Measure(state, make, Metafile::MaxWork * 1000);
     state.counters["units/us"] = m.Units / (m.Seconds * 1e6);
     state.counters["units"] = m.Units / double(state.iterations());
     state.counters["drawn"] = m.Drawn ? 1 : 0;
+}
+void Units(benchmark::State& state, const QByteArray& bytes) {
+    Units(state, [&] { return bytes; });
 }
 
 // A WMF of so many copies of the records, 2000 x 1500 pixels, a red brush
@@ -101,6 +123,17 @@ void ThinShortSegments(benchmark::State& state) {
     Units(state, ShortSegments(40'000, 1));
 }
 BENCHMARK(ThinShortSegments)->Unit(benchmark::kMillisecond);
+
+// A table's rules: level (0) and upright (1) lines of a pen of a pixel
+// across the picture.
+void ThinRules(benchmark::State& state) {
+    QByteArray records;
+    for (int i = 0; i < 1000; ++i)
+        records += state.range(0) ? WmfRec(0x0214, {0, i * 2}) + WmfRec(0x0213, {1499, i * 2})
+                                  : WmfRec(0x0214, {i * 3 / 2, 0}) + WmfRec(0x0213, {i * 3 / 2, 1999});
+    Units(state, Wmf2000(PenOf(1), records, 1));
+}
+BENCHMARK(ThinRules)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void ThinMap(benchmark::State& state) {
     Units(state, WmfLongLines(5000, 2000, 1500));
@@ -171,10 +204,10 @@ void RightToLeftText(benchmark::State& state) {
     const int kind = int(state.range(0));
     QByteArray text;
     for (int i = 0; i < 200; ++i)
-        text += kind == 3 ? (i % 2 ? ' ' : '\xf9')
+        text += kind == 3    ? (i % 2 ? ' ' : '\xf9')
                 : i % 6 == 5 ? ' '
-                : kind == 2 ? "\xc8\xca\xd3\xe3\xe4"[i % 5]
-                            : char(0xe0 + i % 27);
+                : kind == 2  ? "\xc8\xca\xd3\xe3\xe4"[i % 5]
+                             : char(0xe0 + i % 27);
     QByteArray tail = text;
     if (kind > 0)
         for (int i = 0; i < text.size(); ++i)
@@ -243,15 +276,527 @@ void WidenedPath(benchmark::State& state) {
 }
 BENCHMARK(WidenedPath)->Args({1000, 1})->Args({200, 2})->Unit(benchmark::kMillisecond);
 
+// Paths of curves zigzagging across the picture under a world transform of
+// 20, stroked with a 3-unit pen and filled (the hostile picture's kind, of
+// fewer curves).
 void CurvesStroked(benchmark::State& state) {
-    Units(state, EmfBytes::CurvesZigzag());
+    using namespace EmfBytes;
+    QByteArray records = Pen(1, 0, 3, 0) + Select(1) + Brush(2, 0, 0x0000FF) + Select(2) +
+                         Record(SetWorldTransform, Values({FloatBits(20), 0, 0, FloatBits(20), 0, 0}));
+    for (int path = 0; path < 2; ++path) {
+        QList<QPoint> points;
+        for (int i = 0; i < 300; ++i) {
+            const int y = (i * 100 / 300 + path * 7) % 100, to = i % 2 ? 0 : 100;
+            points << QPoint(50, y) << QPoint(to == 0 ? 25 : 75, y + 1) << QPoint(to, y + 1);
+        }
+        records += Record(BeginPath, {}) + Record(MoveToEx, {0, 0}) + Points16(PolyBezierTo16, points) +
+                   Record(EndPath, {}) + Record(StrokeAndFillPath, {0, 0, -1, -1});
+    }
+    Units(state, Picture(records, 2000, 2000));
 }
-BENCHMARK(CurvesStroked)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(CurvesStroked)->Unit(benchmark::kMillisecond);
 
 void Records(benchmark::State& state) {
     Units(state, Wmf2000({}, WmfRec(0x0102, {1}), 200'000));
 }
 BENCHMARK(Records)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// ---- Kinds measured since the budget's units follow each step's cost: EMF
+// pictures 2000 x 1500 pixels unless said.
+
+namespace {
+
+using EmfBytes::Record;
+using EmfBytes::Select;
+using EmfBytes::Values;
+
+QByteArray Emf2000(const QByteArray& records) {
+    return EmfBytes::Picture(records, 2000, 1500, 64);
+}
+
+// A red brush and no pen selected (objects 1 and 2).
+QByteArray EmfRedNoPen() {
+    return EmfBytes::Brush(1, 0, 0x0000FF) + Select(1) + Select(EmfBytes::NullPen);
+}
+
+// A number that grows for the process's life: names and sizes of fonts no
+// run has made before.
+int Fresh() {
+    static int next = 0;
+    return ++next;
+}
+
+// EXTCREATEFONTINDIRECTW of the height, width, weight, pitch and family and
+// face.
+QByteArray FontOf(int index, int height, int width, int weight, int pitchAndFamily, const QString& face,
+                  int charset = 0) {
+    QByteArray fields = Values({index, height, width, 0, 0, weight});
+    fields += QByteArray(3, '\0') + char(charset) + QByteArray(3, '\0') + char(pitchAndFamily);
+    QByteArray name(64, '\0');
+    for (int i = 0; i < face.size() && i < 31; ++i)
+        qToLittleEndian<quint16>(face[i].unicode(), name.data() + 2 * i);
+    return Record(EmfBytes::ExtCreateFontIndirectW, fields + name);
+}
+
+// RGNDATA of the rectangles.
+QByteArray RegionData(const QList<QRect>& rects) {
+    QByteArray data = Values({32, 1, rects.size(), rects.size() * 16, 0, 0, 2000, 1500});
+    for (const QRect& r : rects)
+        data += Values({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    return data;
+}
+
+// Small squares in a grid, so many.
+QList<QRect> Squares(int count, int side, int step) {
+    QList<QRect> rects;
+    for (int i = 0; rects.size() < count; ++i)
+        rects << QRect((i * step) % 1980, (i * step) / 1980 * step % 1480, side, side);
+    return rects;
+}
+
+// A packed 24-bit bitmap of so many pixels, a pattern of colours.
+QByteArray Bitmap24(int width, int height) {
+    std::vector<std::vector<quint32>> rows(size_t(height), std::vector<quint32>(size_t(width), 0));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rows[size_t(y)][size_t(x)] = quint32((x * 7) % 256 << 16 | (y * 5) % 256 << 8 | ((x ^ y) & 0xFF));
+    return MetafileBytes::Dib24(rows);
+}
+
+// A packed 32-bit bitmap with an alpha of its own (premultiplied).
+QByteArray Bitmap32(int width, int height) {
+    QByteArray bits;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int a = (x + y) % 256;
+            bits += Values({qint64(a << 24 | (a * x % 256 * a / 255) << 16 | (a / 2) << 8 | (a / 3))});
+        }
+    return EmfBytes::Dib(width, height, 32, {}, bits);
+}
+
+// ---- records and points
+
+void EmfRecords(benchmark::State& state) {
+    Units(state, Emf2000(Record(EmfBytes::SetBkMode, {1}).repeated(200'000)));
+}
+BENCHMARK(EmfRecords)->Unit(benchmark::kMillisecond);
+
+void SavesRestored(benchmark::State& state) {
+    Units(
+        state,
+        Emf2000(
+            QByteArray(Record(EmfBytes::SaveDc, {}) + Record(EmfBytes::RestoreDc, {-1})).repeated(100'000)));
+}
+BENCHMARK(SavesRestored)->Unit(benchmark::kMillisecond);
+
+void ObjectsMade(benchmark::State& state) {
+    using namespace EmfBytes;
+    const QByteArray made = Pen(3, 0, 1, 0) + Select(3) + Brush(4, 2, 0xFF, 3) + Select(4) +
+                            Record(DeleteObject, {3}) + Record(DeleteObject, {4});
+    Units(state, Emf2000(made.repeated(40'000)));
+}
+BENCHMARK(ObjectsMade)->Unit(benchmark::kMillisecond);
+
+// Points put in a path, then the path dropped (ABORTPATH).
+void PointsInPaths(benchmark::State& state) {
+    using namespace EmfBytes;
+    const QByteArray path = Record(BeginPath, {}) + Record(MoveToEx, {0, 0}) +
+                            Points16(PolylineTo16, Zigzag(10'000, 1000)) + Record(68, {});
+    Units(state, Emf2000(path.repeated(20)));
+}
+BENCHMARK(PointsInPaths)->Unit(benchmark::kMillisecond);
+
+// Polylines of points all in one place, drawn with a pen of a pixel.
+void PointsOnASpot(benchmark::State& state) {
+    using namespace EmfBytes;
+    const QList<QPoint> spot(10'000, QPoint(500, 500));
+    Units(state, Emf2000(Pen(1, 0, 1, 0) + Select(1) + Points16(Polyline16, spot).repeated(20)));
+}
+BENCHMARK(PointsOnASpot)->Unit(benchmark::kMillisecond);
+
+void Pixels(benchmark::State& state) {
+    QByteArray records;
+    for (int i = 0; i < 50'000; ++i)
+        records += Record(15, {(i * 37) % 2000, (i * 11) % 1500, 0x0000FF}); // SETPIXELV
+    Units(state, Emf2000(records));
+}
+BENCHMARK(Pixels)->Unit(benchmark::kMillisecond);
+
+// Shapes of a few pixels: what a step costs besides its pixels.
+void SmallRectangles(benchmark::State& state) {
+    QByteArray records = EmfRedNoPen();
+    for (int i = 0; i < 20'000; ++i)
+        records += Record(EmfBytes::Rectangle,
+                          {(i * 37) % 1990, (i * 11) % 1490, (i * 37) % 1990 + 4, (i * 11) % 1490 + 4});
+    Units(state, Emf2000(records));
+}
+BENCHMARK(SmallRectangles)->Unit(benchmark::kMillisecond);
+
+// Thin polygons whose long edges are slanted: bands 9 pixels high from
+// corner to corner (0); triangles whose long edge goes right through 5 rows
+// (1) and left (2), which Qt's rasteriser works otherwise.
+void SlantedFills(benchmark::State& state) {
+    using namespace EmfBytes;
+    QByteArray records = EmfRedNoPen();
+    for (int i = 0; i < 200; ++i) {
+        const int y = 10 + (i * 7) % 1450;
+        switch (state.range(0)) {
+        case 0:
+            if (i < 20)
+                records += Points16(Polygon16,
+                                    {{0, i * 5}, {1999, 1400 + i * 5}, {1999, 1409 + i * 5}, {0, 9 + i * 5}});
+            break;
+        case 1:
+            records += Points16(Polygon16, {{10, y}, {1410, y + 5}, {1410, y}});
+            break;
+        default:
+            records += Points16(Polygon16, {{1410, y + 5}, {10, y}, {10, y + 5}});
+            break;
+        }
+    }
+    Units(state, Emf2000(records));
+}
+BENCHMARK(SlantedFills)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// ---- text
+
+// Lines of 200 characters of a script (0 Latin, 1 Hebrew, 2 Arabic, 3
+// Chinese of the fallback face) in a font of 20 pixels, with advances of
+// their own (spaced) or the font's; the font of a width of its own when
+// given.
+QByteArray ScriptText(int script, bool spaced, int lines = 100, int height = 20, int width = 0) {
+    static const char16_t firsts[] = {u'a', u'\u05D0', u'\u0627', u'\u4E00'};
+    static const int spans[] = {26, 27, 28, 20'000};
+    const QString face = script == 3 ? QStringLiteral("Droid Sans Fallback") : QStringLiteral("DejaVu Sans");
+    QByteArray records =
+        FontOf(3, -height, width, 400, 0, face) + Select(3) + Record(EmfBytes::SetBkMode, {1});
+    for (int line = 0; line < lines; ++line) {
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text += QChar(char16_t(firsts[script] + (line * 200 + i) % spans[script]));
+        records +=
+            EmfBytes::TextW({0, 20 + line * 14 % 1460}, text, spaced ? QList<int>(200, 9) : QList<int>());
+    }
+    return Emf2000(records);
+}
+
+void TextScripts(benchmark::State& state) {
+    Units(state, ScriptText(int(state.range(0)), state.range(1)));
+}
+BENCHMARK(TextScripts)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"script", "spaced"})
+    ->Unit(benchmark::kMillisecond);
+
+// 20,000 Chinese characters each drawn once, in a font of that size no run
+// has made (its width its own): each glyph new to the process, as in a
+// drawing of its own.
+void TextNewGlyphs(benchmark::State& state) {
+    const int height = int(state.range(0));
+    Units(state, [height] { return ScriptText(3, false, 100, height, height / 3 + Fresh()); });
+}
+BENCHMARK(TextNewGlyphs)->Arg(12)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// 20,000 Chinese characters of the same 100, in a font of 40 pixels no run
+// has made: drawn from Qt's glyph cache once made.
+void TextCachedGlyphs(benchmark::State& state) {
+    Units(state, [] {
+        QByteArray records =
+            FontOf(3, -40, 13 + Fresh(), 400, 0, QStringLiteral("Droid Sans Fallback")) + Select(3);
+        for (int line = 0; line < 100; ++line) {
+            QString text;
+            for (int i = 0; i < 200; ++i)
+                text += QChar(char16_t(0x4E00 + i % 100));
+            records += EmfBytes::TextW({0, 40 + line * 14 % 1460}, text);
+        }
+        return Emf2000(records);
+    });
+}
+BENCHMARK(TextCachedGlyphs)->Unit(benchmark::kMillisecond);
+
+// Glyphs drawn as outlines: 20 lines of 20 characters of that size, their
+// baselines within the picture (the glyphs of 4000 pixels beyond it).
+void TextHuge(benchmark::State& state) {
+    const int height = int(state.range(0));
+    QByteArray records = FontOf(3, -height, 0, 400, 0, QStringLiteral("DejaVu Sans")) + Select(3) +
+                         Record(EmfBytes::SetBkMode, {1});
+    for (int line = 0; line < 20; ++line)
+        records += EmfBytes::TextW({-(line * 97) % 600, std::min(height, 1350) + line * 7},
+                                   QStringLiteral("abcdefghijklmnopqrst"));
+    Units(state, Emf2000(records));
+}
+BENCHMARK(TextHuge)->Arg(200)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// Fonts made: each text of one character in a font no run has made (a
+// weight and width of its own), of a face that is installed.
+void FontsMade(benchmark::State& state) {
+    Units(state, [] {
+        QByteArray records;
+        for (int i = 0; i < 300; ++i) {
+            const int fresh = Fresh();
+            records +=
+                FontOf(3, -20, 5 + fresh % 20, 100 + fresh / 20 % 800, 0, QStringLiteral("DejaVu Sans")) +
+                Select(3) + EmfBytes::TextW({(i * 37) % 1900, 20 + (i * 13) % 1400}, QStringLiteral("a"));
+        }
+        return Emf2000(records);
+    });
+}
+BENCHMARK(FontsMade)->Unit(benchmark::kMillisecond);
+
+// Faces named that are not installed, each new: fontconfig finds each a
+// face (with a family's hint beside it, 1, Qt is asked what it got).
+void FacesNamed(benchmark::State& state) {
+    const int pitchAndFamily = state.range(0) ? 0x12 : 0;
+    Units(state, [pitchAndFamily] {
+        QByteArray records;
+        for (int i = 0; i < 100; ++i)
+            records += FontOf(3, -20, 0, 400, pitchAndFamily, QStringLiteral("Qxz Face %1").arg(Fresh())) +
+                       Select(3) +
+                       EmfBytes::TextW({(i * 37) % 1900, 20 + (i * 13) % 1400}, QStringLiteral("a"));
+        return Emf2000(records);
+    });
+}
+BENCHMARK(FacesNamed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Text of bytes in a double-byte code page (Shift-JIS, read a character at
+// a time).
+void TextCodePage(benchmark::State& state) {
+    QByteArray records = MetafileBytes::WmfRecWith(0x02FB, {-12, 0, 0, 0, 400},
+                                                   QByteArray(3, '\0') + char(128) + QByteArray(4, '\0') +
+                                                       QByteArray("DejaVu Sans").leftJustified(32, '\0')) +
+                         WmfRec(0x012D, {0}) + WmfRec(0x0102, {1});
+    const QByteArray text = QByteArray("\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8").repeated(200);
+    for (int i = 0; i < 50; ++i)
+        records += WmfText(0, 12 + i * 20, text);
+    Units(state, WmfPicture(records, 2000, 1500, 2));
+}
+BENCHMARK(TextCodePage)->Unit(benchmark::kMillisecond);
+
+// Texts of no characters whose opaque rectangle (0) or clipping rectangle
+// and one character (1) covers the picture.
+void TextRectangles(benchmark::State& state) {
+    const bool clipped = state.range(0);
+    QByteArray records = FontOf(3, -20, 0, 400, 0, QStringLiteral("DejaVu Sans")) + Select(3);
+    for (int i = 0; i < 200; ++i)
+        records += EmfBytes::TextW({10, 20}, clipped ? QStringLiteral("a") : QString(), {},
+                                   clipped ? Metafile::Gdi::ETO_CLIPPED : Metafile::Gdi::ETO_OPAQUE,
+                                   QRect(0, 0, 2000, 1500));
+    Units(state, Emf2000(records));
+}
+BENCHMARK(TextRectangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- fills of other brushes and modes
+
+// Rectangles filled with a hatch over the background (0), an 8 x 8 bitmap
+// (1), a monochrome bitmap of 1024 x 1024 pixels (2, small rectangles), and
+// a solid brush under R2_XORPEN (3).
+void BrushFills(benchmark::State& state) {
+    using namespace EmfBytes;
+    const int kind = int(state.range(0));
+    QByteArray records = Select(NullPen);
+    switch (kind) {
+    case 0:
+        records += Brush(1, 2, 0xFF0000, 4) + Select(1) + Record(SetBkMode, {2});
+        break;
+    case 1: {
+        const QByteArray dib = Bitmap24(8, 8);
+        records += DibBrush(1, dib, 40) + Select(1);
+        break;
+    }
+    case 2: {
+        const QByteArray dib = Dib(1024, 1024, 1, {0, 0xFFFFFF}, QByteArray(128 * 1024, '\x5A'));
+        records += Record(CreateMonoBrush, Values({1, 0, 32, 48, 80, dib.size() - 48}) + dib) + Select(1);
+        break;
+    }
+    default:
+        records += Brush(1, 0, 0x0000FF) + Select(1) + Record(SetRop2, {7});
+        break;
+    }
+    if (kind == 2) {
+        for (int i = 0; i < 1000; ++i)
+            records += Record(Rectangle,
+                              {(i * 37) % 1990, (i * 11) % 1490, (i * 37) % 1990 + 8, (i * 11) % 1490 + 8});
+    } else {
+        records += Record(Rectangle, {100, 100, 1900, 1400}).repeated(100);
+    }
+    Units(state, Emf2000(records));
+}
+BENCHMARK(BrushFills)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// ---- pens
+
+// Lines across the picture of a geometric pen 5 units wide with dashes and
+// gaps of so many units.
+void WideDashes(benchmark::State& state) {
+    using namespace EmfBytes;
+    const int dash = int(state.range(0));
+    QByteArray records = ExtPen(1, 0x10000 | 0x200 | 7, 5, 0, {dash, dash}) + Select(1);
+    std::mt19937 random(96);
+    for (int i = 0; i < 200; ++i)
+        records += Record(MoveToEx, {0, int(random() % 1500)}) + Record(LineTo, {1999, int(random() % 1500)});
+    Units(state, Emf2000(records));
+}
+BENCHMARK(WideDashes)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// A polyline turning sharply to and fro in a pen 40 units wide with mitred
+// joins, under a miter limit of 10 (0) or 10,000 (1).
+void MiterJoins(benchmark::State& state) {
+    using namespace EmfBytes;
+    QList<QPoint> points;
+    for (int i = 0; i < 200; ++i)
+        points << QPoint(i % 2 ? 1900 : 100, 100 + i * 6);
+    Units(state, Emf2000(ExtPen(1, 0x10000 | 0x2000, 40, 0) + Select(1) +
+                         Record(SetMiterLimit, {state.range(0) ? 10'000 : 10}) +
+                         Points16(Polyline16, points).repeated(10)));
+}
+BENCHMARK(MiterJoins)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- bitmaps
+
+// A bitmap of 1024 x 1024 pixels drawn onto 200 x 200, whole pixels (0) or
+// smoothed (1, HALFTONE).
+void BitmapsShrunk(benchmark::State& state) {
+    using namespace EmfBytes;
+    const QByteArray dib = Bitmap24(1024, 1024);
+    Units(state, Emf2000(Record(SetStretchBltMode, {state.range(0) ? 4 : 3}) +
+                         StretchDib(QRect(100, 100, 200, 200), dib, 40, 1024, 1024).repeated(10)));
+}
+BENCHMARK(BitmapsShrunk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Bitmaps of 16 x 16 pixels at their size.
+void SmallBitmaps(benchmark::State& state) {
+    using namespace EmfBytes;
+    const QByteArray dib = Bitmap24(16, 16);
+    QByteArray records;
+    for (int i = 0; i < 5000; ++i)
+        records += StretchDib(QRect((i * 37) % 1980, (i * 11) % 1480, 16, 16), dib, 40, 16, 16);
+    Units(state, Emf2000(records));
+}
+BENCHMARK(SmallBitmaps)->Unit(benchmark::kMillisecond);
+
+// A bitmap of 64 x 64 pixels stretched over 1000 x 1000 by raster
+// operations that read the destination: SRCAND (0), SRCINVERT (1); and
+// PATBLT of PATINVERT (2) with a hatched brush.
+void RasterOperations(benchmark::State& state) {
+    using namespace EmfBytes;
+    const QByteArray dib = Bitmap24(64, 64);
+    QByteArray records =
+        EmfRedNoPen() + Record(Rectangle, {0, 0, 2000, 1500}) + Brush(5, 2, 0xFF0000, 5) + Select(5);
+    for (int i = 0; i < 10; ++i) {
+        const QRect to(50 + i * 50, 50 + i * 30, 1000, 1000);
+        switch (state.range(0)) {
+        case 0:
+            records += StretchDib(to, dib, 40, 64, 64, Metafile::Gdi::SRCAND);
+            break;
+        case 1:
+            records += StretchDib(to, dib, 40, 64, 64, Metafile::Gdi::SRCINVERT);
+            break;
+        default:
+            records += BitBltOf(to, {}, 0, Metafile::Gdi::PATINVERT);
+            break;
+        }
+    }
+    Units(state, Emf2000(records));
+}
+BENCHMARK(RasterOperations)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A 32-bit bitmap of 256 x 256 pixels blended over 1000 x 1000 with a
+// constant alpha (0) or its own (1); and left out where it has a colour
+// (TRANSPARENTBLT, 2).
+void Blends(benchmark::State& state) {
+    using namespace EmfBytes;
+    QByteArray records = EmfRedNoPen() + Record(Rectangle, {0, 0, 2000, 1500});
+    const QByteArray dib32 = Bitmap32(256, 256), dib24 = Bitmap24(256, 256);
+    for (int i = 0; i < 10; ++i) {
+        const QRect to(50 + i * 50, 50 + i * 30, 1000, 1000);
+        if (state.range(0) < 2)
+            records += AlphaBlendOf(to, dib32, 40, 256, 256, state.range(0) ? 255 : 128, state.range(0));
+        else
+            records += TransparentBltOf(to, dib24, 40, 256, 256, 0x000000);
+    }
+    Units(state, Emf2000(records));
+}
+BENCHMARK(Blends)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A PNG (0) or JPEG (1) of 1024 x 1024 pixels inside a bitmap, drawn onto
+// 8 x 8 pixels: its decoding.
+void EmbeddedImages(benchmark::State& state) {
+    using namespace EmfBytes;
+    QImage image(1024, 1024, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    const bool png = state.range(0) == 0;
+    image.save(&buffer, png ? "PNG" : "JPEG");
+    QByteArray dib = Values({40, 1024, 1024});
+    Put16(dib, 1);
+    Put16(dib, 0);
+    PutAll32(dib, {png ? 5 : 4, encoded.size(), 0, 0, 0, 0});
+    dib += encoded;
+    Units(state, Emf2000(StretchDib(QRect(10, 10, 8, 8), dib, 40, 1024, 1024).repeated(5)));
+}
+BENCHMARK(EmbeddedImages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- regions and clips
+
+// Regions of 1,000 small squares: filled (0), framed (1), inverted (2), and
+// combined with the clip by XOR (3).
+void Regions(benchmark::State& state) {
+    using namespace EmfBytes;
+    const QByteArray region = RegionData(Squares(1000, 6, 12));
+    QByteArray records = EmfRedNoPen();
+    QByteArray record;
+    switch (state.range(0)) {
+    case 0:
+        record = Record(FillRgn, Values({0, 0, -1, -1, region.size(), 1}) + region);
+        break;
+    case 1:
+        record = Record(FrameRgn, Values({0, 0, -1, -1, region.size(), 1, 2, 2}) + region);
+        break;
+    case 2:
+        record = Record(InvertRgn, Values({0, 0, -1, -1, region.size()}) + region);
+        break;
+    default:
+        record = Record(ExtSelectClipRgn, Values({region.size(), 3}) + region);
+        break;
+    }
+    Units(state, Emf2000(records + record.repeated(100)));
+}
+BENCHMARK(Regions)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// Clip paths of 20 points each combined by XOR, as Qt's boolean operations
+// on paths combine them (beyond 256 segments their bounds are taken), a
+// small rectangle drawn under each.
+void ClipPathsCombined(benchmark::State& state) {
+    using namespace EmfBytes;
+    QByteArray records = EmfRedNoPen();
+    for (int i = 0; i < 200; ++i)
+        records += Record(BeginPath, {}) + Points16(Polygon16, Zigzag(20, 1000, quint32(i))) +
+                   Record(EndPath, {}) + Record(SelectClipPath, {i % 8 ? 3 : 5}) +
+                   Record(Rectangle, {500, 500, 510, 510});
+    Units(state, Emf2000(records));
+}
+BENCHMARK(ClipPathsCombined)->Unit(benchmark::kMillisecond);
+
+// ---- paths
+
+// A path of 1,000 points crossing the picture widened by a pen 50 units
+// wide (0) or flattened (1, of curves), then dropped.
+void PathsMade(benchmark::State& state) {
+    using namespace EmfBytes;
+    const bool widen = state.range(0) == 0;
+    const QList<QPoint> points = Zigzag(999, 1000);
+    const QByteArray path = Record(BeginPath, {}) + Record(MoveToEx, {0, 0}) +
+                            Points16(widen ? PolylineTo16 : PolyBezierTo16, points) + Record(EndPath, {}) +
+                            Record(widen ? quint32(WidenPath) : 65, {}) + Record(68, {});
+    Units(state, Emf2000(Pen(1, 0, 50, 0) + Select(1) + path.repeated(10)));
+}
+BENCHMARK(PathsMade)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -275,7 +820,8 @@ BENCHMARK(BitmapBombs)->Unit(benchmark::kMillisecond);
 // clock off; the time it took ("ms/MaxWork" is the same time scaled to all
 // of MaxWork) and whether the units refused them.
 void Budget(benchmark::State& state, const QByteArray& bytes) {
-    const TMeasured m = Measure(state, bytes, Metafile::MaxWork);
+    const TMeasured m = Measure(
+        state, [&] { return bytes; }, Metafile::MaxWork);
     state.counters["units/us"] = m.Units / (m.Seconds * 1e6);
     state.counters["ms/MaxWork"] = m.Seconds * 1e3 / (m.Units / double(Metafile::MaxWork));
     state.counters["drawn"] = m.Drawn ? 1 : 0;
@@ -301,4 +847,125 @@ BENCHMARK_CAPTURE(Budget, RectanglesInClipPath, EmfBytes::ClipPathThenRectangles
 BENCHMARK_CAPTURE(Budget, LongTexts, MetafileBytes::WmfLongTexts(50, 2000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Hostile pictures of the kinds charged since the units follow each step's
+// cost, 4096 pixels square unless said: texts each in a face of its own (no
+// run has asked for them), empty texts whose opaque rectangle covers the
+// picture, small rectangles filled with a monochrome bitmap of 1024 x 1024
+// pixels, bands of slanted edges across the picture, nearly level triangles
+// going right, bitmaps worked by SRCINVERT over the picture, Chinese text
+// of glyphs new to a font, text of bytes in Shift-JIS.
+QByteArray Emf4096(const QByteArray& records) {
+    return EmfBytes::Picture(records, 4096, 4096, 64);
+}
+
+QByteArray NewFaces(int count) {
+    QByteArray records;
+    for (int i = 0; i < count; ++i)
+        records += FontOf(3, -20, 0, 400, 0x12, QStringLiteral("Hostile Face %1").arg(i)) + Select(3) +
+                   EmfBytes::TextW({(i * 37) % 4000, 20 + (i * 13) % 4000}, QStringLiteral("a"));
+    return Emf4096(records);
+}
+
+QByteArray OpaqueTexts(int count) {
+    return Emf4096(
+        FontOf(3, -20, 0, 400, 0, QStringLiteral("DejaVu Sans")) + Select(3) +
+        EmfBytes::TextW({10, 20}, QString(), {}, Metafile::Gdi::ETO_OPAQUE, QRect(0, 0, 4096, 4096))
+            .repeated(count));
+}
+
+QByteArray PatternFills(int count) {
+    using namespace EmfBytes;
+    const QByteArray dib = Dib(1024, 1024, 1, {0, 0xFFFFFF}, QByteArray(128 * 1024, '\x5A'));
+    QByteArray records = Select(NullPen) +
+                         Record(CreateMonoBrush, Values({1, 0, 32, 48, 80, dib.size() - 48}) + dib) +
+                         Select(1);
+    for (int i = 0; i < count; ++i)
+        records +=
+            Record(Rectangle, {(i * 37) % 4000, (i * 11) % 4000, (i * 37) % 4000 + 8, (i * 11) % 4000 + 8});
+    return Emf4096(records);
+}
+
+QByteArray SlantedBands(int count) {
+    QByteArray records = EmfRedNoPen();
+    for (int i = 0; i < count; ++i)
+        records += EmfBytes::Points16(
+            EmfBytes::Polygon16,
+            {{0, i % 100}, {4095, 3900 + i % 100}, {4095, 3909 + i % 100}, {0, 9 + i % 100}});
+    return Emf4096(records);
+}
+
+QByteArray RightwardTriangles(int count) {
+    QByteArray records = EmfRedNoPen();
+    for (int i = 0; i < count; ++i) {
+        const int y = 10 + (i * 7) % 4000;
+        records += EmfBytes::Points16(EmfBytes::Polygon16, {{10, y}, {1410, y + 5}, {1410, y}});
+    }
+    return Emf4096(records);
+}
+
+QByteArray InvertedBlits(int count) {
+    using namespace EmfBytes;
+    return Emf4096(EmfRedNoPen() + Record(Rectangle, {0, 0, 4096, 4096}) +
+                   StretchDib(QRect(0, 0, 4096, 4096), Bitmap24(64, 64), 40, 64, 64, Metafile::Gdi::SRCINVERT)
+                       .repeated(count));
+}
+
+QByteArray NewGlyphs(int lines) {
+    QByteArray records = FontOf(3, -40, 17, 400, 0, QStringLiteral("Droid Sans Fallback")) + Select(3);
+    for (int line = 0; line < lines; ++line) {
+        QString text;
+        for (int i = 0; i < 100; ++i)
+            text += QChar(char16_t(0x4E00 + (line * 100 + i) % 20'000));
+        records += EmfBytes::TextW({0, 40 + line * 41 % 4000}, text);
+    }
+    return Emf4096(records);
+}
+
+QByteArray CodePageTexts(int count) {
+    QByteArray records = MetafileBytes::WmfRecWith(0x02FB, {-12, 0, 0, 0, 400},
+                                                   QByteArray(3, '\0') + char(128) + QByteArray(4, '\0') +
+                                                       QByteArray("DejaVu Sans").leftJustified(32, '\0')) +
+                         WmfRec(0x012D, {0});
+    for (int i = 0; i < count; ++i)
+        records += WmfText(0, 12 + i * 20 % 4000, QByteArray("\x82\xa0\x82\xa2").repeated(500));
+    return WmfPicture(records, 4096, 4096, 2);
+}
+
+BENCHMARK_CAPTURE(Budget, NewFaces, NewFaces(20'000))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Budget, OpaqueTexts, OpaqueTexts(20'000))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Budget, PatternFills, PatternFills(20'000))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Budget, SlantedBands, SlantedBands(20'000))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Budget, RightwardTriangles, RightwardTriangles(100'000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, InvertedBlits, InvertedBlits(2000))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Budget, NewGlyphs, NewGlyphs(2000))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Budget, CodePageTexts, CodePageTexts(2000))->Unit(benchmark::kMillisecond)->Iterations(1);
+} // namespace
+
+namespace {
+// The real-world files (SharedFilesBench.h) at their natural size: the units
+// each spends and its share of MaxWork ("share", per cent).
+void SharedUnits(benchmark::State& state, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the file cannot be read");
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    Units(state, bytes);
+    state.counters["share"] = state.counters["units"] * 100 / double(Metafile::MaxWork);
+}
+
+const bool SharedUnitsRegistered = [] {
+    for (const QFileInfo& info : SharedFilesBench::Files()) {
+        const QString path = info.absoluteFilePath();
+        const std::string name = "SharedUnits/" + info.fileName().toStdString();
+        benchmark::RegisterBenchmark(name.c_str(), [path](benchmark::State& state) {
+            SharedUnits(state, path);
+        })->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 } // namespace

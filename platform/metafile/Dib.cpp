@@ -198,10 +198,10 @@ bool WithinLargest(qint64 width, qint64 height) {
 }
 
 // Within the largest picture, and paid for when there is a budget.
-bool Affordable(qint64 width, qint64 height, TMetafileBudget* budget) {
+bool Affordable(qint64 width, qint64 height, TMetafileBudget* budget,
+                double perUnit = TMetafileBudget::DecodedPixelsPerUnit) {
     return WithinLargest(width, height) &&
-           (!budget || budget->Spend(TMetafileBudget::PixelUnits(double(width) * double(height),
-                                                                 TMetafileBudget::DecodedPixelsPerUnit)));
+           (!budget || budget->Spend(TMetafileBudget::PixelUnits(double(width) * double(height), perUnit)));
 }
 
 QRgb Indexed(const TInfo& info, quint32 index) {
@@ -336,7 +336,8 @@ QImage Embedded(const TInfo& info, const uchar* bits, quint64 size, TMetafileBud
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, info.Compression == BiJpeg ? "jpeg" : "png");
     const QSize own = reader.size();
-    if (!own.isValid() || own.isEmpty() || !Affordable(own.width(), own.height(), budget))
+    if (!own.isValid() || own.isEmpty() ||
+        !Affordable(own.width(), own.height(), budget, TMetafileBudget::EmbeddedPixelsPerUnit))
         return {};
     QImage image = reader.read();
     if (image.isNull())

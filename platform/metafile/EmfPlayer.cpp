@@ -983,7 +983,7 @@ TEmfEnd PlayEmf(const QByteArray& bytes, TGdiDevice& device) {
             return TEmfEnd::Damaged;
         if (at == 0 && type != Header)
             return TEmfEnd::Damaged;
-        if (!device.Budget().Record())
+        if (!device.Budget().Record(TMetafileBudget::EmfRecordUnits))
             return TEmfEnd::Spent;
         if (type == Eof)
             return TEmfEnd::Ended;

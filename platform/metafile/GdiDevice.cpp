@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <unordered_set>
 
 namespace Metafile {
 
@@ -30,8 +31,10 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr qint64 MostClipSegments = 256;
 constexpr size_t MostClipPaths = 16;
 // What widening a path costs for each of its segments (Qt's stroker makes
-// two sides and a join of each).
-constexpr qint64 WidenedUnits = 4;
+// two sides and a join of each), and what Qt's boolean operations on paths
+// cost for each pair of their segments.
+constexpr qint64 WidenedUnits = 300;
+constexpr double SegmentPairsPerUnit = 2;
 // Rectangles of a region that are not in GDI's order (bands from the top,
 // left to right, none overlapping) united one by one beyond this many are
 // taken as their bounds, and so is a clipping region of more than
@@ -46,13 +49,50 @@ constexpr int MostSaves = 1024;
 constexpr double LargestFont = 16384;
 // The size of a font whose height is 0 (GDI's default), in device units.
 constexpr double DefaultFontHeight = 16;
-// Glyphs taller than this are drawn as outlines, not from Qt's cache.
-constexpr double CachedGlyph = 64;
+// Glyphs of a font this many pixels or more are drawn as outlines, not from
+// Qt's cache (Qt's QT_MAX_CACHED_GLYPH_SIZE).
+constexpr int CachedGlyph = 64;
 
 bool Finite(const QTransform& t) {
     return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
            std::isfinite(t.m22()) && std::isfinite(t.dx()) && std::isfinite(t.dy()) &&
            std::isfinite(t.m13()) && std::isfinite(t.m23()) && std::isfinite(t.m33());
+}
+
+// What the characters cost laid out and drawn: those of the scripts Qt
+// shapes more.
+qint64 GlyphUnitsOf(const QString& text) {
+    qint64 units = 0;
+    for (QChar c : text) {
+        switch (c.script()) {
+        case QChar::Script_Arabic:
+        case QChar::Script_Syriac:
+        case QChar::Script_Thaana:
+        case QChar::Script_Nko:
+        case QChar::Script_Mongolian:
+        case QChar::Script_Devanagari:
+        case QChar::Script_Bengali:
+        case QChar::Script_Gurmukhi:
+        case QChar::Script_Gujarati:
+        case QChar::Script_Oriya:
+        case QChar::Script_Tamil:
+        case QChar::Script_Telugu:
+        case QChar::Script_Kannada:
+        case QChar::Script_Malayalam:
+        case QChar::Script_Sinhala:
+        case QChar::Script_Thai:
+        case QChar::Script_Lao:
+        case QChar::Script_Tibetan:
+        case QChar::Script_Myanmar:
+        case QChar::Script_Khmer:
+            units += TMetafileBudget::ShapedGlyphUnits;
+            break;
+        default:
+            units += TMetafileBudget::GlyphUnits;
+            break;
+        }
+    }
+    return units;
 }
 
 bool Finite(const QRectF& r) {
@@ -88,6 +128,174 @@ double ClippedLength(QPointF a, QPointF b, const QRectF& r) {
         return 0;
     return std::hypot(dx, dy) * std::max(0.0, t1 - t0);
 }
+
+// The work of Qt's antialiasing rasteriser (its gray raster) for a shape:
+// the edges it is given, one by one, then the units (TMetafileBudget's
+// weights say how it goes). Linear in the edges and the shape's rows.
+class TRasterWork {
+public:
+    // Rows of the picture: [0, rows).
+    void Start(double rows) {
+        FRows = std::max(1.0, std::ceil(rows));
+        FEdges.clear();
+        FSegments = 0;
+        FRightward = 0;
+    }
+    // An edge from a to b (pixels) of so many segments handed to Qt, in so
+    // many pieces one after another (a curve's control polygon carries its
+    // flattened segments, a dashed line its dashes): a band walks the
+    // pieces that reach into it, not the whole.
+    // share: the part of its length the edge stands for (a curve is shorter
+    // than its control polygon).
+    void Edge(QPointF a, QPointF b, double segments = 1, double pieces = 1, double share = 1) {
+        FSegments += segments;
+        double top = a.y(), bottom = b.y();
+        if (top > bottom)
+            std::swap(top, bottom);
+        // Qt skips a level edge; one that no row of the picture meets is
+        // visited but not walked.
+        if (!(bottom > top) || !std::isfinite(top) || !std::isfinite(bottom) || bottom <= 0 || top >= FRows)
+            return;
+        const double dx = std::abs(b.x() - a.x()), dy = bottom - top;
+        if (!std::isfinite(dx))
+            return;
+        const double from = std::max(top, 0.0), to = std::min(bottom, FRows);
+        const double cells = share * (dx + dy) * (to - from) / dy;
+        FEdges.push_back(
+            {from, to, cells, std::max(1.0, pieces), share, std::floor(a.x()) == std::floor(b.x())});
+        // Cells put into a row left to right each walk the row's list to
+        // its end: the square of an edge's cells in a row, for a whole edge
+        // that goes right through more than one row (fewer once a row holds
+        // more than the pool: Qt's raster then works it otherwise).
+        const double rows = std::ceil(to) - std::floor(from);
+        if (b.x() > a.x() && rows >= 2 && pieces <= 1) {
+            const double inRow = cells / rows, pool = TMetafileBudget::RasterPoolCells;
+            FRightward +=
+                rows * (inRow <= pool ? inRow * inRow : pool * pool * (pool / inRow) * (pool / inRow));
+        }
+    }
+    // The units of the work given: the segments visited by every band, the
+    // edges walked by the bands they reach into, and the square of the
+    // edges crossing each row.
+    qint64 Units() {
+        if (FEdges.empty())
+            return TMetafileBudget::PixelUnits(FSegments, TMetafileBudget::BandSegmentsPerUnit);
+        const qint64 rightward =
+            TMetafileBudget::PixelUnits(FRightward, TMetafileBudget::RightwardCellsPerUnit);
+        double first = FRows, last = 0;
+        for (const TEdge& e : FEdges) {
+            first = std::min(first, e.Top);
+            last = std::max(last, e.Bottom);
+        }
+        const qint64 base = qint64(std::floor(first));
+        const size_t rows = size_t(std::max<qint64>(1, qint64(std::ceil(last)) - base));
+        FCells.assign(rows + 1, 0);
+        FCrossings.assign(rows + 1, 0);
+        for (std::vector<double>* v : {&FUprightEnds, &FUprightStarts, &FSlantedEnds, &FSlantedStarts,
+                                       &FUprightSpread, &FSlantedSpread})
+            v->assign(rows + 2, 0);
+        double upright = 0, slanted = 0;
+        for (const TEdge& e : FEdges) {
+            const size_t r0 =
+                size_t(std::clamp<qint64>(qint64(std::floor(e.Top)) - base, 0, qint64(rows) - 1));
+            const size_t r1 = std::clamp<size_t>(size_t(qint64(std::ceil(e.Bottom)) - base), r0 + 1, rows);
+            const double spanned = double(r1 - r0), perRow = e.Cells / spanned + 1;
+            FCells[r0] += perRow;
+            FCells[r1] -= perRow;
+            FCrossings[r0] += e.Share;
+            FCrossings[r1] -= e.Share;
+            // Whole, for each band it reaches into; in pieces, those within
+            // the band's rows and one at each of its ends.
+            const double all = e.Upright ? spanned : e.Cells;
+            const double walk = e.Pieces > 1 ? std::min(all, 2 * all / e.Pieces) : all;
+            (e.Upright ? FUprightEnds : FSlantedEnds)[r1] += walk;
+            (e.Upright ? FUprightStarts : FSlantedStarts)[r0] += walk;
+            (e.Upright ? upright : slanted) += walk;
+            if (e.Pieces > 1) {
+                std::vector<double>& spread = e.Upright ? FUprightSpread : FSlantedSpread;
+                spread[r0] += all / spanned;
+                spread[r1] -= all / spanned;
+            }
+        }
+        // The cells of each row and their running sum; the square of the
+        // crossings.
+        double inRow = 0, fullest = 0, squares = 0, uprightInRow = 0, slantedInRow = 0, crossing = 0;
+        std::vector<double>& sums = FCellSums;
+        sums.assign(rows + 1, 0);
+        FUprightSums.assign(rows + 1, 0);
+        FSlantedSums.assign(rows + 1, 0);
+        for (size_t r = 0; r < rows; ++r) {
+            inRow += FCells[r];
+            crossing += FCrossings[r];
+            fullest = std::max(fullest, inRow);
+            squares += crossing * crossing;
+            sums[r + 1] = sums[r] + inRow;
+            uprightInRow += FUprightSpread[r];
+            slantedInRow += FSlantedSpread[r];
+            FUprightSums[r + 1] = FUprightSums[r] + uprightInRow;
+            FSlantedSums[r + 1] = FSlantedSums[r] + slantedInRow;
+        }
+        // Walked by a band [a, b): what does not end at or before a nor start
+        // at or after b.
+        for (size_t r = 1; r < rows + 2; ++r) {
+            FUprightEnds[r] += FUprightEnds[r - 1];
+            FSlantedEnds[r] += FSlantedEnds[r - 1];
+        }
+        for (size_t r = rows + 1; r-- > 0;) {
+            FUprightStarts[r] += FUprightStarts[r + 1];
+            FSlantedStarts[r] += FSlantedStarts[r + 1];
+        }
+        const double pool = std::max(TMetafileBudget::RasterPoolCells, fullest);
+        const size_t bandRows =
+            std::max<size_t>(size_t(TMetafileBudget::RasterBandRows),
+                             (rows + TMetafileBudget::RasterBands - 1) / TMetafileBudget::RasterBands);
+        double bands = 0, uprightWalked = 0, slantedWalked = 0;
+        std::vector<std::pair<size_t, size_t>>& pending = FPending;
+        for (size_t from = 0; from < rows; from += bandRows) {
+            pending.assign(1, {from, std::min(rows, from + bandRows)});
+            while (!pending.empty()) {
+                const auto [a, b] = pending.back();
+                pending.pop_back();
+                // A band that overflows is given up part way (half of it, as
+                // it goes), then halved.
+                const bool overflows = sums[b] - sums[a] > pool && b - a > 1;
+                const double share = overflows ? 0.5 : 1;
+                bands += share;
+                uprightWalked += share * (upright - FUprightEnds[a] - FUprightStarts[b] + FUprightSums[b] -
+                                          FUprightSums[a]);
+                slantedWalked += share * (slanted - FSlantedEnds[a] - FSlantedStarts[b] + FSlantedSums[b] -
+                                          FSlantedSums[a]);
+                if (overflows) {
+                    const size_t middle = a + (b - a) / 2;
+                    pending.push_back({middle, b});
+                    pending.push_back({a, middle});
+                }
+            }
+        }
+        return rightward +
+               TMetafileBudget::PixelUnits(FSegments * bands, TMetafileBudget::BandSegmentsPerUnit) +
+               TMetafileBudget::PixelUnits(slantedWalked, TMetafileBudget::BandCellsPerUnit) +
+               TMetafileBudget::PixelUnits(uprightWalked, TMetafileBudget::BandRowsPerUnit) +
+               TMetafileBudget::PixelUnits(squares, TMetafileBudget::RowCrossingsPerUnit);
+    }
+
+private:
+    struct TEdge {
+        double Top, Bottom; // rows within the picture
+        double Cells;       // the cells it crosses there
+        double Pieces;      // one after another
+        double Share;       // of a curve's control polygon: the part the curve crosses
+        bool Upright;       // within one column of pixels
+    };
+    double FRows = 1;
+    double FSegments = 0;
+    double FRightward = 0;
+    std::vector<TEdge> FEdges;
+    std::vector<double> FCells, FCellSums, FUprightEnds, FUprightStarts, FSlantedEnds, FSlantedStarts;
+    std::vector<double> FUprightSpread, FSlantedSpread, FUprightSums, FSlantedSums;
+    std::vector<double> FCrossings;
+    std::vector<std::pair<size_t, size_t>> FPending;
+};
 
 double AreaWithin(const QRectF& r, const QRectF& picture) {
     const QRectF both = r.normalized().intersected(picture);
@@ -228,14 +436,24 @@ using namespace DeviceParts;
 
 namespace DeviceParts {
 namespace {
-// The processor time the drawing thread has taken, in milliseconds: a
-// monotonic clock that a loaded machine does not run on while the drawing
-// waits.
-qint64 ThreadMs() {
+// The processor time the process has taken, all its threads, in
+// milliseconds: a monotonic clock that a loaded machine does not run on
+// while the drawing waits, and that counts what Qt does for the drawing on
+// threads of its own (large images converted and scaled, large fills). In
+// the program a drawing runs alone in a process of its own, so the time is
+// the drawing's; drawn in a process that does other work meanwhile (the
+// tests, the tools, several drawings at once), that work runs it down too.
+qint64 ProcessMs() {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
+
+// The clock is read every so many charges and whenever so many units have
+// been spent since it was last read (a read costs some 200 ns, twenty
+// records).
+constexpr qint64 ClockCalls = 1024;
+constexpr qint64 ClockUnits = 100'000;
 
 std::atomic<bool> DrawingsStopped{false};
 } // namespace
@@ -250,7 +468,7 @@ bool DrawingsStopped() {
 }
 
 TMetafileBudget::TMetafileBudget(qint64 units, qint64 timeLimitMs)
-    : FLimit(units), FTimeLimitMs(timeLimitMs), FStartMs(ThreadMs()) {}
+    : FLimit(units), FTimeLimitMs(timeLimitMs), FStartMs(timeLimitMs > 0 ? ProcessMs() : 0) {}
 
 bool TMetafileBudget::Spend(qint64 units) {
     if (FSpent)
@@ -260,23 +478,22 @@ bool TMetafileBudget::Spend(qint64 units) {
         return false;
     }
     FUsed += std::max<qint64>(0, units);
-    // The clock is read every so many calls and for every large piece of
-    // work (which may take long alone).
-    if ((++FCalls & 63) == 0 || units >= 1024)
+    if (++FCalls % ClockCalls == 0 || FUsed - FReadAt >= ClockUnits)
         return InTime();
     return true;
 }
 
 bool TMetafileBudget::InTime() {
-    if (!FSpent && FTimeLimitMs > 0 && ThreadMs() - FStartMs > FTimeLimitMs)
+    FReadAt = FUsed;
+    if (!FSpent && FTimeLimitMs > 0 && ProcessMs() - FStartMs > FTimeLimitMs)
         FSpent = FTimedOut = true;
     return !FSpent;
 }
 
-qint64 TMetafileBudget::PixelUnits(double pixels, qint64 perUnit) {
+qint64 TMetafileBudget::PixelUnits(double pixels, double perUnit) {
     if (!(pixels > 0))
         return std::isnan(pixels) ? std::numeric_limits<qint64>::max() / 4 : 0;
-    const double units = std::ceil(pixels / double(perUnit));
+    const double units = std::ceil(pixels / perUnit);
     return units >= 1e15 ? qint64(1e15) : qint64(units);
 }
 
@@ -354,6 +571,8 @@ struct TGdiDevice::TImpl {
         }
         S.Pen.Colour = 0;
         S.Brush.Colour = 0xFFFFFF;
+        PixelFactor =
+            1 + std::min(1.0, Picture.width() * Picture.height() / TMetafileBudget::LargePicturePixels);
         Painter.setRenderHint(QPainter::Antialiasing);
         Painter.setRenderHint(QPainter::SmoothPixmapTransform);
         Painter.setRenderHint(QPainter::TextAntialiasing);
@@ -366,6 +585,12 @@ struct TGdiDevice::TImpl {
     // asked for), and the whole picture in the image's pixels (on a part,
     // its corner off the image by the part's).
     QRectF Picture;
+    // A large picture is filled slower a pixel (its pixels do not stay in
+    // the processor's caches).
+    double PixelFactor = 1;
+    qint64 PixelsCost(double pixels, double perUnit = TMetafileBudget::PixelsPerUnit) const {
+        return TMetafileBudget::PixelUnits(pixels * PixelFactor, perUnit);
+    }
     QRectF Whole;
     QRectF Frame;
     TMetafileBudget& Budget;
@@ -601,111 +826,299 @@ struct TGdiDevice::TImpl {
     }
 
     // ---- the cost of drawing
-    // What drawing the path (in pixels) costs: its points and the curves'
-    // flattened segments; filled, the pixels it covers within the picture,
-    // the length of its edges there and the square of its edges in each row
-    // (Qt's rasteriser keeps the cells of a row in a list it walks for every
-    // cell it adds: a shape whose edges cross a row many times costs the
-    // square of them); outlined, the length of a thin outline, and a wide
-    // one as the shape it makes (its area and its ends and joins, its
-    // length, and its two sides in each row).
-    qint64 CostOf(const QPainterPath& path, bool filled, bool outlined, double width) const {
-        double points = 0, length = 0, vertices = 0;
-        const QRectF reach = Picture.adjusted(-width, -width, width, width);
+    // The segments of the path as Qt flattens it: its lines, and a curve in
+    // about the square root of its length in pixels.
+    // The segments of a curve as Qt flattens it: it halves the curve until
+    // each piece is within half a pixel of its chord, so about the square
+    // root of how far the curve bends from its chord.
+    static double CurveSegments(QPointF from, QPointF c1, QPointF c2, QPointF to) {
+        const double bend = std::max(Length(from - 2 * c1 + c2), Length(c1 - 2 * c2 + to));
+        return std::clamp(std::ceil(std::sqrt(std::isfinite(bend) ? bend : 1e12)) + 1, 1.0, 1e6);
+    }
+    qint64 Segments(const QPainterPath& path) const {
+        double segments = 0;
         QPointF last;
         const int count = path.elementCount();
         for (int i = 0; i < count; ++i) {
             const QPainterPath::Element e = path.elementAt(i);
-            const QPointF point(e.x, e.y);
-            vertices += 1;
-            if (e.isMoveTo()) {
-                points += 1;
-            } else if (e.isLineTo()) {
-                points += 1;
-                length += ClippedLength(last, point, reach);
-            } else if (e.type == QPainterPath::CurveToElement && i + 2 < count) {
-                const QPointF c1 = point, c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
-                const double span = Length(c1 - last) + Length(c2 - c1) + Length(end - c2);
-                // Qt flattens a curve into about the square root of its
-                // length in pixels of segments.
-                points += std::clamp(std::ceil(std::sqrt(std::isfinite(span) ? span : 1e12)), 1.0, 1e6);
-                length += ClippedLength(last, c1, reach) + ClippedLength(c1, c2, reach) +
-                          ClippedLength(c2, end, reach);
+            if (e.type == QPainterPath::CurveToElement && i + 2 < count) {
+                const QPointF end = path.elementAt(i + 2);
+                segments += CurveSegments(last, e, path.elementAt(i + 1), end);
                 last = end;
                 i += 2;
                 continue;
             }
-            last = point;
+            segments += 1;
+            last = QPointF(e.x, e.y);
         }
-        double pixels = 0, edges = 0, stroke = 0, wide = 0, crossings = 0;
-        if (filled) {
-            pixels += AreaWithin(path.controlPointRect(), Picture);
-            edges += length;
-        }
-        if (outlined && width <= 1.5) {
-            stroke += length;
-        } else if (outlined) { // a wide outline is filled as a shape of its own
-            const double ends = std::min(width * width, Picture.width() * Picture.height());
-            pixels += length * width + vertices * ends;
-            wide += length;
-        }
-        if (filled || (outlined && width > 1.5))
-            crossings = RowCrossings(path, width) * (outlined && width > 1.5 ? 4 : 1);
-        return qint64(std::min(points, 1e15)) * TMetafileBudget::PointUnits +
-               TMetafileBudget::PixelUnits(pixels) +
-               TMetafileBudget::PixelUnits(edges, TMetafileBudget::FillEdgePixelsPerUnit) +
-               TMetafileBudget::PixelUnits(stroke, TMetafileBudget::StrokePixelsPerUnit) +
-               TMetafileBudget::PixelUnits(wide, TMetafileBudget::WideStrokePixelsPerUnit) +
-               TMetafileBudget::PixelUnits(crossings, TMetafileBudget::RowCrossingsPerUnit);
+        return qint64(std::min(segments, 1e15));
     }
-    // The sum over the picture's rows of the square of the times the path's
-    // edges (a curve's by its control points, which it crosses no row more
-    // often than) cross the row, the rows a pen's width around them
-    // included: linear in the elements and the rows.
-    double RowCrossings(const QPainterPath& path, double width) const {
-        const QRectF bounds = path.controlPointRect().adjusted(-width, -width, width, width) & Picture;
-        if (!bounds.isValid() || !Finite(bounds))
-            return 0;
-        const qint64 top = qint64(std::floor(bounds.top())),
-                     rows = qint64(std::ceil(bounds.bottom())) - top + 1;
-        std::vector<qint32>& starts = RowScratch;
-        starts.assign(size_t(rows) + 1, 0);
-        const double grow = std::ceil(width / 2);
-        const auto edge = [&](double y0, double y1) {
-            if (!std::isfinite(y0) || !std::isfinite(y1))
+    // Calls f(from, to, segments, share) for each edge of the path (a
+    // curve's control polygon, its flattened segments spread over its three
+    // edges: an edge of more than one is walked in pieces; share: the part
+    // of the edge's length the curve has),
+    // and g(point, out, in) for each point a pen turns at or ends at (out
+    // and in: the directions of the edges leaving and reaching it, null at
+    // an end; both null for a figure of one point, which a pen draws as a
+    // dot).
+    template <typename TEdgeF, typename TPointF>
+    static void Walk(const QPainterPath& path, bool close, TEdgeF f, TPointF g) {
+        QPointF last, figure, firstOut, lastIn;
+        bool open = false, alone = false;
+        const auto end = [&] {
+            // A figure of one point: a pen's two ends there (a dot).
+            if (alone)
+                g(figure, QPointF(), QPointF());
+            alone = false;
+            if (!open)
                 return;
-            if (y0 > y1)
-                std::swap(y0, y1);
-            const qint64 from = qint64(std::clamp(std::floor(y0 - grow) - double(top), 0.0, double(rows)));
-            const qint64 to = qint64(std::clamp(std::ceil(y1 + grow) - double(top) + 1, 0.0, double(rows)));
-            if (to > from) {
-                ++starts[size_t(from)];
-                --starts[size_t(to)];
+            if (close && last != figure) {
+                f(last, figure, 1.0, 1.0);
+                g(last, figure - last, lastIn);
+                g(figure, firstOut, figure - last);
+            } else {
+                g(last, QPointF(), lastIn);
+                g(figure, firstOut, QPointF());
             }
+            open = false;
         };
-        QPointF last, figure;
+        const auto to = [&](QPointF p, double segments, double share) {
+            alone = false;
+            if (!open) {
+                firstOut = p - last;
+            } else if (!lastIn.isNull()) {
+                g(last, p - last, lastIn);
+            }
+            f(last, p, segments, share);
+            lastIn = p - last;
+            last = p;
+            open = true;
+        };
         const int count = path.elementCount();
         for (int i = 0; i < count; ++i) {
             const QPainterPath::Element e = path.elementAt(i);
+            const QPointF point(e.x, e.y);
             if (e.isMoveTo()) {
-                if (i > 0)
-                    edge(last.y(), figure.y()); // a fill closes the figure
-                figure = QPointF(e.x, e.y);
+                end();
+                last = figure = point;
+                lastIn = firstOut = QPointF();
+                alone = true;
+            } else if (e.type == QPainterPath::CurveToElement && i + 2 < count) {
+                const QPointF c2 = path.elementAt(i + 1), stop = path.elementAt(i + 2);
+                const double segments = CurveSegments(last, point, c2, stop) / 3;
+                // The curve is about as long as its chord and its control
+                // polygon together halved.
+                const double polygon = Length(point - last) + Length(c2 - point) + Length(stop - c2);
+                const double share = polygon > 0 ? (Length(stop - last) + polygon) / 2 / polygon : 1;
+                to(point, segments, share);
+                to(c2, segments, share);
+                to(stop, segments, share);
+                i += 2;
             } else {
-                edge(last.y(), e.y);
+                to(point, 1.0, 1.0);
             }
-            last = QPointF(e.x, e.y);
         }
-        edge(last.y(), figure.y());
-        double sum = 0;
-        qint64 inRow = 0;
-        for (qint64 row = 0; row < rows; ++row) {
-            inRow += starts[size_t(row)];
-            sum += double(inRow) * double(inRow);
-        }
-        return sum;
+        end();
     }
-    mutable std::vector<qint32> RowScratch;
+    // The length of the path's edges within the rectangle.
+    static double LengthWithin(const QPainterPath& path, const QRectF& within) {
+        double length = 0;
+        Walk(
+            path, false,
+            [&](QPointF a, QPointF b, double, double share) {
+                length += share * ClippedLength(a, b, within);
+            },
+            [](QPointF, QPointF, QPointF) {});
+        return length;
+    }
+    // The pixels a shape fills at most: the boxes of its figures within the
+    // picture (no more than its own box there).
+    double FilledPixels(const QPainterPath& path) const {
+        double pixels = 0;
+        QRectF figure;
+        bool any = false;
+        const int count = path.elementCount();
+        for (int i = 0; i <= count; ++i) {
+            if (i == count || path.elementAt(i).isMoveTo()) {
+                if (any)
+                    pixels += AreaWithin(figure, Picture);
+                if (i == count)
+                    break;
+                any = false;
+            }
+            const QPainterPath::Element e = path.elementAt(i);
+            figure = any ? QRectF(QPointF(std::min(figure.left(), e.x), std::min(figure.top(), e.y)),
+                                  QPointF(std::max(figure.right(), e.x), std::max(figure.bottom(), e.y)))
+                         : QRectF(e.x, e.y, 0, 0);
+            any = true;
+        }
+        return std::min(pixels, AreaWithin(path.controlPointRect(), Picture));
+    }
+    // Qt's rasteriser's work on the edges given to TRasterWork.
+    qint64 RasterUnits() const { return Raster.Units(); }
+    void RasterEdge(QPointF a, QPointF b, double segments, double pieces = 0, double share = 1) const {
+        if (pieces == 0)
+            pieces = segments;
+        // The cells an edge crosses within the picture's columns.
+        const double length = Length(b - a), within = ClippedLength(a, b, Picture.adjusted(-1, -1e9, 1, 1e9));
+        if (length > 0 && within < length) {
+            if (!(within > 0)) { // beside the picture: visited only
+                Raster.Edge(a, a, segments, pieces, share);
+                return;
+            }
+            const double t0 = std::clamp((Picture.left() - a.x()) / (b.x() - a.x()), 0.0, 1.0),
+                         t1 = std::clamp((Picture.right() - a.x()) / (b.x() - a.x()), 0.0, 1.0);
+            const QPointF from = a + (b - a) * std::min(t0, t1), to = a + (b - a) * std::max(t0, t1);
+            Raster.Edge(from, to, segments, pieces, share);
+            return;
+        }
+        Raster.Edge(a, b, segments, pieces, share);
+    }
+    // A filled shape: the pixels it covers at the rate of the brush (a hatch,
+    // a pattern and a ROP2 are filled a pixel at a time, and a pattern's
+    // bitmap is made ready each time), and the rasteriser's work.
+    // A clip path is made of the same work, its spans row by row in place of
+    // the pixels.
+    qint64 FillUnits(const QPainterPath& path, bool byTheBrush = true, bool clip = false) const {
+        const double rate = !byTheBrush                 ? TMetafileBudget::PixelsPerUnit
+                            : S.Brush.Style != BS_SOLID ? TMetafileBudget::PatternPixelsPerUnit
+                            : S.Rop2 != R2_COPYPEN      ? TMetafileBudget::RopFillPixelsPerUnit
+                                                        : TMetafileBudget::PixelsPerUnit;
+        const QRectF rows = path.controlPointRect().intersected(Picture);
+        qint64 units = !clip            ? PixelsCost(FilledPixels(path), rate)
+                       : rows.isValid() ? qint64(std::ceil(rows.height())) * TMetafileBudget::ClipRowUnits
+                                        : 0;
+        if (byTheBrush && !S.Brush.Pattern.isNull() && S.Brush.Style != BS_SOLID &&
+            S.Brush.Style != BS_HATCHED)
+            units += TMetafileBudget::PixelUnits(double(S.Brush.Pattern.width()) * S.Brush.Pattern.height(),
+                                                 TMetafileBudget::PatternSetupPixelsPerUnit);
+        Raster.Start(Picture.height());
+        Walk(
+            path, true,
+            [&](QPointF a, QPointF b, double segments, double share) {
+                RasterEdge(a, b, segments, 0, share);
+            },
+            [](QPointF, QPointF, QPointF) {});
+        return units + RasterUnits();
+    }
+    // A wide outline: a straight solid line of flat or square ends by Qt's
+    // line rasteriser, a dashed one by its dashes, others as the shape Qt's
+    // stroker makes (two sides of each edge, a join at each turn, the ends;
+    // a mitred join's point as long as the miter limit lets it be).
+    qint64 WideUnits(const QPainterPath& path, const QPen& pen, double width) const {
+        const QRectF reach = Picture.adjusted(-width, -width, width, width);
+        const double length = LengthWithin(path, reach);
+        const double ends = std::min(width * width, Picture.width() * Picture.height());
+        const qint64 area = PixelsCost(length * width);
+        const double half = width / 2;
+        if (pen.style() != Qt::SolidLine) {
+            // Each dash made by Qt's dasher and filled, all of them as one
+            // shape: two sides and two ends of each.
+            double period = 0;
+            for (qreal dash : pen.dashPattern())
+                period += dash * width;
+            const double pairs = double(pen.dashPattern().size() / 2);
+            double dashes = 0;
+            Raster.Start(Picture.height());
+            Walk(
+                path, false,
+                [&](QPointF a, QPointF b, double, double share) {
+                    const double l = share * Length(b - a), n = std::ceil(l / std::max(period, 0.1) * pairs);
+                    const QPointF normal =
+                        l > 0 ? QPointF(-(b - a).y(), (b - a).x()) * (half / l) : QPointF(0, half);
+                    dashes += n;
+                    RasterEdge(a + normal, b + normal, n / 2, n, share);
+                    RasterEdge(a - normal, b - normal, n / 2, n, share);
+                },
+                [](QPointF, QPointF, QPointF) {});
+            return area + qint64(std::min(dashes, 1e12)) * TMetafileBudget::DashUnits + RasterUnits();
+        }
+        if (path.elementCount() == 2 && path.elementAt(1).isLineTo() && pen.capStyle() != Qt::RoundCap)
+            return area + TMetafileBudget::PixelUnits(length, TMetafileBudget::WideLinePixelsPerUnit);
+        const bool mitred = pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin;
+        const double joinSegments = pen.joinStyle() == Qt::RoundJoin || pen.capStyle() == Qt::RoundCap
+                                        ? std::ceil(std::sqrt(width)) + 1
+                                        : 2;
+        double points = 0, arcs = 0;
+        const bool round = pen.joinStyle() == Qt::RoundJoin || pen.capStyle() == Qt::RoundCap;
+        Raster.Start(Picture.height());
+        Walk(
+            path, false,
+            [&](QPointF a, QPointF b, double segments, double share) {
+                const double l = Length(b - a);
+                const QPointF normal =
+                    l > 0 ? QPointF(-(b - a).y(), (b - a).x()) * (half / l) : QPointF(0, half);
+                RasterEdge(a + normal, b + normal, segments, 0, share);
+                RasterEdge(a - normal, b - normal, segments, 0, share);
+            },
+            [&](QPointF p, QPointF out, QPointF in) {
+                points += 1;
+                arcs += round ? 1 : 0;
+                RasterEdge(p + QPointF(-half, -half), p + QPointF(half, half), joinSegments);
+                RasterEdge(p + QPointF(half, -half), p + QPointF(-half, half), joinSegments);
+                const double lin = Length(in), lout = Length(out);
+                if (!mitred || lin == 0 || lout == 0)
+                    return;
+                // The point of the miter: half the width over the sine of
+                // half the angle between the edges, unless beyond the limit.
+                const double cosine = std::clamp(-QPointF::dotProduct(in, out) / (lin * lout), -1.0, 1.0);
+                const double sine = std::sqrt((1 - cosine) / 2);
+                if (!(sine > 0) || 1 / sine > pen.miterLimit())
+                    return;
+                const QPointF along = in / lin - out / lout;
+                const double l = Length(along);
+                if (l > 0) {
+                    const QPointF tip = p + along * (half / sine / l);
+                    RasterEdge(p + QPointF(-half, 0), tip, 1);
+                    RasterEdge(p + QPointF(half, 0), tip, 1);
+                }
+            });
+        const double stroker = double(path.elementCount()) + arcs;
+        return area + qint64(std::min(stroker, 1e13)) * TMetafileBudget::StrokerUnits +
+               PixelsCost(std::min(points * ends, 1e15)) + RasterUnits();
+    }
+    // What drawing the path (in pixels) costs: the painter's call and the
+    // segments Qt is handed (a curve's flattened ones); filled, FillUnits;
+    // outlined, a thin outline (a pen of a pixel, drawn by Qt's cosmetic
+    // line drawing) by its length within the picture, a wide one by
+    // WideUnits. A box's outline of a pixel is filled as a shape of its own.
+    qint64 CostOf(const QPainterPath& path, bool filled, const QPen* pen, double width,
+                  bool box = false) const {
+        qint64 units = TMetafileBudget::DrawUnits + Segments(path) * TMetafileBudget::SegmentUnits;
+        if (filled)
+            units += FillUnits(path);
+        if (!pen)
+            return units;
+        if (box && std::lround(width) == 1 && pen->style() == Qt::SolidLine) {
+            QPen frame = *pen;
+            frame.setJoinStyle(Qt::MiterJoin);
+            return units + TMetafileBudget::DrawUnits + WideUnits(path, frame, 1);
+        }
+        if (width <= 1.5) {
+            const QRectF within = Picture.adjusted(-2, -2, 2, 2);
+            // Drawn half a pixel down (StrokeOf): a level edge at a whole y
+            // (a box's at any) lies on the middles of a row's pixels.
+            double level = 0, length = 0, steep = 0;
+            Walk(
+                path, false,
+                [&](QPointF a, QPointF b, double, double share) {
+                    const double l = share * ClippedLength(a, b, within);
+                    (std::abs(b.y() - a.y()) > std::abs(b.x() - a.x()) ? steep : length) += l;
+                    if (a.y() == b.y() && (box || a.y() == std::floor(a.y())))
+                        level += l;
+                },
+                [](QPointF, QPointF, QPointF) {});
+            // A styled pen's dashes (its gaps drawn too in the opaque mode).
+            const bool styled = pen->style() != Qt::SolidLine;
+            const qint64 stroke =
+                TMetafileBudget::PixelUnits(length, TMetafileBudget::StrokePixelsPerUnit) +
+                TMetafileBudget::PixelUnits(steep, TMetafileBudget::SteepStrokePixelsPerUnit) +
+                TMetafileBudget::PixelUnits(level, TMetafileBudget::LevelStrokePixelsPerUnit);
+            return units + (styled ? stroke * 7 / 5 : stroke);
+        }
+        return units + WideUnits(path, *pen, width);
+    }
+    mutable TRasterWork Raster;
 
     // ---- drawing
     // The points a call gives, charged before anything is made of them.
@@ -764,7 +1177,8 @@ struct TGdiDevice::TImpl {
         // A hatch over an opaque background is filled twice.
         const bool underlay = filled && S.Brush.Style == BS_HATCHED && S.BkMode == OPAQUE;
         const QRectF reach = pixels.controlPointRect().adjusted(-width, -width, width, width);
-        if (!Budget.Spend((CostOf(pixels, filled, outlined, width) + ClipUnits(reach)) * (underlay ? 2 : 1)))
+        if (!Budget.Spend((CostOf(pixels, filled, outlined ? &pen : nullptr, width, box) + ClipUnits(reach)) *
+                          (underlay ? 2 : 1)))
             return;
         if (!Prepare())
             return;
@@ -870,7 +1284,7 @@ struct TGdiDevice::TImpl {
     // a path.
     bool RegionPixels(const TGdiRegion& region, bool deviceUnits, QRegion& rects, QPainterPath& path) {
         const QTransform t = deviceUnits ? FrameToImage : ToPixels();
-        if (!Finite(t) || !Budget.Spend(qint64(region.Rects.size()) * 4 * TMetafileBudget::PointUnits))
+        if (!Finite(t) || !Budget.Spend(qint64(region.Rects.size()) * TMetafileBudget::RegionRectUnits))
             return false;
         if (t.isAffine() && t.m12() == 0 && t.m21() == 0) {
             std::vector<QRect> out;
@@ -897,9 +1311,6 @@ struct TGdiDevice::TImpl {
         return true;
     }
     QRegion PictureRegion() const { return QRegion(Picture.toAlignedRect().adjusted(-2, -2, 2, 2)); }
-    // The segments of the path once flattened (a curve about the square
-    // root of its length in pixels), as CostOf counts them.
-    qint64 Segments(const QPainterPath& path) const { return CostOf(path, false, false, 1); }
     // The clipping combined with the region (rects) or the path, as GDI's
     // ExtSelectClipRgn and SelectClipPath combine them. A region and paths
     // intersected are kept as they are (Qt clips to each in turn); a region
@@ -934,7 +1345,8 @@ struct TGdiDevice::TImpl {
         // (R and P) and r is (R and r) and P; (R and P) less r is (R less r) and P.
         if (!path && (S.ClipPaths.empty() || mode == RGN_AND || mode == RGN_DIFF)) {
             QRegion& clip = S.ClipRegion;
-            if (!Budget.Spend(qint64(clip.rectCount() + rects->rectCount()) * TMetafileBudget::PointUnits))
+            if (!Budget.Spend(qint64(clip.rectCount() + rects->rectCount()) *
+                              TMetafileBudget::RegionRectUnits))
                 return;
             switch (mode) {
             case RGN_AND:
@@ -952,7 +1364,7 @@ struct TGdiDevice::TImpl {
             default:
                 break;
             }
-            if (!Budget.Spend(clip.rectCount() * TMetafileBudget::PointUnits) ||
+            if (!Budget.Spend(clip.rectCount() * TMetafileBudget::RegionRectUnits) ||
                 clip.rectCount() > MostClipRects)
                 clip = QRegion(clip.boundingRect());
             ClipChanged();
@@ -981,7 +1393,8 @@ struct TGdiDevice::TImpl {
             segments = 8;
         }
         // The boolean operations may meet every segment with every other.
-        if (!Budget.Spend(segments * segments * TMetafileBudget::PointUnits))
+        if (!Budget.Spend(
+                TMetafileBudget::PixelUnits(double(segments) * double(segments), SegmentPairsPerUnit)))
             return;
         if (!bounded) {
             for (const QPainterPath& p : S.ClipPaths)
@@ -1017,9 +1430,10 @@ struct TGdiDevice::TImpl {
         S.ClipRowSpans.reset();
         if (!S.Clipped)
             return;
-        qint64 units = S.ClipRegion.rectCount();
+        qint64 units = S.ClipRegion.rectCount() * TMetafileBudget::RegionRectUnits;
         for (const QPainterPath& p : S.ClipPaths)
-            units += CostOf(p, true, false, 1);
+            units += TMetafileBudget::DrawUnits + Segments(p) * TMetafileBudget::SegmentUnits +
+                     FillUnits(p, false, true);
         S.ClipMakeUnits = units;
         if (!Budget.Spend(units) || (S.ClipPaths.empty() && S.ClipRegion.rectCount() <= 1))
             return;
@@ -1072,10 +1486,50 @@ struct TGdiDevice::TImpl {
     // The selected font's face (a symbol font's with Symbola behind it).
     QFont FontFace(bool symbol) const;
     mutable QString FallbackFamily;
+    // The faces asked of fontconfig, the fonts made and the characters drawn
+    // in each by this drawing. Qt keeps what it makes for the process, but in
+    // the program a drawing runs in a process of its own and finds nothing
+    // made: what is first used in a drawing is charged what making it costs
+    // there, and no more after.
+    std::set<QString> FacesAsked;
+    std::map<QString, quint64> FontsMade;
+    std::unordered_set<quint64> GlyphsMade;
+    bool FaceAsked(const QString& face) {
+        if (FacesAsked.insert(face.toCaseFolded()).second)
+            return Budget.Spend(TMetafileBudget::FaceUnits);
+        return !Budget.Spent();
+    }
+    // The faces FontFace asks for: the one named (Symbola behind a symbol
+    // font's), and once what fontconfig gives for a face it does not know.
+    bool FacesCharged(bool symbol) {
+        const bool hinted = (S.Font.PitchAndFamily & 3) == 1 || (S.Font.PitchAndFamily & 0xF0) == 0x10 ||
+                            (S.Font.PitchAndFamily & 0xF0) == 0x20;
+        const bool named = !symbol && hinted && !S.Font.Face.isEmpty();
+        return FaceAsked(S.Font.Face) && (!symbol || FaceAsked(QStringLiteral("Symbola"))) &&
+               (!named || (FaceAsked(QStringLiteral("Orvanto No Such Face")) &&
+                           FaceAsked(S.Font.Face + QChar(0) + QString::number(S.Font.PitchAndFamily))));
+    }
+    bool FontMade(const QFont& font) {
+        if (FontsMade.emplace(font.key(), quint64(FontsMade.size())).second)
+            return Budget.Spend(TMetafileBudget::FontUnits);
+        return !Budget.Spent();
+    }
+    // The characters of the text not drawn before in the font.
+    qint64 NewGlyphs(const QFont& font, const QString& text) {
+        const auto made = FontsMade.emplace(font.key(), quint64(FontsMade.size())).first;
+        qint64 fresh = 0;
+        for (QChar c : text)
+            fresh += GlyphsMade.insert(made->second << 32 | c.unicode()).second ? 1 : 0;
+        return fresh;
+    }
 
     // ---- raster operations
     void RasterOp(quint8 rop, const QRectF& reach,
                   const std::function<void(QPainter&, const QTransform&)>& cover, bool adds = false);
+    // What RasterOp costs over the reach, besides what its cover draws: a
+    // band at a time, its image and painter, the pattern filled over it,
+    // then every pixel worked.
+    qint64 RasterOpUnits(quint8 rop, const QRectF& reach) const;
 
     // ---- objects
     void Select(const TGdiObject& object) {
@@ -1154,8 +1608,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     // cells are laid out and nothing is drawn in them.
     const bool bidirectional = LaidOutBidirectionally(text.Text, text.Options, S.TextAlign);
     const bool glyphIndices = text.Options & ETO_GLYPH_INDEX;
-    if (!Budget.Spend(TMetafileBudget::RecordUnits + TMetafileBudget::GlyphUnits * glyphs +
-                      (bidirectional ? TMetafileBudget::ShapedGlyphUnits * glyphs : 0)))
+    if (!Budget.Spend(bidirectional ? TMetafileBudget::ShapedGlyphUnits * glyphs : GlyphUnitsOf(text.Text)) ||
+        !FacesCharged(symbol))
         return;
     const QTransform all = ToPixels();
     const bool advanced = text.GraphicsMode ? text.GraphicsMode == GM_ADVANCED : Advanced();
@@ -1191,6 +1645,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     em *= yScale;
     font.setPixelSize(int(std::clamp(std::round(em), 1.0, LargestFont)));
     if (S.Font.Height > 0) { // the cell's height: the character's is less by its internal leading
+        if (!FontMade(font))
+            return;
         const QFontMetricsF cell(font);
         const double ratio = font.pixelSize() / std::max(1.0, cell.ascent() + cell.descent());
         font.setPixelSize(int(std::clamp(std::round(em * ratio), 1.0, LargestFont)));
@@ -1201,11 +1657,15 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     font.setUnderline(S.Font.Underline);
     font.setStrikeOut(S.Font.StrikeOut);
     font.setKerning(false);
+    if (!FontMade(font))
+        return;
     const QFontMetricsF metrics(font);
     if (S.Font.Width > 0) {
         const double wanted = S.Font.Width * yScale;
         const double own = std::max(1.0, metrics.averageCharWidth());
         font.setStretch(int(std::clamp(wanted / own * 100, 1.0, 4000.0)));
+        if (!FontMade(font))
+            return;
     }
     const QFontMetricsF fm(font);
     // Where each character goes along the baseline (and below it).
@@ -1266,10 +1726,40 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     const QRectF cell(x, y - fm.ascent(), width, fm.ascent() + fm.descent());
     const QRectF cellPixels = glyphs2Pixels.mapRect(cell);
     const double area = AreaWithin(cellPixels, Picture);
-    // Glyphs as outlines, filled one by one.
-    const double outlines = fm.height() > CachedGlyph ? double(glyphs) * fm.height() * fm.height() : 0;
-    if (!Budget.Spend(TMetafileBudget::PixelUnits(area) +
-                      TMetafileBudget::PixelUnits(outlines, TMetafileBudget::GlyphOutlinePixelsPerUnit) +
+    // Glyphs as outlines, filled one by one: those within the picture, each
+    // the square of its height there.
+    const QRectF seen = cellPixels.intersected(Picture);
+    const double shown = seen.isValid() && cellPixels.width() > 0 ? seen.width() / cellPixels.width() : 0;
+    const double tall = std::min(fm.height(), seen.isValid() ? seen.height() : 0.0);
+    const double outlined = font.pixelSize() >= CachedGlyph ? std::ceil(double(glyphs) * shown) : 0;
+    // The text drawn at once, or a character at a time where its advances
+    // are given; a background, an opaque rectangle, a clipping one.
+    const qint64 calls = text.Dx.empty() && extra == 0 ? 1 : glyphs;
+    qint64 boxes = 0;
+    if ((text.Options & (ETO_OPAQUE | ETO_CLIPPED)) && text.HasRect && Finite(all)) {
+        // Filled; a clip of it, a rectangle unless the mapping turns it.
+        QPainterPath box;
+        box.addRect(text.Rect.normalized());
+        const qint64 fill = FillUnits(all.map(box), false);
+        if (text.Options & ETO_OPAQUE)
+            boxes += TMetafileBudget::DrawUnits + fill;
+        if (text.Options & ETO_CLIPPED) {
+            const QRectF rows = all.map(box).controlPointRect().intersected(Picture);
+            boxes += TMetafileBudget::DrawUnits +
+                     (rows.isValid() ? qint64(std::ceil(rows.height())) * TMetafileBudget::ClipRowUnits : 0) +
+                     (all.isRotating() ? fill - PixelsCost(FilledPixels(all.map(box))) : 0);
+        }
+    }
+    if (!Budget.Spend(TMetafileBudget::TextDrawUnits * calls + boxes +
+                      qint64(std::ceil(double(glyphs) * shown)) * TMetafileBudget::DrawnGlyphUnits +
+                      PixelsCost(area, outlined > 0 ? TMetafileBudget::PixelsPerUnit
+                                                    : TMetafileBudget::GlyphPixelsPerUnit) +
+                      (S.BkMode == OPAQUE ? TMetafileBudget::RectUnits : 0) +
+                      TMetafileBudget::NewGlyphUnits * NewGlyphs(font, text.Text) +
+                      qint64(outlined) * (TMetafileBudget::OutlineGlyphUnits +
+                                          qint64(tall) * TMetafileBudget::OutlineGlyphRowUnits) +
+                      TMetafileBudget::PixelUnits(outlined * outlined * tall,
+                                                  TMetafileBudget::OutlineGlyphPairRowsPerUnit) +
                       ClipUnits(cellPixels)))
         return;
     if (S.TextAlign & TA_UPDATECP) {
@@ -1471,6 +1961,8 @@ void TGdiDevice::SetObjectLimit(quint32 count) {
 
 void TGdiDevice::CreateObject(TGdiObject object) {
     TImpl& d = *FImpl;
+    if (!d.Budget.Spend(TMetafileBudget::ObjectUnits))
+        return;
     quint32 slot = d.NextSlot;
     if (!d.FreeSlots.empty()) {
         slot = *d.FreeSlots.begin();
@@ -1484,13 +1976,15 @@ void TGdiDevice::CreateObject(TGdiObject object) {
 }
 
 void TGdiDevice::CreateObjectAt(quint32 index, TGdiObject object) {
-    if (index == 0 || (index & STOCK_OBJECT))
+    if (index == 0 || (index & STOCK_OBJECT) || !FBudget.Spend(TMetafileBudget::ObjectUnits))
         return;
     FImpl->Objects[index] = std::move(object);
 }
 
 void TGdiDevice::SelectObject(quint32 index) {
     TImpl& d = *FImpl;
+    if (!d.Budget.Spend(TMetafileBudget::ObjectUnits))
+        return;
     if (d.Style == TStyle::Emf && (index & STOCK_OBJECT)) {
         d.Select(Stock(index & ~STOCK_OBJECT));
         return;
@@ -1583,7 +2077,7 @@ void TGdiDevice::SetTextCharacterExtra(double extra) {
 
 bool TGdiDevice::SaveDc() {
     TImpl& d = *FImpl;
-    if (d.Saved.size() >= size_t(MostSaves))
+    if (!d.Budget.Spend(TMetafileBudget::StateUnits) || d.Saved.size() >= size_t(MostSaves))
         return false;
     d.Saved.push_back(d.S);
     return true;
@@ -1603,7 +2097,7 @@ bool TGdiDevice::RestoreDc(int which) {
     d.Saved.resize(size_t(to));
     d.ClipApplied = false;
     // The clipping restored is made again.
-    d.Budget.Spend(d.S.ClipMakeUnits);
+    d.Budget.Spend(TMetafileBudget::StateUnits + d.S.ClipMakeUnits);
     return true;
 }
 
@@ -1657,6 +2151,9 @@ void TGdiDevice::PolylineTo(const std::vector<QPointF>& points) {
     all.push_back(FImpl->S.Position);
     all.insert(all.end(), points.begin(), points.end());
     if (FImpl->S.InPath) {
+        // Each mapped on its own.
+        if (!FImpl->Given(points.size()))
+            return;
         for (const QPointF& p : points)
             LineTo(p);
         return;
@@ -1842,8 +2339,8 @@ void TGdiDevice::SetPixel(QPointF point, quint32 colorref) {
                  h = std::max(1.0, std::abs(d.FrameToImage.m22()));
     const QRectF pixel(std::floor(p.x()), std::floor(p.y()), std::ceil(w), std::ceil(h));
     if (!Finite(pixel) ||
-        !d.Budget.Spend(TMetafileBudget::PointUnits + TMetafileBudget::PixelUnits(w * h) +
-                        d.ClipUnits(pixel)) ||
+        !d.Budget.Spend(TMetafileBudget::PointUnits + TMetafileBudget::RectUnits +
+                        TMetafileBudget::PixelUnits(w * h) + d.ClipUnits(pixel)) ||
         !d.Prepare())
         return;
     d.Painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -1876,6 +2373,9 @@ void TGdiDevice::FrameRegion(const TGdiRegion& region, const TGdiBrush& brush, Q
               h = std::max(1, int(std::min(1e4, std::abs(stroke.height() * std::abs(t.m22())))));
     QPainterPath frame;
     if (path.isEmpty()) {
+        // Nine operations on the region's rectangles (some on twice as many).
+        if (!d.Budget.Spend(qint64(rects.rectCount()) * 14 * TMetafileBudget::RegionRectUnits))
+            return;
         const QRegion inner = rects.translated(w, 0) & rects.translated(-w, 0) & rects.translated(0, h) &
                               rects.translated(0, -h) & rects;
         frame.addRegion(rects.subtracted(inner));
@@ -1887,7 +2387,10 @@ void TGdiDevice::FrameRegion(const TGdiRegion& region, const TGdiBrush& brush, Q
         const qint64 segments = d.Segments(path);
         const bool within = segments <= MostClipSegments / 4;
         stroker.setWidth(within ? 2 * std::min(w, h) : std::min(w, h));
-        if (!d.Budget.Spend(WidenedUnits * segments + (within ? 16 * segments * segments : 0)))
+        if (!d.Budget.Spend(WidenedUnits * segments +
+                            (within ? TMetafileBudget::PixelUnits(4.0 * double(segments) * double(segments),
+                                                                  SegmentPairsPerUnit)
+                                    : 0)))
             return;
         frame = stroker.createStroke(path);
         if (within)
@@ -2012,7 +2515,7 @@ void TGdiDevice::FlattenPath() {
     TImpl& d = *FImpl;
     if (!d.S.HasPath || d.S.InPath)
         return;
-    if (!d.Budget.Spend(d.CostOf(d.S.Path, false, false, 1)))
+    if (!d.Budget.Spend(d.Segments(d.S.Path) * TMetafileBudget::SegmentUnits))
         return;
     QPainterPath flat;
     for (const QPolygonF& polygon : d.S.Path.toSubpathPolygons())
@@ -2238,6 +2741,23 @@ void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
     }
 }
 
+qint64 TGdiDevice::TImpl::RasterOpUnits(quint8 rop, const QRectF& reach) const {
+    const QRectF within = reach.normalized().intersected(Picture);
+    if (!within.isValid())
+        return 0;
+    const double area = within.width() * within.height(), bands = std::ceil(within.height() / RasterBand);
+    qint64 units = qint64(bands) * 2 * TMetafileBudget::DrawUnits +
+                   TMetafileBudget::PixelUnits(area, TMetafileBudget::RopPixelsPerUnit);
+    if (ReadsPattern(rop) && S.Brush.Style != BS_SOLID) {
+        units += PixelsCost(area, TMetafileBudget::PatternPixelsPerUnit);
+        if (!S.Brush.Pattern.isNull() && S.Brush.Style != BS_HATCHED)
+            units += qint64(bands) *
+                     TMetafileBudget::PixelUnits(double(S.Brush.Pattern.width()) * S.Brush.Pattern.height(),
+                                                 TMetafileBudget::PatternSetupPixelsPerUnit);
+    }
+    return units;
+}
+
 void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF& source, quint32 rop) {
     TImpl& d = *FImpl;
     const quint8 op = RopByte(rop);
@@ -2259,17 +2779,25 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
     if (!Finite(all))
         return;
     const QRectF landing = all.mapRect(src);
-    // A copy is drawn by the painter; another operation, and a copy of
-    // colours above their alpha (added as GDI's AlphaBlend adds them, which
-    // the painter cannot), draws the bitmap onto bands of its own and works
-    // each pixel it lands on as well.
+    // A copy is drawn by the painter (a bitmap of its own alpha blended);
+    // another operation, and a copy of colours above their alpha (added as
+    // GDI's AlphaBlend adds them, which the painter cannot), draws the
+    // bitmap onto bands of its own and works each pixel it lands on as well.
+    // The bitmap's own pixels are read (a monochrome one made ready).
     const double area = AreaWithin(landing, d.Picture);
     const bool adds = op == RopSourceCopy && AboveAlpha(image, src.toAlignedRect());
     const bool copy = op == RopSourceCopy && !adds;
     if (!Finite(landing) ||
-        !d.Budget.Spend(TMetafileBudget::PixelUnits(area, TMetafileBudget::BitmapPixelsPerUnit) *
-                            (copy ? 1 : 2) +
-                        TMetafileBudget::PixelUnits(src.width() * src.height()) + d.ClipUnits(landing)))
+        !d.Budget.Spend(TMetafileBudget::BlitUnits +
+                        d.PixelsCost(area, d.S.StretchMode == HALFTONE ? TMetafileBudget::SmoothPixelsPerUnit
+                                           : image.hasAlphaChannel()   ? TMetafileBudget::BlendPixelsPerUnit
+                                                                     : TMetafileBudget::BitmapPixelsPerUnit) +
+                        (copy ? 0 : d.RasterOpUnits(op, landing)) +
+                        TMetafileBudget::PixelUnits(src.width() * src.height(),
+                                                    d.S.StretchMode == HALFTONE
+                                                        ? TMetafileBudget::SmoothedPixelsPerUnit
+                                                        : TMetafileBudget::PixelsPerUnit) +
+                        d.ClipUnits(landing)))
         return;
     if (d.ClipEmpty())
         return;
@@ -2326,10 +2854,8 @@ void TGdiDevice::PatBlt(const QRectF& dest, quint32 rop) {
     const QPainterPath pixels = t.map(path);
     const QRectF box = pixels.controlPointRect();
     if (!Finite(box) ||
-        !d.Budget.Spend(
-            4 * TMetafileBudget::PointUnits +
-            TMetafileBudget::PixelUnits(AreaWithin(box, d.Picture), TMetafileBudget::BitmapPixelsPerUnit) +
-            d.ClipUnits(box)) ||
+        !d.Budget.Spend(TMetafileBudget::DrawUnits + d.FillUnits(pixels, false) + d.RasterOpUnits(op, box) +
+                        d.ClipUnits(box)) ||
         d.ClipEmpty())
         return;
     d.RasterOp(op, box, [&](QPainter& painter, const QTransform&) { painter.fillPath(pixels, Qt::white); });

@@ -174,13 +174,19 @@ QString SymbolFontText(const QString& text, const TGdiFont& font, std::vector<do
 QString TGdiDevice::TextOfBytes(QByteArrayView bytes, std::vector<double>& dx, bool pdy) {
     const TGdiFont& font = SelectedFont();
     const qsizetype count = bytes.size();
-    // The bytes are read once before anything is drawn of them.
-    if (!Budget().Spend(TMetafileBudget::PointUnits * count))
-        return {};
     const size_t each = pdy ? 2 : 1;
     if (dx.size() < size_t(count) * each) // not all there: the font's own advances
         dx.clear();
     const int codePage = IsSymbolFont(font) ? 0 : CodePageOf(font.CharSet);
+    // The bytes are read once before anything is drawn of them: a code page
+    // of several bytes a character through a converter of its own, a
+    // character at a time.
+    const bool multiByte =
+        codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
+    if (!Budget().Spend(multiByte
+                            ? TMetafileBudget::CodePageUnits + TMetafileBudget::CodePageByteUnits * count
+                            : TMetafileBudget::PointUnits * count))
+        return {};
     const std::string_view view(bytes.data(), size_t(count));
     std::vector<qsizetype> starts;
     QString text;

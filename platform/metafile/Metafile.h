@@ -38,15 +38,16 @@ QSize BoundedNaturalSize(const QByteArray& data);
 constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
 
 // The work a drawing may ask, in units that do not depend on the machine
-// (about a microsecond of painting each, whatever is painted: records and
-// points, curves, the pixels and edges of what is filled, the length of
-// outlines, characters and glyphs, bitmaps decoded and drawn, clips; the
+// (about 10 ns of one processor each, whatever step they pay for: records
+// and points, the segments and pixels of what is filled and the rows its
+// edges cross, the length of outlines, characters, the fonts and glyphs
+// first used, bitmaps decoded, drawn and worked, regions and clips; the
 // weights are TMetafileBudget's). The budget is asked before anything is
 // drawn; once it is spent the drawing stops and the picture is refused as
 // too complex (a null image), the same on every machine. A clock stands
-// behind it only as a backstop, some times the budget's worth of the
-// drawing thread's processor time.
-constexpr qint64 MaxWork = 2'000'000;
+// behind it only as a backstop, far beyond the budget's worth of the
+// process's processor time.
+constexpr qint64 MaxWork = 200'000'000;
 
 // Stopped, every drawing in progress ends at its next step and every one
 // begun after is refused (the program's end: a drawing on another thread

@@ -57,8 +57,9 @@ QString HelperPath();
 
 struct TLimits {
     // The wall clock of one picture (the request, the drawing, the reply),
-    // after which its helper is killed; also the bound on a helper's start.
-    int WallMs = 30'000;
+    // after which its helper is killed (above its processor time of a
+    // picture); also the bound on a helper's start.
+    int WallMs = 60'000;
     int MaxHelpers = 4;
 };
 TLimits Limits();

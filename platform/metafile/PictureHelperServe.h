@@ -38,9 +38,9 @@ constexpr int ServeSocket = 3;
 // be sent (an allocation that failed inside a library).
 constexpr int OutOfMemoryExit = 86;
 
-// Above the budget's own clock (TMetafileBudget::TimeLimitMs, 6 s), so that
+// Above the budget's own clock (TMetafileBudget::TimeLimitMs, 30 s), so that
 // the units decide and the clock stays the backstop.
-constexpr int PerPictureCpuSeconds = 10;
+constexpr int PerPictureCpuSeconds = 40;
 constexpr int LifetimeCpuSeconds = 600;
 constexpr qint64 MemoryAllowance = 1536LL * 1024 * 1024;
 constexpr int FreeDescriptors = 16;

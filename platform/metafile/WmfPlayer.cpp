@@ -115,15 +115,19 @@ private:
 };
 
 // A 16-bit device-dependent bitmap (BITMAP16 of CREATEPATTERNBRUSH, BITBLT,
-// STRETCHBLT) with one plane of 1 bit a pixel; null for others.
-QImage Bitmap16(QByteArrayView bytes, qsizetype bitsAt) {
+// STRETCHBLT) with one plane of 1 bit a pixel; null for others, and for one
+// larger than the largest picture (as every bitmap). Its pixels are paid
+// for before they are made.
+QImage Bitmap16(QByteArrayView bytes, qsizetype bitsAt, TMetafileBudget& budget) {
     if (bytes.size() < 10)
         return {};
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const int width = qFromLittleEndian<qint16>(p + 2), height = qFromLittleEndian<qint16>(p + 4);
     const int rowBytes = qFromLittleEndian<qint16>(p + 6);
     if (p[8] != 1 || p[9] != 1 || width <= 0 || height <= 0 || rowBytes < (width + 7) / 8 ||
-        qint64(rowBytes) * height > bytes.size() - bitsAt)
+        qint64(rowBytes) * height > bytes.size() - bitsAt || qint64(width) * height > Metafile::MaxPixels ||
+        !budget.Spend(
+            TMetafileBudget::PixelUnits(double(width) * height, TMetafileBudget::DecodedPixelsPerUnit)))
         return {};
     QImage image(width, height, QImage::Format_Mono);
     if (image.isNull())
@@ -212,7 +216,8 @@ void TPlayer::Blit(const TRecord& r) {
             FDevice.PatBlt(dest, rop);
             return;
         }
-        const QImage image = f == DibBitBlt ? Dib(r.From(k + 4), 0) : Bitmap16(r.From(k + 4), 10);
+        const QImage image =
+            f == DibBitBlt ? Dib(r.From(k + 4), 0) : Bitmap16(r.From(k + 4), 10, FDevice.Budget());
         FDevice.DrawImage(dest, image, QRectF(r.PointYX(2), dest.size()), rop);
         return;
     }
@@ -225,7 +230,8 @@ void TPlayer::Blit(const TRecord& r) {
             FDevice.PatBlt(dest, rop);
             return;
         }
-        const QImage image = f == DibStretchBlt ? Dib(r.From(k + 4), 0) : Bitmap16(r.From(k + 4), 10);
+        const QImage image =
+            f == DibStretchBlt ? Dib(r.From(k + 4), 0) : Bitmap16(r.From(k + 4), 10, FDevice.Budget());
         FDevice.DrawImage(dest, image, QRectF(r.PointYX(4), QSizeF(r.S(3), r.S(2))), rop);
         return;
     }
@@ -474,7 +480,7 @@ void TPlayer::Play(const TRecord& r) {
         object.Kind = TGdiObject::Brush;
         object.BrushValue.Style = Gdi::BS_DIBPATTERN;
         if (r.U(0) == Gdi::BS_PATTERN) { // a BITMAP16 of one bit a pixel, in the text and background colours
-            object.BrushValue.Pattern = Bitmap16(r.From(2), 10 + 18);
+            object.BrushValue.Pattern = Bitmap16(r.From(2), 10 + 18, d.Budget());
             object.BrushValue.Monochrome = true;
         } else {
             object.BrushValue.Pattern = Dib(r.From(2), r.U(1));
@@ -486,7 +492,7 @@ void TPlayer::Play(const TRecord& r) {
         TGdiObject object;
         object.Kind = TGdiObject::Brush;
         object.BrushValue.Style = Gdi::BS_PATTERN;
-        object.BrushValue.Pattern = Bitmap16(r.From(0), 10 + 18);
+        object.BrushValue.Pattern = Bitmap16(r.From(0), 10 + 18, d.Budget());
         object.BrushValue.Monochrome = true;
         d.CreateObject(std::move(object));
         break;

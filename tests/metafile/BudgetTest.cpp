@@ -1,7 +1,8 @@
 // The budget decides: hostile paths and clips (widened paths that cross
 // themselves thousands of times, clip paths of thousands of curves) are
-// refused by their units as too complex, honest line art is drawn, and the
-// clock behind the units never changes the result the units give.
+// refused by their units as too complex, honest line art is drawn, each kind
+// of step pays what it costs, and the clock behind the units never changes
+// the result the units give.
 
 #include "platform/metafile/GdiDevice_p.h"
 #include "platform/metafile/Metafile.h"
@@ -141,6 +142,71 @@ TEST(MetafileBudget, TheUnitsDecideLineArtNotTheClock) {
     // 20,000 long lines with room to spare: within 3/4 of the budget.
     TMetafileBudget budget(MaxWork * 3 / 4, 0);
     EXPECT_FALSE(RenderWithin(MetafileBytes::WmfLongLines(20'000, 2000, 1500), QSize(), budget).isNull());
+}
+
+// Each kind of step pays what it costs: what was charged far below its
+// cost is refused now (texts each in a face of its own, which fontconfig
+// matches anew, some 0.3 ms each; empty texts whose opaque rectangle covers
+// the picture; small rectangles filled with a large monochrome bitmap, made
+// ready for Qt at every fill), and what was charged far above it is drawn
+// (records that only set a mode, some 10 ns each).
+TEST(MetafileBudget, EachKindPaysWhatItCosts) {
+    using namespace EmfBytes;
+    const auto font = [](int index, const QString& face) {
+        QByteArray fields = Values({index, -20, 0, 0, 0, 400}) + QByteArray(8, '\0');
+        QByteArray name(64, '\0');
+        for (int i = 0; i < face.size() && i < 31; ++i)
+            qToLittleEndian<quint16>(face[i].unicode(), name.data() + 2 * i);
+        return Record(ExtCreateFontIndirectW, fields + name);
+    };
+    QByteArray faces, boxes, patterned;
+    for (int i = 0; i < 20'000; ++i)
+        faces += font(1, QStringLiteral("Budget Test Face %1").arg(i)) + Select(1) +
+                 TextW({i % 900, 20 + i % 900}, QStringLiteral("a"));
+    boxes =
+        TextW({10, 20}, QString(), {}, Metafile::Gdi::ETO_OPAQUE, QRect(0, 0, 1000, 1000)).repeated(20'000);
+    const QByteArray mono = Dib(1024, 1024, 1, {0, 0xFFFFFF}, QByteArray(128 * 1024, '\x5A'));
+    patterned = Select(NullPen) +
+                Record(CreateMonoBrush, Values({1, 0, 32, 48, 80, mono.size() - 48}) + mono) + Select(1);
+    for (int i = 0; i < 20'000; ++i)
+        patterned += Record(Rectangle, {i % 990, i * 7 % 990, i % 990 + 8, i * 7 % 990 + 8});
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        TRefusal Refusal;
+    } cases[] = {
+        {"20,000 texts, each in a face of its own", Picture(faces, 1000, 1000), TRefusal::TooComplex},
+        {"20,000 empty texts, their opaque rectangle over the picture", Picture(boxes, 1000, 1000),
+         TRefusal::TooComplex},
+        {"20,000 small rectangles of a monochrome bitmap 1024 pixels square", Picture(patterned, 1000, 1000),
+         TRefusal::TooComplex},
+        {"2,500,000 records that set a mode (30 MB)",
+         Picture(Record(SetBkMode, {1}).repeated(2'500'000), 100, 100), TRefusal::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_STREQ(NameOf(ByTheUnits(c.Bytes).Refusal), NameOf(c.Refusal));
+    }
+}
+
+// A WMF's bitmap of the old kind (BITMAP16, one bit a pixel) is held to the
+// largest picture as every other bitmap is, and paid for before it is made:
+// one of more pixels draws nothing (though its bytes hold all its rows), one
+// within it draws.
+TEST(MetafileBudget, OldBitmapsHeldToTheLargestPicture) {
+    const auto blit = [](int width, int height) {
+        QByteArray bitmap;
+        for (int v : {0, width, height, (width + 7) / 8 + 1})
+            MetafileBytes::Put16(bitmap, v);
+        bitmap += QByteArray("\x01\x01", 2) + QByteArray(qsizetype((width + 7) / 8 + 1) * height, '\0');
+        return MetafileBytes::WmfRecWith(0x0922, {0x0020, 0x00CC, 0, 0, 100, 100, 0, 0}, bitmap);
+    };
+    const auto inked = [](const QByteArray& records) {
+        const QImage image = ByTheUnits(MetafileBytes::WmfPicture(records, 200, 200)).Image;
+        return !image.isNull() && qAlpha(image.pixel(50, 50)) != 0;
+    };
+    EXPECT_TRUE(inked(blit(64, 64)));
+    EXPECT_FALSE(inked(blit(8192, 2049))) << "16,785,408 pixels";
 }
 
 // The clock is a backstop: a budget of ample units whose clock is all but

@@ -171,28 +171,37 @@ TEST(Metafile, DrawsWhatGdiHoldsWithoutBounds) {
 
 // Records, points and characters all spend the budget, whatever the size
 // drawn: more than it holds is refused (the placeholder where it stands).
+// Walking records is cheap (all the records MaxBytes holds spend a few per
+// cent of MaxWork), so each kind is shown counted against a budget just
+// short of what it asks.
 TEST(Metafile, RefusesOneThatAsksMoreWorkThanTheBudget) {
     const QByteArray mode = WmfRec(0x0102, {1});
     std::vector<std::pair<int, int>> many(30000, {10, 10});
     const QByteArray polyline = WmfPoints(0x0325, many);
-    const qint64 polylines = MaxWork / 30000 + 1;
     const QByteArray text = WmfText(0, 20, QByteArray(30000, 'x'));
     const struct {
         const char* Name;
         QByteArray Bytes;
+        qint64 Units;
         bool Drawn;
     } cases[] = {
-        {"WMF, many records", WmfAround(Repeated(mode, 100'000)), true},
-        {"WMF, records beyond it", WmfAround(Repeated(mode, MaxWork)), false},
-        {"WMF, many points", WmfAround(Repeated(polyline, 2)), true},
-        {"WMF, points beyond it", WmfAround(Repeated(polyline, polylines)), false},
-        {"WMF, long texts", WmfAround(Repeated(text, 2)), true},
-        {"WMF, texts beyond it", WmfAround(Repeated(text, MaxWork / TMetafileBudget::GlyphUnits / 30000 + 1)),
+        {"WMF, many records", WmfAround(Repeated(mode, 100'000)), MaxWork, true},
+        {"WMF, records beyond the budget", WmfAround(Repeated(mode, 100'000)),
+         100'000 * TMetafileBudget::RecordUnits, false},
+        {"WMF, many points", WmfAround(Repeated(polyline, 2)), MaxWork, true},
+        {"WMF, points beyond the budget", WmfAround(Repeated(polyline, 2)),
+         60'000 * TMetafileBudget::PointUnits, false},
+        {"WMF, long texts", WmfAround(Repeated(text, 2)), MaxWork, true},
+        {"WMF, texts beyond the budget", WmfAround(Repeated(text, 2)), 60'000 * TMetafileBudget::GlyphUnits,
          false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(Middle(Render(c.Bytes)), c.Drawn ? QColor(Qt::red) : QColor());
+        TMetafileBudget budget(c.Units, 0);
+        EXPECT_EQ(Middle(RenderWithin(c.Bytes, QSize(), budget)), c.Drawn ? QColor(Qt::red) : QColor());
+        if (c.Units == MaxWork) {
+            EXPECT_EQ(Middle(Render(c.Bytes)), QColor(Qt::red)) << "with the program's budget";
+        }
     }
 }
 

@@ -536,8 +536,7 @@ TEST(View, AMetafileBeyondWhatIsDrawnShowsThePlaceholderAndKeepsItsBytes) {
 // its set size, else to the size its header gives, never an image of that
 // size.
 TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
-    const QByteArray beyond = MetafileBytes::EmfOf( // more than is drawn
-        MetafileBytes::EmfStart(0x0000FF) + MetafileBytes::EmfEllipses(100'000), 5080, 2540);
+    const QByteArray beyond = MetafileBytes::WmfBeyondTheBudget(); // more than is drawn
     TOpenView<TRichView> view;
     for (const auto& [bytes, size] : {std::pair{QByteArray("\x01\0\0\0", 4), 3000},
                                       std::pair{QByteArray("\x01\0\0\0", 4), 0}, std::pair{beyond, 0}}) {
@@ -557,8 +556,8 @@ TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
     EXPECT_EQ(shown[0].width(), 3000);
     EXPECT_EQ(shown[0].height(), 3000);
     EXPECT_EQ(shown[1].width(), 8);   // no set size, no header
-    EXPECT_EQ(shown[2].width(), 192); // 2 x 1 inch
-    EXPECT_EQ(shown[2].height(), 96);
+    EXPECT_EQ(shown[2].width(), 96);  // 1 x 0.5 inch
+    EXPECT_EQ(shown[2].height(), 48);
     for (const QTextImageFormat& format : shown) {
         const QImage image = view.TextEdit()
                                  .document()

@@ -316,11 +316,16 @@ inline QByteArray WmfLongTexts(int records, int characters) {
     return WmfPicture(body, 4096, 4096, 2);
 }
 
-// A WMF (1 x 0.5 inch) that asks more work than is drawn at any size:
-// 2,100,000 characters of text (the placeholder where it stands).
+// A WMF (1 x 0.5 inch) that asks more work than is drawn at any size: two
+// polygons of 32,767 points, every other one its top left corner and the
+// others along its bottom, whose edges all cross every row (and all meet in
+// the corner, so that a part there has them too): the placeholder where it
+// stands, refused at once, before anything is filled.
 inline QByteArray WmfBeyondTheBudget() {
-    return WmfOf(WmfStart(1440, 720, 0x0000FF) + WmfText(0, 360, QByteArray(30000, 'x')).repeated(70), 1440,
-                 720, 1440, 1);
+    std::vector<std::pair<int, int>> fan;
+    for (int i = 0; i < 32767; ++i)
+        fan.push_back(i % 2 ? std::pair<int, int>{i * 1440 / 32767, 720} : std::pair<int, int>{0, 0});
+    return WmfOf(WmfStart(1440, 720, 0x0000FF) + WmfPoints(0x0324, fan).repeated(2), 1440, 720, 1440, 1);
 }
 
 // One record of each kind a drawing holds, over 400 x 300 units (pixels):
