@@ -2,8 +2,8 @@
 // process): a helper's start (started, limited, its hello, then a small
 // picture), the round trip a small picture pays besides its drawing or
 // decoding (a small PNG and a small WMF, each beside the same work in this
-// process), a thousand icons decoded one after another, and a large drawing
-// whose pixels come back through the socket.
+// process), a thousand icons decoded one after another, a large drawing
+// whose pixels come back through the socket, and a map of line art.
 
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/PictureHelper.h"
@@ -80,5 +80,15 @@ void LargeDrawing(benchmark::State& state) {
     state.counters["pixels"] = double(Metafile::Render(emf).sizeInBytes());
 }
 BENCHMARK(LargeDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A map of line art, 2000 x 1500 pixels of 10,000 segments: a picture from a
+// module as the helper draws it, beside the same drawing in this process.
+void Map(benchmark::State& state) {
+    const QByteArray map = MetafileBytes::WmfMap(10'000, 2000, 1500);
+    PictureHelper::Render(map, {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(state.range(0) == 0 ? Metafile::Render(map) : PictureHelper::Render(map, {}));
+}
+BENCHMARK(Map)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
