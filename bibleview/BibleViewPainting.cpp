@@ -6,8 +6,8 @@
 #include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
-#include "foundation/system/MessageBoxService.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/system/MessageBoxService.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/ui/AlphaFill.h"
 #include "foundation/ui/GradientFill.h"
@@ -226,16 +226,17 @@ void TVersePainter::ApplyColors() {
     FDarkOffset = Config::Read(BibleViewSettings::kActiveVerseDarkOffset);
     FView.RepaintBars();
 
-    const QString image =
-        Config::Read(BibleViewSettings::kViewBackgroundImage.For(BibleViewSettings::ViewSectionOrGeneral(section)))
-            .trimmed();
+    const QString image = Config::Read(BibleViewSettings::kViewBackgroundImage.For(
+                                           BibleViewSettings::ViewSectionOrGeneral(section)))
+                              .trimmed();
     // A picture other than the one the same settings named before is one
     // just chosen (the options applied); the first reading of the view's
     // settings is its start.
-    const bool chosen = FBackgroundSetting && FBackgroundSetting->first == section &&
-                        FBackgroundSetting->second != image;
+    const bool chosen =
+        FBackgroundSetting && FBackgroundSetting->first == section && FBackgroundSetting->second != image;
     FBackgroundSetting = std::pair(section, image);
-    ApplyBackground(Config::Read(BibleViewSettings::kViewBackgroundStyle.For(BibleViewSettings::ViewSectionOrGeneral(section))),
+    ApplyBackground(Config::Read(BibleViewSettings::kViewBackgroundStyle.For(
+                        BibleViewSettings::ViewSectionOrGeneral(section))),
                     image, chosen);
 }
 
@@ -274,8 +275,8 @@ void TVersePainter::ApplyBackground(int style, const QString& image, bool chosen
                 if (BackgroundRefusalSaid() == path)
                     return;
                 BackgroundRefusalSaid() = path;
-                AppMessageBox(PictureNotShownText(QDir::toNativeSeparators(path), why), MB_OK | MB_ICONWARNING,
-                              frame.data());
+                AppMessageBox(PictureNotShownText(QDir::toNativeSeparators(path), why),
+                              MB_OK | MB_ICONWARNING, frame.data());
             };
         }
         RvSetBackgroundImage(FReader, path, TBackgroundTime::AfterFirstPaint, std::move(refused));

@@ -172,7 +172,8 @@ QImage ReadBackgroundPicture(const QString& path, Metafile::TRefusal& refusal) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     if (Metafile::KindOf(file.peek(128)) != Metafile::TKind::None)
-        return Metafile::RenderOnce(file.read(Metafile::MaxBytes + 1), QSize(), &refusal); // a larger one is refused
+        return Metafile::RenderOnce(file.read(Metafile::MaxBytes + 1), QSize(),
+                                    &refusal); // a larger one is refused
     // Read once (a pipe gives its bytes once); a larger one is refused.
     return PictureHelper::Decode(file.read(PictureHelper::MaxRasterBytes + 1),
                                  QFileInfo(path).suffix().toLower().toLatin1(), &refusal);
@@ -350,8 +351,9 @@ public:
             ++FReads;
             FReadings.push_back({path, stamp, {}});
             reading = std::prev(FReadings.end());
-            TBackgroundThreads::Get().Start(
-                path, [this, path, stamp](const TBackgroundPicture& picture) { Arrived(path, stamp, picture); });
+            TBackgroundThreads::Get().Start(path, [this, path, stamp](const TBackgroundPicture& picture) {
+                Arrived(path, stamp, picture);
+            });
         }
         reading->Waiting.push_back({&view, request});
     }

@@ -654,7 +654,8 @@ TEST_F(BibleViewBackground, APictureChosenThatCannotBeDrawnShowsNoneAndIsSaidOnc
             Show(*views.back());
         }
         for (const auto& view : views)
-            ASSERT_TRUE(QTest::qWaitFor([&view] { return !view->Reader().BackgroundBitmap().isNull(); }, 10000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&view] { return !view->Reader().BackgroundBitmap().isNull(); }, 10000));
 
         // The options applied with the bad picture.
         Config::Write(BibleViewSettings::kViewBackgroundImage.For(section), bad);
@@ -678,9 +679,10 @@ TEST_F(BibleViewBackground, APictureChosenThatCannotBeDrawnShowsNoneAndIsSaidOnc
         EXPECT_EQ(Config::Read(BibleViewSettings::kViewBackgroundImage.For(section)), bad);
         TTntMemIniFileEx saved(QString{});
         views[0]->SaveState(saved, section);
-        EXPECT_EQ(QDir(GetProgramFolder()).absoluteFilePath(
-                      Config::Read(saved, BibleViewSettings::kViewBackgroundImage.For(section))),
-                  bad);
+        EXPECT_EQ(
+            QDir(GetProgramFolder())
+                .absoluteFilePath(Config::Read(saved, BibleViewSettings::kViewBackgroundImage.For(section))),
+            bad);
 
         // Restored from it: none shown, nothing said.
         views.clear();

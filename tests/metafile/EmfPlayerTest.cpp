@@ -465,7 +465,8 @@ QByteArray FontOfFamily(const QString& face, quint8 pitchAndFamily, quint8 chars
 }
 
 QImage TextDrawnIn(const QString& face, quint8 pitchAndFamily, quint8 charset = 0) {
-    return Play(Picture(FontOfFamily(face, pitchAndFamily, charset) + TextW({10, 120}, QStringLiteral("Hamburgefons")),
+    return Play(Picture(FontOfFamily(face, pitchAndFamily, charset) +
+                            TextW({10, 120}, QStringLiteral("Hamburgefons")),
                         Side, Side))
         .Image;
 }
@@ -513,10 +514,10 @@ TEST(EmfPlayer, LatinTextIsNotDrawnInADingbatFontGivenForAnotherFace) {
         quint8 PitchAndFamily;
         QString DrawnIn;
     } cases[] = {
-        {"Impact", 0x22, sans},                        // FF_SWISS, as it is written
-        {"Impact", 0x00, sans},                        // no family: the default
-        {"Impact", 0x52, sans},                        // FF_DECORATIVE: not "fantasy"
-        {"Cooper Std", 0x12, family("serif")},         // FF_ROMAN
+        {"Impact", 0x22, sans},                                // FF_SWISS, as it is written
+        {"Impact", 0x00, sans},                                // no family: the default
+        {"Impact", 0x52, sans},                                // FF_DECORATIVE: not "fantasy"
+        {"Cooper Std", 0x12, family("serif")},                 // FF_ROMAN
         {"Copperplate Gothic Std", 0x31, family("monospace")}, // fixed pitch
         {"Orvanto Missing Face", 0x30, family("monospace")},   // FF_MODERN
         {"Orvanto Missing Face", 0x42, family("cursive")},     // FF_SCRIPT

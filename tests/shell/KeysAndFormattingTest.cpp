@@ -1096,8 +1096,7 @@ TEST_F(MainWindowKeys, EveryPictureKindATopicKeepsGoesInAndIsPrinted) {
         {"an EMF cut in its records", emf.left(100), u"the picture is damaged"_s},
         {"a sound EMF too complex to draw", MetafileBytes::EmfBeyondTheBudget(),
          u"the picture is too complex to draw"_s},
-        {"a PNG cut short", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16),
-         u"the picture is damaged"_s},
+        {"a PNG cut short", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), u"the picture is damaged"_s},
         {"a kind Qt does not read", QByteArray("II*\0\x08\0\0\0", 8), unreadable},
         {"no file", {}, unreadable},
     };
