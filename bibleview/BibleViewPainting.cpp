@@ -5,7 +5,9 @@
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/system/MessageBoxService.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/ui/AlphaFill.h"
 #include "foundation/ui/GradientFill.h"
@@ -14,6 +16,7 @@
 #include "markup/links/LinksSettings.h"
 #include "markup/links/TBibleFormatOptions.h"
 #include "markup/rtf/uFilters.h"
+#include "markup/ui/PictureNotShown.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
@@ -29,6 +32,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QToolBar>
 #include <algorithm>
 
@@ -222,11 +226,32 @@ void TVersePainter::ApplyColors() {
     FDarkOffset = Config::Read(BibleViewSettings::kActiveVerseDarkOffset);
     FView.RepaintBars();
 
-    ApplyBackground(Config::Read(BibleViewSettings::kViewBackgroundStyle.For(BibleViewSettings::ViewSectionOrGeneral(section))),
-                    Config::Read(BibleViewSettings::kViewBackgroundImage.For(BibleViewSettings::ViewSectionOrGeneral(section))));
+    const QString image = Config::Read(BibleViewSettings::kViewBackgroundImage.For(
+                                           BibleViewSettings::ViewSectionOrGeneral(section)))
+                              .trimmed();
+    // A picture other than the one the same settings named before is one
+    // just chosen (the options applied); the first reading of the view's
+    // settings is its start.
+    const bool chosen =
+        FBackgroundSetting && FBackgroundSetting->first == section && FBackgroundSetting->second != image;
+    FBackgroundSetting = std::pair(section, image);
+    ApplyBackground(Config::Read(BibleViewSettings::kViewBackgroundStyle.For(
+                        BibleViewSettings::ViewSectionOrGeneral(section))),
+                    image, chosen);
 }
 
-void TVersePainter::ApplyBackground(int style, const QString& image) {
+namespace {
+
+// The chosen background picture whose refusal was said last: the views that
+// apply one choice say it once.
+QString& BackgroundRefusalSaid() {
+    static QString said;
+    return said;
+}
+
+} // namespace
+
+void TVersePainter::ApplyBackground(int style, const QString& image, bool chosen) {
     // Placements the reader does not know show as no style (the picture is
     // then tiled).
     FReader.SetBackgroundStyle(style >= 0 && style <= int(TBackgroundStyle::bsCentered) ? TBackgroundStyle(style)
@@ -242,7 +267,19 @@ void TVersePainter::ApplyBackground(int style, const QString& image) {
         if (QDir::isRelativePath(path) && !path.contains(u':'))
             path = QDir(GetProgramFolder()).absoluteFilePath(path);
         // Restored before the window shows, the view paints first.
-        RvSetBackgroundImage(FReader, path, TBackgroundTime::AfterFirstPaint);
+        TBackgroundRefused refused;
+        if (chosen) {
+            if (BackgroundRefusalSaid() != path)
+                BackgroundRefusalSaid().clear();
+            refused = [path, frame = QPointer<QWidget>(FView.Frame())](Metafile::TRefusal why) {
+                if (BackgroundRefusalSaid() == path)
+                    return;
+                BackgroundRefusalSaid() = path;
+                AppMessageBox(PictureNotShownText(QDir::toNativeSeparators(path), why),
+                              MB_OK | MB_ICONWARNING, frame.data());
+            };
+        }
+        RvSetBackgroundImage(FReader, path, TBackgroundTime::AfterFirstPaint, std::move(refused));
     }
     FBackgroundImage = path;
     FReader.viewport()->update();

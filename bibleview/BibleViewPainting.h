@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QIcon;
 class QPainter;
@@ -116,8 +118,11 @@ public:
     // the settings; the view repaints.
     void ApplyColors();
     // The reader's background style (its stored number) and picture; a
-    // name without a colon lies below the program folder; empty: none.
-    void ApplyBackground(int style, const QString& image);
+    // name without a colon lies below the program folder; empty: none. A
+    // picture that cannot be drawn shows none; chosen (the settings name
+    // another picture than before) says why in a message, once however many
+    // views apply the same choice.
+    void ApplyBackground(int style, const QString& image, bool chosen = false);
     // The picture shown, as a full path; empty for none.
     const QString& BackgroundImage() const { return FBackgroundImage; }
     TColor ActiveVerseColor() const { return FActiveVerseColor; }
@@ -142,6 +147,9 @@ private:
     int FDarkOffset = BibleViewPainting::DefaultDarkOffset;
     int FHoverVerse = 0;
     QString FBackgroundImage;
+    // The view's settings section and the picture it named when the
+    // colours were last applied.
+    std::optional<std::pair<QString, QString>> FBackgroundSetting;
     std::function<void(TRichView*, QPainter&, const TRVDocument&, int, int, const QRect&, bool, bool&)>
         FPreviousTextHook;
 };

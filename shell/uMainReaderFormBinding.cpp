@@ -13,6 +13,7 @@
 #include "foundation/ui/ovFontUtils.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 #include "markup/document/RvBibleDoc.h"
+#include "markup/ui/PictureNotShown.h"
 #include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
@@ -582,14 +583,20 @@ void TMainReaderForm::InsertPictureInto(TRichViewEdit& editor) {
     const QString path = ChoosePictureFile ? ChoosePictureFile() : QString();
     if (path.isEmpty())
         return;
-    // Any kind a topic keeps, judged by its bytes, kept as they are; a
-    // metafile that cannot be drawn is refused like a damaged picture.
+    // Any kind a topic keeps, judged by its bytes, kept as they are. A file
+    // that is missing or no picture is unreadable; a picture that cannot be
+    // decoded or drawn is refused with the picture viewer's words (damaged,
+    // too complex to draw).
     QFile file(path);
     const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const QString format = TRVPictureItem::FormatOf(data);
     TRVPictureItem picture;
-    if (format.isEmpty() || !picture.LoadFromData(data, format) || picture.Image.isNull()) {
+    if (format.isEmpty()) {
         AppMessageBox(FormatMessage(GetMessageText("rc_picture_unreadable"), {path}), MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (!picture.LoadFromData(data, format) || picture.Image.isNull()) {
+        AppMessageBox(PictureNotShownText(path, picture.Refusal), MB_OK | MB_ICONERROR);
         return;
     }
     editor.setFocus();

@@ -164,17 +164,26 @@ namespace {
 
 // A background file's picture: a metafile drawn at its natural size through
 // the program's drawings, the rest decoded by the picture helper; null when
-// it cannot be read or drawn. Any thread.
-QImage ReadBackgroundPicture(const QString& path) {
+// it cannot be read or drawn, with the reason (a file that cannot be opened
+// is damaged). Any thread.
+QImage ReadBackgroundPicture(const QString& path, Metafile::TRefusal& refusal) {
+    refusal = Metafile::TRefusal::Damaged;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     if (Metafile::KindOf(file.peek(128)) != Metafile::TKind::None)
-        return Metafile::RenderOnce(file.read(Metafile::MaxBytes + 1)); // a larger one is refused
+        return Metafile::RenderOnce(file.read(Metafile::MaxBytes + 1), QSize(),
+                                    &refusal); // a larger one is refused
     // Read once (a pipe gives its bytes once); a larger one is refused.
     return PictureHelper::Decode(file.read(PictureHelper::MaxRasterBytes + 1),
-                                 QFileInfo(path).suffix().toLower().toLatin1());
+                                 QFileInfo(path).suffix().toLower().toLatin1(), &refusal);
 }
+
+// A picture read, or why there is none.
+struct TBackgroundPicture {
+    QImage Picture;
+    Metafile::TRefusal Refusal = Metafile::TRefusal::None;
+};
 
 // The threads that read and draw background pictures, each picture on a
 // thread of its own; what one makes is handed to the GUI thread. A drawing
@@ -189,24 +198,27 @@ public:
 
     // Reads the file on a thread of its own; done is called with the
     // picture on the GUI thread. GUI thread.
-    void Start(const QString& path, std::function<void(const QImage&)> done) {
+    void Start(const QString& path, std::function<void(const TBackgroundPicture&)> done) {
         {
             const std::lock_guard lock(FLock);
             ++FRunning;
         }
         try {
             std::thread([this, path, done] {
-                QImage picture;
+                TBackgroundPicture picture;
                 try {
-                    picture = ReadBackgroundPicture(path);
+                    picture.Picture = ReadBackgroundPicture(path, picture.Refusal);
                 } catch (const std::exception& e) {
                     DebugLog(QStringLiteral("Background picture not read: ") + QString::fromUtf8(e.what()));
+                    picture = {QImage(), Metafile::TRefusal::Damaged};
                 }
+                if (!picture.Picture.isNull())
+                    picture.Refusal = Metafile::TRefusal::None;
                 Hand(done, picture);
             }).detach();
         } catch (const std::system_error& e) {
             DebugLog(QStringLiteral("Background picture not read: ") + QString::fromUtf8(e.what()));
-            Hand(done, QImage());
+            Hand(done, {QImage(), Metafile::TRefusal::Damaged});
         }
     }
 
@@ -221,7 +233,7 @@ public:
 private:
     TBackgroundThreads() : FReceiver(new QObject) {}
 
-    void Hand(const std::function<void(const QImage&)>& done, const QImage& picture) {
+    void Hand(const std::function<void(const TBackgroundPicture&)>& done, const TBackgroundPicture& picture) {
         const std::lock_guard lock(FLock);
         QMetaObject::invokeMethod(
             FReceiver, [done, picture] { done(picture); }, Qt::QueuedConnection);
@@ -256,15 +268,20 @@ public:
     }
 
     // Takes the place of the request before (its file noted or being read).
-    quint64 Renew() {
+    quint64 Renew(TBackgroundRefused refused) {
         static quint64 last = 0;
         FNoted.clear();
         FReading = false;
+        FRefused = std::move(refused);
         return FNumber = ++last;
     }
     quint64 Number() const { return FNumber; }
     bool Painted() const { return FPainted; }
     void Note(const QString& name) { FNoted = name; }
+    // Lays the picture on the view, or takes the old one away where there
+    // is none; says why once, after the call that asked for it has
+    // returned, unless the view has asked again since.
+    void Show(const TBackgroundPicture& picture);
     void SetReading(bool reading) { FReading = reading; }
     bool Waiting() const { return FReading || !FNoted.isEmpty(); }
 
@@ -282,15 +299,19 @@ private:
 
     TRichView& FView;
     quint64 FNumber = 0;
+    TBackgroundRefused FRefused;
     QString FNoted;
     bool FReading = false;
     bool FPainted = false;
 };
 
-// The picture laid on the view's colour, as the view's background.
+// The picture laid on the view's colour, as the view's background; none
+// takes the old picture away.
 void LayOn(TRichView& view, const QImage& picture) {
-    if (picture.isNull())
+    if (picture.isNull()) {
+        view.SetBackgroundBitmap(QImage());
         return;
+    }
     QImage bitmap(picture.size(), QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(ToQColor(view.Color() == clNone ? clWindow : view.Color()));
     {
@@ -309,8 +330,8 @@ void LayOn(TRichView& view, const QImage& picture) {
 class TBackgroundFiles {
 public:
     // The file's picture when it is held (read already and unchanged; null
-    // when it could not be read or drawn).
-    std::optional<QImage> Held(const QString& path) {
+    // with the reason when it could not be read or drawn).
+    std::optional<TBackgroundPicture> Held(const QString& path) {
         const auto found = Find(path, StampOf(path));
         if (found == FEntries.end())
             return std::nullopt;
@@ -330,8 +351,9 @@ public:
             ++FReads;
             FReadings.push_back({path, stamp, {}});
             reading = std::prev(FReadings.end());
-            TBackgroundThreads::Get().Start(
-                path, [this, path, stamp](const QImage& picture) { Arrived(path, stamp, picture); });
+            TBackgroundThreads::Get().Start(path, [this, path, stamp](const TBackgroundPicture& picture) {
+                Arrived(path, stamp, picture);
+            });
         }
         reading->Waiting.push_back({&view, request});
     }
@@ -351,7 +373,7 @@ private:
     struct TEntry {
         QString Path;
         TStamp Stamp;
-        QImage Picture;
+        TBackgroundPicture Picture;
     };
     struct TWaiting {
         QPointer<TRichView> View; // gone with the view
@@ -363,7 +385,7 @@ private:
         std::vector<TWaiting> Waiting;
     };
 
-    void Arrived(const QString& path, const TStamp& stamp, const QImage& picture) {
+    void Arrived(const QString& path, const TStamp& stamp, const TBackgroundPicture& picture) {
         FEntries.erase(
             std::remove_if(FEntries.begin(), FEntries.end(), [&](const TEntry& e) { return e.Path == path; }),
             FEntries.end());
@@ -383,8 +405,7 @@ private:
             if (request.Number() != w.Request)
                 continue; // the view has asked for something else since
             request.SetReading(false);
-            LayOn(*w.View, picture);
-            w.View->viewport()->update();
+            request.Show(picture);
         }
     }
     std::vector<TEntry>::iterator Find(const QString& path, const TStamp& stamp) {
@@ -394,7 +415,7 @@ private:
     void Trim() {
         qint64 sum = 0;
         for (size_t i = FEntries.size(); i-- > 0;) {
-            sum += qint64(FEntries[i].Picture.sizeInBytes());
+            sum += qint64(FEntries[i].Picture.Picture.sizeInBytes());
             if (sum > TBitmapCache::DefaultLimit && i + 1 < FEntries.size()) {
                 FEntries.erase(FEntries.begin(), FEntries.begin() + std::ptrdiff_t(i + 1));
                 return;
@@ -412,11 +433,20 @@ TBackgroundFiles& BackgroundFiles() {
     return files;
 }
 
+void TBackgroundRequest::Show(const TBackgroundPicture& picture) {
+    LayOn(FView, picture.Picture);
+    FView.viewport()->update();
+    if (picture.Picture.isNull() && FRefused)
+        QTimer::singleShot(0, this, [this, number = FNumber, refusal = picture.Refusal] {
+            if (number == FNumber && FRefused)
+                std::exchange(FRefused, {})(refusal);
+        });
+}
+
 // The held picture laid on at once; else the file read for the request.
 void ShowBackground(TRichView& view, TBackgroundRequest& request, const QString& name) {
-    if (const std::optional<QImage> held = BackgroundFiles().Held(name)) {
-        LayOn(view, *held);
-        view.viewport()->update();
+    if (const std::optional<TBackgroundPicture> held = BackgroundFiles().Held(name)) {
+        request.Show(*held);
         return;
     }
     request.SetReading(true);
@@ -439,12 +469,19 @@ bool TBackgroundRequest::eventFilter(QObject* watched, QEvent* event) {
 
 } // namespace
 
-void RvSetBackgroundImage(TRichView& view, const QString& fileName, TBackgroundTime when) {
+void RvSetBackgroundImage(TRichView& view, const QString& fileName, TBackgroundTime when,
+                          TBackgroundRefused refused) {
     TBackgroundRequest& request = TBackgroundRequest::Of(view);
-    request.Renew();
     const QString name = fileName.trimmed();
-    if (name.isEmpty() || !QFileInfo::exists(name))
+    const bool there = !name.isEmpty() && QFileInfo::exists(name);
+    request.Renew(there ? std::move(refused) : TBackgroundRefused());
+    if (name.isEmpty())
         return;
+    if (!there) { // a file gone: no picture, and nothing to say of one
+        LayOn(view, QImage());
+        view.viewport()->update();
+        return;
+    }
     if (when == TBackgroundTime::AfterFirstPaint && !request.Painted() && !BackgroundFiles().Held(name)) {
         request.Note(name);
         return;

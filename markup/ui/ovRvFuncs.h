@@ -6,10 +6,12 @@
 // checkpoint marks, search marks). The parts that need no view are in
 // markup/document/ovRvDocFuncs.h.
 
+#include "platform/metafile/Metafile.h"
 #include "platform/richtext/RVRtfReader.h"
 
 #include <QPoint>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,10 +56,17 @@ bool RvKeepCheckpointRange(TRichView& view, const QString& from, const QString& 
 // the picture is held already.
 enum class TBackgroundTime { Now, AfterFirstPaint };
 
+// Called once when the picture asked for cannot be drawn (damaged, too
+// complex to draw), with the reason.
+using TBackgroundRefused = std::function<void(Metafile::TRefusal)>;
+
 // The picture of the file (any Qt reads, or a WMF or EMF metafile at its
 // natural size) tiled under the text (unless the view already chose another
-// background style), on the view's colour; a blank name or a missing or
-// unreadable file changes nothing. A picture held is laid on at once; else
+// background style), on the view's colour; a blank name changes nothing. A
+// file that is missing or whose picture cannot be read or drawn takes the
+// view's picture away, and refused (when given) is called once with the
+// reason of a file there (on the GUI thread, after this call has returned,
+// unless the view has asked again since). A picture held is laid on at once; else
 // the file is read, and a metafile drawn, on a thread of its own, and the
 // picture laid on (the viewport repainted) when it arrives, unless the view
 // is gone or has asked for another since: every call takes the place of one
@@ -66,7 +75,7 @@ enum class TBackgroundTime { Now, AfterFirstPaint };
 // size and time of change): colours applied again only lay the same
 // picture on them. GUI thread only.
 void RvSetBackgroundImage(TRichView& view, const QString& fileName,
-                          TBackgroundTime when = TBackgroundTime::Now);
+                          TBackgroundTime when = TBackgroundTime::Now, TBackgroundRefused refused = {});
 // Whether the view waits for its background picture (for its first paint,
 // or for the picture being read).
 bool RvBackgroundWaiting(const TRichView& view);

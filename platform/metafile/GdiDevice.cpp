@@ -1,5 +1,6 @@
 #include "platform/metafile/GdiDevice_p.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPaintEngine>
@@ -1500,11 +1501,10 @@ struct TGdiDevice::TImpl {
         return !Budget.Spent();
     }
     // The faces FontFace asks for: the one named (Symbola behind a symbol
-    // font's), and once what fontconfig gives for a face it does not know.
+    // font's), once what fontconfig gives for a face it does not know, and
+    // the face again where its pitch and family choose in its place.
     bool FacesCharged(bool symbol) {
-        const bool hinted = (S.Font.PitchAndFamily & 3) == 1 || (S.Font.PitchAndFamily & 0xF0) == 0x10 ||
-                            (S.Font.PitchAndFamily & 0xF0) == 0x20;
-        const bool named = !symbol && hinted && !S.Font.Face.isEmpty();
+        const bool named = !symbol && !S.Font.Face.isEmpty();
         return FaceAsked(S.Font.Face) && (!symbol || FaceAsked(QStringLiteral("Symbola"))) &&
                (!named || (FaceAsked(QStringLiteral("Orvanto No Such Face")) &&
                            FaceAsked(S.Font.Face + QChar(0) + QString::number(S.Font.PitchAndFamily))));
@@ -1558,36 +1558,77 @@ struct TGdiDevice::TImpl {
 
 // ---------------------------------------------------------------- text
 
+namespace {
+
+// The generic family GDI's font mapper would take by a LOGFONT's
+// lfPitchAndFamily where the face named is not to be had: fixed pitch
+// first, then the family (FF_ROMAN, FF_SWISS, FF_MODERN, FF_SCRIPT); none
+// for FF_DONTCARE and FF_DECORATIVE (fontconfig's "fantasy" is a dingbat
+// font here).
+QString GenericFamily(quint8 pitchAndFamily) {
+    if ((pitchAndFamily & 3) == 1)
+        return QStringLiteral("monospace");
+    switch (pitchAndFamily & 0xF0) {
+    case 0x10:
+        return QStringLiteral("serif");
+    case 0x20:
+        return QStringLiteral("sans-serif");
+    case 0x30:
+        return QStringLiteral("monospace");
+    case 0x40:
+        return QStringLiteral("cursive");
+    default:
+        return {};
+    }
+}
+
+// True for a font of pictographs or signs in place of letters (URW
+// Dingbats, Standard Symbols): Qt files it under the symbol writing system.
+bool IsSymbolFamily(const QString& family) {
+    return QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol);
+}
+
+} // namespace
+
 QFont TGdiDevice::TImpl::FontFace(bool symbol) const {
     QFont font;
-    if (symbol)
+    if (symbol) {
         font.setFamilies({S.Font.Face, QStringLiteral("Symbola")});
-    else if (!S.Font.Face.isEmpty())
-        font.setFamilies({S.Font.Face});
-    QFont::StyleHint hint = QFont::AnyStyle;
-    if ((S.Font.PitchAndFamily & 3) == 1)
-        hint = QFont::Monospace;
-    else if ((S.Font.PitchAndFamily & 0xF0) == 0x10)
-        hint = QFont::Serif;
-    else if ((S.Font.PitchAndFamily & 0xF0) == 0x20)
-        hint = QFont::SansSerif;
-    if (hint == QFont::AnyStyle || symbol)
-        return font;
-    // The pitch and family choose only where the face itself is not to be
-    // had: a face fontconfig knows (installed, or its metric twin such as
-    // Liberation Serif for Times New Roman) is kept, as a hint beside it may
-    // put the hint's default family in its place.
-    if (S.Font.Face.isEmpty()) {
-        font.setFamilies({hint == QFont::Monospace ? QStringLiteral("monospace")
-                          : hint == QFont::Serif   ? QStringLiteral("serif")
-                                                   : QStringLiteral("sans-serif")});
         return font;
     }
+    const QString generic = GenericFamily(S.Font.PitchAndFamily);
+    if (S.Font.Face.isEmpty()) {
+        if (!generic.isEmpty())
+            font.setFamilies({generic});
+        return font;
+    }
+    font.setFamilies({S.Font.Face});
+    // A face fontconfig knows (installed, or its metric twin such as
+    // Liberation Serif for Times New Roman) is kept: a family beside it may
+    // put the family's default (DejaVu, wider) in its place. Two matches are
+    // refused and the pitch and family choose: the default fontconfig gives
+    // a name it knows nothing of, and a symbol or dingbat font given for a
+    // face that is not one (Impact is "fantasy", URW Dingbats here, and its
+    // Latin text would be drawn as stars and crosses). A face in the symbol
+    // character set, or the symbol font itself, keeps its match.
+    const QFontInfo named(font);
+    const QString matched = named.family();
+    const QString matchedFace = matched.section(QStringLiteral(" ["), 0, 0);
+    const bool pictographs = S.Font.CharSet != 2 && IsSymbolFamily(matched) &&
+                             matchedFace.compare(S.Font.Face.trimmed(), Qt::CaseInsensitive) != 0;
+    if (pictographs) {
+        QString fallback = generic;
+        if (fallback.isEmpty() || IsSymbolFamily(QFontInfo(QFont(fallback)).family()))
+            fallback = QStringLiteral("sans-serif");
+        font.setFamilies({fallback});
+        return font;
+    }
+    if (generic.isEmpty())
+        return font;
     if (FallbackFamily.isEmpty()) // what fontconfig gives for a face it does not know
         FallbackFamily = QFontInfo(QFont(QStringLiteral("Orvanto No Such Face"))).family();
-    const QFontInfo named(font);
-    if (!named.exactMatch() && named.family() == FallbackFamily)
-        font.setStyleHint(hint);
+    if (!named.exactMatch() && matched == FallbackFamily)
+        font.setFamilies({generic});
     return font;
 }
 

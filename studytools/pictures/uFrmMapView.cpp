@@ -2,12 +2,12 @@
 
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
-#include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SkinnedBorder.h"
 #include "markup/render/TopicRenderer.h"
+#include "markup/ui/PictureNotShown.h"
 #include "store/TModule.h"
 #include "studytools/pictures/PicturesSettings.h"
 #include "studytools/pictures/uFmMapView.h"
@@ -162,11 +162,4 @@ void TfrmMapView::closeEvent(QCloseEvent* event) {
     // Closing only hides the window; it lives to the end of the run.
     event->accept();
     hide();
-}
-
-QString PictureNotShownText(const QString& what, Metafile::TRefusal refusal) {
-    return FormatMessage(GetMessageText(refusal == Metafile::TRefusal::TooComplex ? "rc_picture_too_complex"
-                                        : refusal == Metafile::TRefusal::NoHelper ? "rc_picture_no_helper"
-                                                                                  : "rc_picture_damaged"),
-                         {what});
 }

@@ -61,7 +61,3 @@ private:
     int FPictureNumber = 0;
     Metafile::TRefusal FRefusal = Metafile::TRefusal::None;
 };
-
-// What the viewer says of a picture it cannot show (what names it): too
-// complex to draw, else damaged.
-QString PictureNotShownText(const QString& what, Metafile::TRefusal refusal);

@@ -22,6 +22,7 @@
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/MetafileBytes.h"
+#include "tests/support/RecordedBoxes.h"
 #include "tests/support/TestVerses.h"
 
 #include <QAction>
@@ -609,6 +610,97 @@ TEST_F(BibleViewBackground, ARestoredViewDrawsItsPictureOnceAfterItsFirstPaint) 
         EXPECT_EQ(Metafile::Drawings().Counts().Misses, 1) << "the colours applied again";
         EXPECT_EQ(RvBackgroundFileReads(), reads + 1);
         EXPECT_FALSE(view->Reader().BackgroundBitmap().isNull());
+    }
+}
+
+// The options set to a picture the view cannot draw after a good one: the
+// views show none (not the old picture) and the program says why once,
+// however many views apply the choice and however often the colours are
+// applied again; the setting keeps the user's choice, and a view restored
+// from it shows none and says nothing.
+TEST_F(BibleViewBackground, APictureChosenThatCannotBeDrawnShowsNoneAndIsSaidOnce) {
+    const QString good = Root(QStringLiteral("good.wmf"));
+    const QByteArray wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Said;
+    } cases[] = {
+        {"damaged", wmf.left(30), "the picture is damaged"},
+        {"too complex to draw", MetafileBytes::WmfBeyondTheBudget(), "the picture is too complex to draw"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            QFile out(good);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(wmf);
+        }
+        const QString bad = Root(QStringLiteral("bad%1.wmf").arg(++number));
+        {
+            QFile out(bad);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.Bytes);
+        }
+        const QString section = QStringLiteral("tlbx._bible_view_bad%1").arg(number);
+        Config::Write(BibleViewSettings::kViewBackgroundImage.For(section), good);
+        Config::Write(BibleViewSettings::kViewBackgroundStyle.For(section), int(TBackgroundStyle::bsTiled));
+        RecordedBoxes boxes;
+        std::vector<std::unique_ptr<TfmBibleView>> views;
+        for (int i = 0; i < 2; ++i) {
+            views.push_back(NewView(section));
+            views.back()->LoadState(*GetConfigIni(), section);
+            Show(*views.back());
+        }
+        for (const auto& view : views)
+            ASSERT_TRUE(
+                QTest::qWaitFor([&view] { return !view->Reader().BackgroundBitmap().isNull(); }, 10000));
+
+        // The options applied with the bad picture.
+        Config::Write(BibleViewSettings::kViewBackgroundImage.For(section), bad);
+        for (const auto& view : views)
+            view->ApplyColors();
+        for (const auto& view : views)
+            ASSERT_TRUE(QTest::qWaitFor([&view] { return !RvBackgroundWaiting(view->Reader()); }, 30000));
+        QApplication::processEvents();
+        for (const auto& view : views) {
+            view->ApplyColors(); // the colours again, a palette change
+            view->Reader().viewport()->repaint();
+        }
+        QApplication::processEvents();
+        for (const auto& view : views)
+            EXPECT_TRUE(view->Reader().BackgroundBitmap().isNull());
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].contains(QLatin1String(c.Said))) << boxes.Texts[0].toStdString();
+        EXPECT_TRUE(boxes.Texts[0].contains(QDir::toNativeSeparators(bad)));
+
+        // The setting and the view's saved state keep the choice.
+        EXPECT_EQ(Config::Read(BibleViewSettings::kViewBackgroundImage.For(section)), bad);
+        TTntMemIniFileEx saved(QString{});
+        views[0]->SaveState(saved, section);
+        EXPECT_EQ(
+            QDir(GetProgramFolder())
+                .absoluteFilePath(Config::Read(saved, BibleViewSettings::kViewBackgroundImage.For(section))),
+            bad);
+
+        // Restored from it: none shown, nothing said.
+        views.clear();
+        auto restored = NewView(section);
+        restored->LoadState(*GetConfigIni(), section);
+        Show(*restored);
+        ASSERT_TRUE(QTest::qWaitFor([&restored] { return !RvBackgroundWaiting(restored->Reader()); }, 30000));
+        QApplication::processEvents();
+        EXPECT_TRUE(restored->Reader().BackgroundBitmap().isNull());
+        EXPECT_EQ(boxes.Texts.size(), 1);
+
+        // Chosen again after a good one, it is said again.
+        Config::Write(BibleViewSettings::kViewBackgroundImage.For(section), good);
+        restored->ApplyColors();
+        Config::Write(BibleViewSettings::kViewBackgroundImage.For(section), bad);
+        restored->ApplyColors();
+        ASSERT_TRUE(QTest::qWaitFor([&boxes] { return boxes.Texts.size() == 2; }, 30000));
+        Config::Write(BibleViewSettings::kViewBackgroundImage.For(section), QString());
     }
 }
 

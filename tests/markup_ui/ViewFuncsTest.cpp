@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -149,8 +150,7 @@ TEST_F(ViewFuncs, ShowTextsAndScrollToACellCheckpoint) {
 }
 
 // A background picture of any kind the program reads, a metafile too, drawn
-// at its size on the view's colour; a missing or unreadable file changes
-// nothing.
+// at its size on the view's colour; a missing or unreadable file draws none.
 TEST_F(ViewFuncs, BackgroundPicture) {
     RvSetBackgroundImage(view, QStringLiteral("/no/such/file.png"));
     EXPECT_TRUE(view.BackgroundBitmap().isNull());
@@ -277,6 +277,71 @@ QByteArray PngOf(const QColor& colour) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
+}
+
+// A picture that cannot be drawn after one that was: the view shows none
+// (not the old one), and the caller is told why once, after the call has
+// returned; a file that is missing shows none and tells nothing. Read again
+// (held), it is told again to the call that asks.
+TEST_F(ViewFuncs, BackgroundPictureThatCannotBeDrawnShowsNone) {
+    QTemporaryDir dir;
+    const auto write = [&dir](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QString good = write("good.png", PngOf(Qt::red));
+    const QByteArray wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF);
+    const struct {
+        const char* Name;
+        QString Path;
+        std::optional<Metafile::TRefusal> Told;
+    } cases[] = {
+        {"a WMF cut in its header", write("cut.wmf", wmf.left(30)), Metafile::TRefusal::Damaged},
+        {"an EMF cut in its records", write("cut.emf", MetafileBytes::Emf(5292, 2646, 0).left(100)),
+         Metafile::TRefusal::Damaged},
+        {"too complex to draw", write("beyond.wmf", MetafileBytes::WmfBeyondTheBudget()),
+         Metafile::TRefusal::TooComplex},
+        {"a PNG cut short", write("cut.png", PngOf(Qt::blue).left(40)), Metafile::TRefusal::Damaged},
+        {"a file gone", dir.filePath(QStringLiteral("gone.wmf")), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (int time = 0; time < 2; ++time) {
+            SCOPED_TRACE(time == 0 ? "read" : "held");
+            RvSetBackgroundImage(view, good);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view); }, 10000));
+            ASSERT_FALSE(view.BackgroundBitmap().isNull());
+
+            std::vector<Metafile::TRefusal> told;
+            RvSetBackgroundImage(view, c.Path, TBackgroundTime::Now,
+                                 [&told](Metafile::TRefusal why) { told.push_back(why); });
+            EXPECT_TRUE(told.empty()) << "not within the call";
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view); }, 30000));
+            EXPECT_TRUE(view.BackgroundBitmap().isNull());
+            for (int i = 0; i < 3; ++i) {
+                view.viewport()->repaint();
+                QApplication::processEvents();
+            }
+            if (c.Told) {
+                ASSERT_EQ(told.size(), 1u);
+                EXPECT_EQ(told[0], *c.Told);
+            } else {
+                EXPECT_TRUE(told.empty());
+            }
+        }
+    }
+    // Asked again before it is told: the call before is not told.
+    std::vector<Metafile::TRefusal> told;
+    RvSetBackgroundImage(view, cases[0].Path, TBackgroundTime::Now,
+                         [&told](Metafile::TRefusal why) { told.push_back(why); });
+    RvSetBackgroundImage(view, good);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view); }, 10000));
+    QApplication::processEvents();
+    EXPECT_TRUE(told.empty());
+    EXPECT_FALSE(view.BackgroundBitmap().isNull());
 }
 
 // Pictures are read and drawn on threads of their own: while one is read

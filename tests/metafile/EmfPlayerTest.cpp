@@ -456,15 +456,17 @@ TEST(EmfPlayer, EscapementTurnsWithAMirroringMappingInTheCompatibleMode) {
     }
 }
 
-// A font of the face with lfPitchAndFamily as given.
-QByteArray FontOfFamily(const QString& face, quint8 pitchAndFamily) {
+// A font of the face with lfPitchAndFamily and lfCharSet as given.
+QByteArray FontOfFamily(const QString& face, quint8 pitchAndFamily, quint8 charset = 0) {
     QByteArray font = Font(1, -40, face);
+    font[8 + 4 + 20 + 3] = char(charset);
     font[8 + 4 + 20 + 7] = char(pitchAndFamily);
     return font + Select(1) + Record(SetBkMode, {1});
 }
 
-QImage TextDrawnIn(const QString& face, quint8 pitchAndFamily) {
-    return Play(Picture(FontOfFamily(face, pitchAndFamily) + TextW({10, 120}, QStringLiteral("Hamburgefons")),
+QImage TextDrawnIn(const QString& face, quint8 pitchAndFamily, quint8 charset = 0) {
+    return Play(Picture(FontOfFamily(face, pitchAndFamily, charset) +
+                            TextW({10, 120}, QStringLiteral("Hamburgefons")),
                         Side, Side))
         .Image;
 }
@@ -499,6 +501,44 @@ TEST(EmfPlayer, FamilyBitsChooseOnlyWhereTheFaceIsNotToBeHad) {
     EXPECT_TRUE(TextDrawnIn(missing, swiss) == TextDrawnIn(FamilyFor(missing, QFont::SansSerif), 0));
     EXPECT_TRUE(TextDrawnIn(QString(), roman) == TextDrawnIn(FamilyFor(QStringLiteral("serif")), 0));
     EXPECT_FALSE(TextDrawnIn(QString(), roman) == TextDrawnIn(QString(), swiss));
+}
+
+TEST(EmfPlayer, LatinTextIsNotDrawnInADingbatFontGivenForAnotherFace) {
+    // fontconfig gives Impact (and other faces it files under "fantasy")
+    // URW Dingbats: their Latin text is drawn in the face the pitch and
+    // family choose. Faces fontconfig knows nothing of choose the same way.
+    const auto family = [](const char* generic) { return FamilyFor(QString::fromLatin1(generic)); };
+    const QString sans = family("sans-serif");
+    const struct {
+        const char* Face;
+        quint8 PitchAndFamily;
+        QString DrawnIn;
+    } cases[] = {
+        {"Impact", 0x22, sans},                                // FF_SWISS, as it is written
+        {"Impact", 0x00, sans},                                // no family: the default
+        {"Impact", 0x52, sans},                                // FF_DECORATIVE: not "fantasy"
+        {"Cooper Std", 0x12, family("serif")},                 // FF_ROMAN
+        {"Copperplate Gothic Std", 0x31, family("monospace")}, // fixed pitch
+        {"Orvanto Missing Face", 0x30, family("monospace")},   // FF_MODERN
+        {"Orvanto Missing Face", 0x42, family("cursive")},     // FF_SCRIPT
+        {"Orvanto Missing Face", 0x52, sans},
+        {"Orvanto Missing Face", 0x01, family("monospace")},
+    };
+    const QImage dingbats = Play(Picture(FontOfFamily(QStringLiteral("D050000L"), 0, 2) +
+                                             TextW({10, 120}, QStringLiteral("Hamburgefons")),
+                                         Side, Side))
+                                .Image;
+    ASSERT_FALSE(InkBounds(dingbats).isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Face) + " " + std::to_string(c.PitchAndFamily));
+        const QImage drawn = TextDrawnIn(QString::fromLatin1(c.Face), c.PitchAndFamily);
+        EXPECT_FALSE(drawn == dingbats);
+        EXPECT_TRUE(drawn == TextDrawnIn(c.DrawnIn, 0)) << "not in " << c.DrawnIn.toStdString();
+    }
+    // A dingbat face asked for keeps it: named so in the symbol character
+    // set, or by its own name.
+    EXPECT_TRUE(TextDrawnIn(QStringLiteral("Zapf Dingbats"), 0, 2) == dingbats);
+    EXPECT_TRUE(TextDrawnIn(QStringLiteral("D050000L"), 0x52) == dingbats);
 }
 
 TEST(EmfPlayer, RasterOperationsOfPensDrawAliased) {

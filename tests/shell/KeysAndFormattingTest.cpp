@@ -1081,17 +1081,35 @@ TEST_F(MainWindowKeys, EveryPictureKindATopicKeepsGoesInAndIsPrinted) {
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 
-    // A metafile whose records cannot be read, and a kind Qt does not read.
+    // Pictures refused, each said with the picture viewer's words; a kind
+    // Qt does not read and a file that is not there are no picture.
     editor.Clear();
     editor.Document().AddNL(u"text"_s, 0, 0);
     editor.Format();
-    for (const QByteArray& bytes : {wmf.left(40), QByteArray("II*\0\x08\0\0\0", 8)}) {
-        chosen = write(u"bad"_s, bytes);
+    const QString unreadable = u"PNG, JPEG, GIF, BMP, ICO, WMF or EMF"_s;
+    const struct {
+        const char* Name;
+        QByteArray Bytes; // empty: no file
+        QString Said;
+    } refused[] = {
+        {"a WMF whose records cannot be read", wmf.left(40), u"the picture is damaged"_s},
+        {"an EMF cut in its records", emf.left(100), u"the picture is damaged"_s},
+        {"a sound EMF too complex to draw", MetafileBytes::EmfBeyondTheBudget(),
+         u"the picture is too complex to draw"_s},
+        {"a PNG cut short", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), u"the picture is damaged"_s},
+        {"a kind Qt does not read", QByteArray("II*\0\x08\0\0\0", 8), unreadable},
+        {"no file", {}, unreadable},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.Name);
+        boxes.clear();
+        chosen = c.Bytes.isEmpty() ? dir.filePath(u"gone.emf"_s) : write(u"bad"_s, c.Bytes);
         Form().Actions().Action("rvActionInsertPicture")->trigger();
+        EXPECT_FALSE(OnlyPicture(editor.Document())) << "nothing inserted";
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].contains(c.Said)) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(chosen)) << boxes[0].toStdString();
     }
-    EXPECT_FALSE(OnlyPicture(editor.Document())) << "nothing inserted";
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_TRUE(boxes[0].contains(u"PNG, JPEG, GIF, BMP, ICO, WMF or EMF"_s)) << boxes[0].toStdString();
 }
 
 } // namespace

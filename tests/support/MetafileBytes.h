@@ -328,6 +328,19 @@ inline QByteArray WmfBeyondTheBudget() {
     return WmfOf(WmfStart(1440, 720, 0x0000FF) + WmfPoints(0x0324, fan).repeated(2), 1440, 720, 1440, 1);
 }
 
+// The same as an EMF (96 x 48 pixels, a frame of 1 x 0.5 inch): two
+// POLYGON16 records of 32,767 points.
+inline QByteArray EmfBeyondTheBudget() {
+    QByteArray polygon;
+    constexpr int count = 32767;
+    PutAll32(polygon, {86, 8 + 16 + 4 + 4 * count, 0, 0, 96, 48, count});
+    for (int i = 0; i < count; ++i) {
+        Put16(polygon, i % 2 ? i * 96 / count : 0);
+        Put16(polygon, i % 2 ? 48 : 0);
+    }
+    return EmfOf(EmfStart(0x0000FF) + polygon.repeated(2), 2540, 1270);
+}
+
 // One record of each kind a drawing holds, over 400 x 300 units (pixels):
 // a polyline's angle (never filled), an arc, a pie and a chord in GDI's
 // counter-clockwise direction, a hatched rectangle over an opaque

@@ -5,6 +5,7 @@
 // border. With --screenshot the window is drawn into the picture and the
 // tool ends.
 
+#include "markup/ui/PictureNotShown.h"
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/PictureHelper.h"
 #include "studytools/pictures/uFmMapView.h"
