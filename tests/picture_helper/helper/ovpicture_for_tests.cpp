@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -73,11 +74,15 @@ void Misbehave(const Frames::TRequest& request, int socket) {
             turns = turns + 1;
     } else if (what == "eat") {
         constexpr size_t Chunk = 64 << 20;
+        // Held where the optimiser sees them kept: memory nothing keeps may
+        // be left unallocated (clang drops such a malloc and its memset).
+        static std::vector<void*> eaten;
         for (int i = 0; i < 64; ++i) { // 4 GB at most, far beyond the limit
             void* bytes = std::malloc(Chunk);
             if (!bytes)
                 throw std::bad_alloc();
             std::memset(bytes, i + 1, Chunk);
+            eaten.push_back(bytes);
         }
     } else if (what == "hang") {
         Hang();
