@@ -3,6 +3,7 @@
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richview/RVClipboard.h"
+#include "tests/support/EmfBytes.h"
 #include "tests/support/MetafileBytes.h"
 
 #include <QClipboard>
@@ -536,8 +537,12 @@ TEST(View, AMetafileBeyondWhatIsDrawnShowsThePlaceholderAndKeepsItsBytes) {
 // its set size, else to the size its header gives, never an image of that
 // size.
 TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
-    const QByteArray beyond = MetafileBytes::EmfOf( // more than is drawn
-        MetafileBytes::EmfStart(0x0000FF) + MetafileBytes::EmfEllipses(100'000), 5080, 2540);
+    // More than is drawn: a polygon whose 6,000 edges each cross every row.
+    QList<QPoint> zigzag;
+    for (int i = 0; i < 6000; ++i)
+        zigzag.append(QPoint(i * 192 / 6000, i % 2 ? 96 : 0));
+    const QByteArray beyond = MetafileBytes::EmfOf(
+        MetafileBytes::EmfStart(0x0000FF) + EmfBytes::Points16(EmfBytes::Polygon16, zigzag), 5080, 2540);
     TOpenView<TRichView> view;
     for (const auto& [bytes, size] : {std::pair{QByteArray("\x01\0\0\0", 4), 3000},
                                       std::pair{QByteArray("\x01\0\0\0", 4), 0}, std::pair{beyond, 0}}) {
