@@ -15,6 +15,7 @@
 #include "bench/metafile/SharedFilesBench.h"
 #include "platform/metafile/GdiDevice_p.h"
 #include "platform/metafile/Metafile.h"
+#include "tests/support/BudgetFiles.h"
 #include "tests/support/EmfBytes.h"
 #include "tests/support/MetafileBytes.h"
 
@@ -783,6 +784,48 @@ void ClipPathsCombined(benchmark::State& state) {
 }
 BENCHMARK(ClipPathsCombined)->Unit(benchmark::kMillisecond);
 
+// Clip rectangles of a unit excluded one after another (EXCLUDECLIPRECT),
+// then a bitmap over the picture, 1024 pixels square: down a diagonal, a
+// unit a pixel (0) or 16 units a pixel (1, BudgetFiles::Staircase); on a
+// grid of holes 8 pixels apart, as many in a row as 128 (2); at random,
+// 1 to 64 pixels a side (3); and intersected (INTERSECTCLIPRECT) with
+// rectangles shrinking about the middle (4).
+QByteArray ClipRectangles(int kind, int count) {
+    if (kind == 1)
+        return BudgetFiles::Staircase(count);
+    if (kind == 2)
+        return BudgetFiles::HoleGrid(count);
+    std::mt19937 random(97);
+    QByteArray records;
+    for (int i = 0; i < count; ++i) {
+        int left = i % 1024, top = i % 1024, right = left + 1, bottom = top + 1;
+        if (kind == 3) {
+            left = int(random() % 1000);
+            top = int(random() % 1000);
+            right = left + 1 + int(random() % 64);
+            bottom = top + 1 + int(random() % 64);
+        } else if (kind == 4) {
+            left = top = (i * 512 / count);
+            right = bottom = 1024 - left;
+        }
+        records += WmfRec(kind == 4 ? 0x0416 : 0x0415, {bottom, right, top, left});
+    }
+    std::vector<std::vector<quint32>> rows(64, std::vector<quint32>(64, 0x3366CC));
+    records += WmfStretchDib(Dib24(rows), 64, 64, 0, 0, 1024, 1024);
+    return WmfPicture(records, 1024, 1024, 2);
+}
+void ClipRectanglesExcluded(benchmark::State& state) {
+    Units(state, ClipRectangles(int(state.range(0)), int(state.range(1))));
+}
+BENCHMARK(ClipRectanglesExcluded)
+    ->Args({0, 16'000})
+    ->Args({1, 16'000})
+    ->Args({2, 4000})
+    ->Args({2, 16'000})
+    ->Args({3, 16'000})
+    ->Args({4, 16'000})
+    ->Unit(benchmark::kMillisecond);
+
 // ---- paths
 
 // A path of 1,000 points crossing the picture widened by a pen 50 units
@@ -942,6 +985,52 @@ BENCHMARK_CAPTURE(Budget, RightwardTriangles, RightwardTriangles(100'000))
 BENCHMARK_CAPTURE(Budget, InvertedBlits, InvertedBlits(2000))->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(Budget, NewGlyphs, NewGlyphs(2000))->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(Budget, CodePageTexts, CodePageTexts(2000))->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The pictures of the budget's tests (tests/support/BudgetFiles.h), each
+// decided within the budget: states saved in a path bracket of a path of
+// 100,000 points, a staircase of 16,000 excluded clip rectangles then a
+// bitmap, a WMF without a window (five rectangles of 30,000 units, 300
+// lines of text, 10,000 long lines), a font stretched 37 times wider than
+// high (a WMF, an EMF).
+BENCHMARK_CAPTURE(Budget, SavedPaths, BudgetFiles::SavedPaths(1000, 100'000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, Staircase, BudgetFiles::Staircase(16'000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, HoleGrid, BudgetFiles::HoleGrid(16'000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, WindowlessRectangles, BudgetFiles::WindowlessRectangles())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, WindowlessTexts, BudgetFiles::WindowlessTexts(300))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, WindowlessLines, BudgetFiles::WindowlessLines(10'000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, DestinationInverted, BudgetFiles::DestinationInverted(60))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, AndedBitmaps, BudgetFiles::AndedBitmaps(10))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, MonoPatternEmf, BudgetFiles::MonoPatternEmf(4096, 100))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, MonoPatternWmf, BudgetFiles::MonoPatternWmf(4096, 100))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, DottedWidePen, BudgetFiles::DottedWidePen(100))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, StretchedWmf, BudgetFiles::StretchedWmf())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, StretchedEmf, BudgetFiles::StretchedEmf())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 } // namespace
 
 namespace {
@@ -968,4 +1057,85 @@ const bool SharedUnitsRegistered = [] {
     }
     return true;
 }();
+} // namespace
+namespace {
+// Pictures made to ask 95 to 99 per cent of MaxWork, drawn as the program
+// draws them (the units and the clock behind them, 30 s of the process's
+// processor time): a rotating world transform, texts each in a face of its
+// own, raster operations that read the picture, hatched fills. Each is made
+// of so many copies of one step, so many that the units they ask (counted
+// first with no limit) come to 97 per cent. Their decision and units must
+// be the same on every run, idle or loaded (bench/metafile/near-edge runs
+// them so); "share" is the per cent of MaxWork spent, "drawn" the decision,
+// "clock" whether the clock decided.
+QByteArray Rotating(int count) {
+    using namespace EmfBytes;
+    QByteArray records = EmfRedNoPen();
+    for (int i = 0; i < count; ++i) {
+        const double angle = 0.01 * i;
+        const float c = float(std::cos(angle)), s = float(std::sin(angle));
+        records += Record(SetWorldTransform,
+                          Values({FloatBits(c), FloatBits(s), FloatBits(-s), FloatBits(c),
+                                  FloatBits(2048 - 2048 * (c - s)), FloatBits(2048 - 2048 * (s + c))})) +
+                   Record(Rectangle, {1500, 1500, 2600, 2600});
+    }
+    return Emf4096(records);
+}
+QByteArray Inverted(int count) {
+    using namespace EmfBytes;
+    QByteArray records;
+    for (int i = 0; i < count; ++i)
+        records += BitBltOf(QRect((i * 37) % 3000, (i * 53) % 3000, 1024, 1024), QByteArray(), 0, 0x00550009);
+    return Emf4096(records);
+}
+QByteArray Hatched(int count) {
+    using namespace EmfBytes;
+    QByteArray records = Select(NullPen) + Brush(1, 2, 0x00336699, 5) + Select(1);
+    for (int i = 0; i < count; ++i)
+        records += Record(Rectangle,
+                          {(i * 37) % 3000, (i * 53) % 3000, (i * 37) % 3000 + 900, (i * 53) % 3000 + 900});
+    return Emf4096(records);
+}
+
+qint64 UnitsOf(const QByteArray& bytes) {
+    Metafile::TMetafileBudget budget(Metafile::MaxWork * 1000, 0);
+    Metafile::RenderWithin(bytes, QSize(), budget);
+    return budget.Used();
+}
+
+void NearTheEdge(benchmark::State& state, const std::function<QByteArray(int)>& make) {
+    // The units are linear in the count: two counts give the slope.
+    const qint64 small = UnitsOf(make(10)), large = UnitsOf(make(110));
+    const double each = double(large - small) / 100, aim = 0.97 * double(Metafile::MaxWork);
+    int count = int((aim - double(small)) / each) + 10;
+    // Not quite linear (a turned shape covers other rows): closer in a few
+    // steps.
+    for (int step = 0; step < 4; ++step) {
+        const double units = double(UnitsOf(make(count)));
+        if (std::abs(units - aim) < 0.015 * double(Metafile::MaxWork))
+            break;
+        count = std::max(1, int(count * aim / units));
+    }
+    const QByteArray bytes = make(count);
+    double seconds = 0, share = 0;
+    bool drawn = false, clock = false;
+    for (auto _ : state) {
+        Metafile::TMetafileBudget budget;
+        const double start = ProcessSeconds();
+        const QImage image = Metafile::RenderWithin(bytes, QSize(), budget);
+        seconds += ProcessSeconds() - start;
+        share = 100.0 * double(budget.Used()) / double(Metafile::MaxWork);
+        drawn = !image.isNull();
+        clock = budget.TimedOut();
+    }
+    state.counters["count"] = count;
+    state.counters["share"] = share;
+    state.counters["drawn"] = drawn ? 1 : 0;
+    state.counters["clock"] = clock ? 1 : 0;
+    state.counters["cpu_s"] = seconds / double(state.iterations());
+}
+BENCHMARK_CAPTURE(NearTheEdge, Rotating, Rotating)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(NearTheEdge, Faces, NewFaces)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(NearTheEdge, RasterOperations, Inverted)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(NearTheEdge, Hatched, Hatched)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

@@ -46,6 +46,9 @@ constexpr int MostClipRects = 65536;
 // The most saved states held at once; a save beyond fails, as one does in
 // GDI without room.
 constexpr int MostSaves = 1024;
+// The path elements the saved states hold in all (each a copy once the path
+// changes after the save): some 100 MB; a save beyond refuses the picture.
+constexpr qint64 MostSavedPathElements = qint64(1) << 22;
 // The fewest and most pixels of a font's size as drawn.
 constexpr double LargestFont = 16384;
 // The size of a font whose height is 0 (GDI's default), in device units.
@@ -53,6 +56,11 @@ constexpr double DefaultFontHeight = 16;
 // Glyphs of a font this many pixels or more are drawn as outlines, not from
 // Qt's cache (Qt's QT_MAX_CACHED_GLYPH_SIZE).
 constexpr int CachedGlyph = 64;
+// A glyph Qt would cache (less than CachedGlyph high) but stretched wider
+// than this is drawn as its outline: FreeType cannot render a glyph some
+// thousand pixels wide into Qt's cache (a raster overflow, which Qt 6.4
+// follows by copying from no bitmap at all).
+constexpr int WidestCachedGlyph = 4 * CachedGlyph;
 
 bool Finite(const QTransform& t) {
     return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
@@ -314,6 +322,20 @@ bool Banded(const std::vector<QRect>& rects) {
             return false;
     }
     return true;
+}
+
+// What Qt's region code does with a region in an operation: it walks its
+// bands, and the rectangles of each.
+qint64 RegionWork(const QRegion& region) {
+    qint64 bands = 0;
+    int top = INT_MIN;
+    for (const QRect& r : region) {
+        if (r.top() != top)
+            ++bands;
+        top = r.top();
+    }
+    return TMetafileBudget::PixelUnits(double(region.rectCount()), TMetafileBudget::RegionRectsPerUnit) +
+           TMetafileBudget::PixelUnits(double(bands), TMetafileBudget::RegionBandsPerUnit);
 }
 
 QRegion RegionOfRects(const std::vector<QRect>& rects, size_t from, size_t to) {
@@ -589,8 +611,10 @@ struct TGdiDevice::TImpl {
     // A large picture is filled slower a pixel (its pixels do not stay in
     // the processor's caches).
     double PixelFactor = 1;
+    // Only the bounds of what is drawn are kept (MeasureOnly): no pixels.
+    bool Measuring = false;
     qint64 PixelsCost(double pixels, double perUnit = TMetafileBudget::PixelsPerUnit) const {
-        return TMetafileBudget::PixelUnits(pixels * PixelFactor, perUnit);
+        return Measuring ? 0 : TMetafileBudget::PixelUnits(pixels * PixelFactor, perUnit);
     }
     QRectF Whole;
     QRectF Frame;
@@ -600,6 +624,7 @@ struct TGdiDevice::TImpl {
     QSizeF PixelsPerMm{96 / 25.4, 96 / 25.4};
     TState S;
     std::vector<TState> Saved;
+    qint64 SavedPathElements = 0; // the path elements the saved states hold, summed
     std::map<quint32, TGdiObject> Objects;
     quint32 ObjectLimit = 0;
     std::set<quint32> FreeSlots; // below NextSlot
@@ -717,6 +742,29 @@ struct TGdiDevice::TImpl {
         return (S.Pen.Style & PS_STYLE_MASK) == PS_INSIDEFRAME && S.Pen.Width > 0;
     }
 
+    // A pattern brush's bitmap made ready for Qt (a monochrome one in the
+    // text and background colours as they stand), kept for the fills that
+    // follow while the brush and those colours stay: made, and paid for,
+    // once.
+    struct TReadyPattern {
+        QImage Pattern;
+        qint64 Key = 0;
+        QRgb Text = 0, Bk = 0;
+    };
+    mutable TReadyPattern Ready;
+    bool PatternReady(const TGdiBrush& brush) const {
+        return !Ready.Pattern.isNull() && Ready.Key == brush.Pattern.cacheKey() &&
+               (!brush.Monochrome ||
+                (Ready.Text == ColourOf(S.TextColour).rgb() && Ready.Bk == ColourOf(S.BkColour).rgb()));
+    }
+    // What making the brush's pattern ready costs now: nothing once it is.
+    qint64 PatternUnits(const TGdiBrush& brush) const {
+        if (brush.Pattern.isNull() || brush.Style == BS_SOLID || brush.Style == BS_HATCHED ||
+            PatternReady(brush))
+            return 0;
+        return TMetafileBudget::PixelUnits(double(brush.Pattern.width()) * brush.Pattern.height(),
+                                           TMetafileBudget::PatternSetupPixelsPerUnit);
+    }
     QBrush BrushOf(const TGdiBrush& brush) const {
         switch (brush.Style) {
         case BS_SOLID:
@@ -728,16 +776,24 @@ struct TGdiDevice::TImpl {
         case BS_DIBPATTERNPT: {
             if (brush.Pattern.isNull())
                 return QBrush(ColourOf(brush.Colour));
-            QImage pattern = brush.Pattern;
-            if (brush.Monochrome) {
-                pattern = pattern.convertToFormat(QImage::Format_Mono);
-                if (pattern.colorCount() >= 2) {
-                    const bool zeroIsDark = qGray(pattern.color(0)) < qGray(pattern.color(1));
-                    pattern.setColor(zeroIsDark ? 0 : 1, ColourOf(S.TextColour).rgb());
-                    pattern.setColor(zeroIsDark ? 1 : 0, ColourOf(S.BkColour).rgb());
+            if (!PatternReady(brush)) {
+                QImage pattern = brush.Pattern;
+                if (brush.Monochrome) {
+                    pattern = pattern.convertToFormat(QImage::Format_Mono);
+                    if (pattern.colorCount() >= 2) {
+                        const bool zeroIsDark = qGray(pattern.color(0)) < qGray(pattern.color(1));
+                        pattern.setColor(zeroIsDark ? 0 : 1, ColourOf(S.TextColour).rgb());
+                        pattern.setColor(zeroIsDark ? 1 : 0, ColourOf(S.BkColour).rgb());
+                    }
+                    // Qt reads a monochrome texture a pixel at a time at every fill.
+                    pattern = pattern.convertToFormat(QImage::Format_ARGB32_Premultiplied);
                 }
+                Ready.Pattern = pattern;
+                Ready.Key = brush.Pattern.cacheKey();
+                Ready.Text = ColourOf(S.TextColour).rgb();
+                Ready.Bk = ColourOf(S.BkColour).rgb();
             }
-            QBrush out(pattern);
+            QBrush out(Ready.Pattern);
             // From the painter's brush origin (the picture's corner).
             const QPointF origin = FrameToImage.map(S.BrushOrg) - Whole.topLeft();
             out.setTransform(QTransform::fromTranslate(origin.x(), origin.y()));
@@ -772,7 +828,7 @@ struct TGdiDevice::TImpl {
     // What a drawing over the bounds (pixels) costs for the clip's spans in
     // the rows it covers.
     qint64 ClipUnits(const QRectF& bounds) const {
-        if (!S.Clipped || !S.ClipRowSpans || !Finite(bounds))
+        if (Measuring || !S.Clipped || !S.ClipRowSpans || !Finite(bounds))
             return 0;
         const std::vector<qint64>& sums = *S.ClipRowSpans;
         const qint64 rows = qint64(sums.size()) - 1;
@@ -981,6 +1037,9 @@ struct TGdiDevice::TImpl {
     // A clip path is made of the same work, its spans row by row in place of
     // the pixels.
     qint64 FillUnits(const QPainterPath& path, bool byTheBrush = true, bool clip = false) const {
+        const qint64 pattern = byTheBrush ? PatternUnits(S.Brush) : 0;
+        if (Measuring)
+            return pattern;
         const double rate = !byTheBrush                 ? TMetafileBudget::PixelsPerUnit
                             : S.Brush.Style != BS_SOLID ? TMetafileBudget::PatternPixelsPerUnit
                             : S.Rop2 != R2_COPYPEN      ? TMetafileBudget::RopFillPixelsPerUnit
@@ -989,10 +1048,7 @@ struct TGdiDevice::TImpl {
         qint64 units = !clip            ? PixelsCost(FilledPixels(path), rate)
                        : rows.isValid() ? qint64(std::ceil(rows.height())) * TMetafileBudget::ClipRowUnits
                                         : 0;
-        if (byTheBrush && !S.Brush.Pattern.isNull() && S.Brush.Style != BS_SOLID &&
-            S.Brush.Style != BS_HATCHED)
-            units += TMetafileBudget::PixelUnits(double(S.Brush.Pattern.width()) * S.Brush.Pattern.height(),
-                                                 TMetafileBudget::PatternSetupPixelsPerUnit);
+        units += pattern;
         Raster.Start(Picture.height());
         Walk(
             path, true,
@@ -1014,7 +1070,11 @@ struct TGdiDevice::TImpl {
         const double half = width / 2;
         if (pen.style() != Qt::SolidLine) {
             // Each dash made by Qt's dasher and filled, all of them as one
-            // shape: two sides and two ends of each.
+            // shape: two sides and two ends of each (its segments as one, as
+            // measured), round ends besides as the half circles' flattened
+            // segments.
+            const double perDash =
+                1 + (pen.capStyle() == Qt::RoundCap ? 2 * (std::ceil(std::sqrt(width)) + 1) : 0);
             double period = 0;
             for (qreal dash : pen.dashPattern())
                 period += dash * width;
@@ -1028,8 +1088,8 @@ struct TGdiDevice::TImpl {
                     const QPointF normal =
                         l > 0 ? QPointF(-(b - a).y(), (b - a).x()) * (half / l) : QPointF(0, half);
                     dashes += n;
-                    RasterEdge(a + normal, b + normal, n / 2, n, share);
-                    RasterEdge(a - normal, b - normal, n / 2, n, share);
+                    RasterEdge(a + normal, b + normal, n * perDash / 2, n, share);
+                    RasterEdge(a - normal, b - normal, n * perDash / 2, n, share);
                 },
                 [](QPointF, QPointF, QPointF) {});
             return area + qint64(std::min(dashes, 1e12)) * TMetafileBudget::DashUnits + RasterUnits();
@@ -1086,6 +1146,8 @@ struct TGdiDevice::TImpl {
     qint64 CostOf(const QPainterPath& path, bool filled, const QPen* pen, double width,
                   bool box = false) const {
         qint64 units = TMetafileBudget::DrawUnits + Segments(path) * TMetafileBudget::SegmentUnits;
+        if (Measuring)
+            return units;
         if (filled)
             units += FillUnits(path);
         if (!pen)
@@ -1346,8 +1408,8 @@ struct TGdiDevice::TImpl {
         // (R and P) and r is (R and r) and P; (R and P) less r is (R less r) and P.
         if (!path && (S.ClipPaths.empty() || mode == RGN_AND || mode == RGN_DIFF)) {
             QRegion& clip = S.ClipRegion;
-            if (!Budget.Spend(qint64(clip.rectCount() + rects->rectCount()) *
-                              TMetafileBudget::RegionRectUnits))
+            // Xored as two differences, then those united.
+            if (!Budget.Spend((RegionWork(clip) + RegionWork(*rects)) * (mode == RGN_XOR ? 4 : 1)))
                 return;
             switch (mode) {
             case RGN_AND:
@@ -1365,8 +1427,7 @@ struct TGdiDevice::TImpl {
             default:
                 break;
             }
-            if (!Budget.Spend(clip.rectCount() * TMetafileBudget::RegionRectUnits) ||
-                clip.rectCount() > MostClipRects)
+            if (!Budget.Spend(RegionWork(clip)) || clip.rectCount() > MostClipRects)
                 clip = QRegion(clip.boundingRect());
             ClipChanged();
             return;
@@ -1431,12 +1492,12 @@ struct TGdiDevice::TImpl {
         S.ClipRowSpans.reset();
         if (!S.Clipped)
             return;
-        qint64 units = S.ClipRegion.rectCount() * TMetafileBudget::RegionRectUnits;
+        qint64 units = RegionWork(S.ClipRegion);
         for (const QPainterPath& p : S.ClipPaths)
             units += TMetafileBudget::DrawUnits + Segments(p) * TMetafileBudget::SegmentUnits +
                      FillUnits(p, false, true);
         S.ClipMakeUnits = units;
-        if (!Budget.Spend(units) || (S.ClipPaths.empty() && S.ClipRegion.rectCount() <= 1))
+        if (!Budget.Spend(units) || Measuring || (S.ClipPaths.empty() && S.ClipRegion.rectCount() <= 1))
             return;
         const qint64 rows = qint64(std::ceil(Picture.height()));
         std::vector<qint64> starts(size_t(rows) + 1, 0); // spans starting less ending at each row
@@ -1772,7 +1833,12 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     const QRectF seen = cellPixels.intersected(Picture);
     const double shown = seen.isValid() && cellPixels.width() > 0 ? seen.width() / cellPixels.width() : 0;
     const double tall = std::min(fm.height(), seen.isValid() ? seen.height() : 0.0);
-    const double outlined = font.pixelSize() >= CachedGlyph ? std::ceil(double(glyphs) * shown) : 0;
+    // Qt draws glyphs of CachedGlyph pixels and more as outlines; the device
+    // those stretched wide.
+    const bool asOutlines =
+        font.pixelSize()<CachedGlyph&& double(font.pixelSize()) * font.stretch() / 100> WidestCachedGlyph;
+    const double outlined =
+        font.pixelSize() >= CachedGlyph || asOutlines ? std::ceil(double(glyphs) * shown) : 0;
     // The text drawn at once, or a character at a time where its advances
     // are given; a background, an opaque rectangle, a clipping one.
     const qint64 calls = text.Dx.empty() && extra == 0 ? 1 : glyphs;
@@ -1791,16 +1857,18 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                      (all.isRotating() ? fill - PixelsCost(FilledPixels(all.map(box))) : 0);
         }
     }
+    // Measured only, the text is laid out and no glyph drawn.
+    const qint64 drawn = Measuring ? 0 : 1;
     if (!Budget.Spend(TMetafileBudget::TextDrawUnits * calls + boxes +
-                      qint64(std::ceil(double(glyphs) * shown)) * TMetafileBudget::DrawnGlyphUnits +
+                      drawn * qint64(std::ceil(double(glyphs) * shown)) * TMetafileBudget::DrawnGlyphUnits +
                       PixelsCost(area, outlined > 0 ? TMetafileBudget::PixelsPerUnit
                                                     : TMetafileBudget::GlyphPixelsPerUnit) +
                       (S.BkMode == OPAQUE ? TMetafileBudget::RectUnits : 0) +
-                      TMetafileBudget::NewGlyphUnits * NewGlyphs(font, text.Text) +
-                      qint64(outlined) * (TMetafileBudget::OutlineGlyphUnits +
-                                          qint64(tall) * TMetafileBudget::OutlineGlyphRowUnits) +
-                      TMetafileBudget::PixelUnits(outlined * outlined * tall,
-                                                  TMetafileBudget::OutlineGlyphPairRowsPerUnit) +
+                      drawn * (TMetafileBudget::NewGlyphUnits * NewGlyphs(font, text.Text) +
+                               qint64(outlined) * (TMetafileBudget::OutlineGlyphUnits +
+                                                   qint64(tall) * TMetafileBudget::OutlineGlyphRowUnits) +
+                               TMetafileBudget::PixelUnits(outlined * outlined * tall,
+                                                           TMetafileBudget::OutlineGlyphPairRowsPerUnit)) +
                       ClipUnits(cellPixels)))
         return;
     if (S.TextAlign & TA_UPDATECP) {
@@ -1815,7 +1883,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                 S.Position = back.map(moved);
         }
     }
-    if (S.InPath) {
+    // The glyphs' outlines in their own frame.
+    const auto outlines = [&] {
         QPainterPath outline;
         if (bidirectional) {
             for (const QGlyphRun& run : laid.Runs) {
@@ -1825,10 +1894,18 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                     outline.addPath(run.rawFont().pathForGlyph(indices[g]).translated(at[g] + QPointF(x, y)));
             }
         } else if (!glyphIndices) {
-            for (qsizetype i = 0; i < glyphs; ++i)
-                outline.addText(positions[size_t(i)] + QPointF(x, y), font, text.Text.mid(i, 1));
+            for (qsizetype i = 0; i < glyphs; ++i) {
+                const QChar c = text.Text.at(i);
+                if (c.isLowSurrogate())
+                    continue;
+                const qsizetype n = c.isHighSurrogate() && i + 1 < glyphs ? 2 : 1;
+                outline.addText(positions[size_t(i)] + QPointF(x, y), font, text.Text.mid(i, n));
+            }
         }
-        S.Path.addPath(glyphs2Pixels.map(outline));
+        return outline;
+    };
+    if (S.InPath) {
+        S.Path.addPath(glyphs2Pixels.map(outlines()));
         S.HasPath = true;
         return;
     }
@@ -1856,7 +1933,9 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
         Painter.fillRect(cell, ColourOf(S.BkColour));
     Painter.setFont(font);
     Painter.setPen(ColourOf(S.TextColour));
-    if (bidirectional) {
+    if (asOutlines) {
+        Painter.fillPath(outlines(), ColourOf(S.TextColour));
+    } else if (bidirectional) {
         // A device that keeps the bounds of what is drawn (a WMF's
         // measuring) learns of glyphs given as glyphs nothing but their
         // origin: it is given their cell, as drawn text gives it.
@@ -1886,6 +1965,10 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
 TGdiDevice::TGdiDevice(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget,
                        TStyle style, QRect part)
     : FImpl(std::make_unique<TImpl>(painter, size, frame, budget, style, part)), FBudget(budget) {}
+
+void TGdiDevice::MeasureOnly() {
+    FImpl->Measuring = true;
+}
 
 TGdiDevice::~TGdiDevice() {
     FImpl->Painter.resetTransform();
@@ -2118,9 +2201,21 @@ void TGdiDevice::SetTextCharacterExtra(double extra) {
 
 bool TGdiDevice::SaveDc() {
     TImpl& d = *FImpl;
-    if (!d.Budget.Spend(TMetafileBudget::StateUnits) || d.Saved.size() >= size_t(MostSaves))
+    // A path saved is shared until the path changes (the next point given
+    // in a path bracket), then copied whole: the copy is paid for here,
+    // before it is made, and the elements all saved states hold are bounded.
+    const qint64 elements = d.S.Path.elementCount();
+    if (d.SavedPathElements + elements > MostSavedPathElements) {
+        d.Budget.Spend(std::numeric_limits<qint64>::max());
+        return false;
+    }
+    if (!d.Budget.Spend(
+            TMetafileBudget::StateUnits +
+            TMetafileBudget::PixelUnits(double(elements), TMetafileBudget::PathCopyElementsPerUnit)) ||
+        d.Saved.size() >= size_t(MostSaves))
         return false;
     d.Saved.push_back(d.S);
+    d.SavedPathElements += elements;
     return true;
 }
 
@@ -2134,6 +2229,8 @@ bool TGdiDevice::RestoreDc(int which) {
         to = which - 1;
     if (to < 0)
         return false;
+    for (size_t i = size_t(to); i < d.Saved.size(); ++i)
+        d.SavedPathElements -= d.Saved[i].Path.elementCount();
     d.S = std::move(d.Saved[size_t(to)]);
     d.Saved.resize(size_t(to));
     d.ClipApplied = false;
@@ -2381,7 +2478,7 @@ void TGdiDevice::SetPixel(QPointF point, quint32 colorref) {
     const QRectF pixel(std::floor(p.x()), std::floor(p.y()), std::ceil(w), std::ceil(h));
     if (!Finite(pixel) ||
         !d.Budget.Spend(TMetafileBudget::PointUnits + TMetafileBudget::RectUnits +
-                        TMetafileBudget::PixelUnits(w * h) + d.ClipUnits(pixel)) ||
+                        (d.Measuring ? 0 : TMetafileBudget::PixelUnits(w * h)) + d.ClipUnits(pixel)) ||
         !d.Prepare())
         return;
     d.Painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -2784,17 +2881,13 @@ void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
 
 qint64 TGdiDevice::TImpl::RasterOpUnits(quint8 rop, const QRectF& reach) const {
     const QRectF within = reach.normalized().intersected(Picture);
-    if (!within.isValid())
+    if (Measuring || !within.isValid())
         return 0;
     const double area = within.width() * within.height(), bands = std::ceil(within.height() / RasterBand);
     qint64 units = qint64(bands) * 2 * TMetafileBudget::DrawUnits +
                    TMetafileBudget::PixelUnits(area, TMetafileBudget::RopPixelsPerUnit);
     if (ReadsPattern(rop) && S.Brush.Style != BS_SOLID) {
-        units += PixelsCost(area, TMetafileBudget::PatternPixelsPerUnit);
-        if (!S.Brush.Pattern.isNull() && S.Brush.Style != BS_HATCHED)
-            units += qint64(bands) *
-                     TMetafileBudget::PixelUnits(double(S.Brush.Pattern.width()) * S.Brush.Pattern.height(),
-                                                 TMetafileBudget::PatternSetupPixelsPerUnit);
+        units += PixelsCost(area, TMetafileBudget::PatternPixelsPerUnit) + PatternUnits(S.Brush);
     }
     return units;
 }

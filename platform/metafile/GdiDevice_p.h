@@ -50,6 +50,9 @@ public:
     static constexpr qint64 StateUnits = 2;     // a state saved or restored
     static constexpr qint64 ObjectUnits = 5;    // an object made or selected
     static constexpr qint64 PointUnits = 3;     // a point given (read, mapped, put in a path)
+    // A path's elements copied (a saved state's path, copied whole when the
+    // path changes after the save).
+    static constexpr double PathCopyElementsPerUnit = 4;
     // ---- What a step hands Qt's painter.
     // A shape drawn (the painter's own work for a call).
     static constexpr qint64 DrawUnits = 150;
@@ -140,10 +143,16 @@ public:
     static constexpr double SmoothedPixelsPerUnit = 12;
     static constexpr double BlendPixelsPerUnit = 6; // pixels a bitmap of its own alpha is blended onto
     static constexpr double RopPixelsPerUnit = 1;   // pixels worked by a raster operation
-    // A pattern brush's pixels, made ready for Qt each time it fills.
-    static constexpr double PatternSetupPixelsPerUnit = 3;
+    // A pattern brush's pixels, made ready for Qt when it first fills (again
+    // when a monochrome one's colours change).
+    static constexpr double PatternSetupPixelsPerUnit = 1.3;
     // ---- Regions and clips.
-    static constexpr qint64 RegionRectUnits = 2; // a rectangle of a region in Qt's region operations
+    static constexpr qint64 RegionRectUnits = 2; // a rectangle of a region given, filled or framed
+    // A clip region combined with another by Qt's region code: every band
+    // (a run of rows its rectangles share) and every rectangle of both and
+    // of the result walked (RegionWork).
+    static constexpr double RegionRectsPerUnit = 5;
+    static constexpr double RegionBandsPerUnit = 1.5;
     // A clip's spans (a run of a row inside it) that a drawing meets in the
     // rows it covers: each is crossed for every row drawn.
     static constexpr double ClipSpansPerUnit = 1.5;
@@ -454,6 +463,10 @@ public:
     TGdiDevice& operator=(const TGdiDevice&) = delete;
 
     TMetafileBudget& Budget() { return FBudget; }
+    // The device only measures what is drawn (its painter's engine keeps
+    // the bounds, drawing no pixels): the calls are charged as the painter
+    // is handed them, the pixels a drawing would work not at all.
+    void MeasureOnly();
     // False once the budget is spent: the player stops.
     bool Going() const { return !FBudget.Spent(); }
 
@@ -510,7 +523,9 @@ public:
     void SetMiterLimit(double limit);
     void SetBrushOrg(QPointF org);
     void SetTextCharacterExtra(double extra);
-    // SaveDC; false when too many are held (then nothing is saved).
+    // SaveDC; false when too many are held (then nothing is saved). The path
+    // saved with the state is paid for as copied; more path than all saved
+    // states may hold spends the budget.
     bool SaveDc();
     // RestoreDC: negative relative to the last saved, positive the state
     // saved as that number; false (nothing restored) when there is none.

@@ -146,7 +146,8 @@ QImage RenderPartWithin(const QByteArray& data, QSize size, QRect part, TMetafil
         if (!Wmf::Layout(data, layout))
             return {};
         // Without a window, the extent of what the records draw (the
-        // budget pays for the measuring as for the drawing).
+        // budget pays for the measuring: its records and calls, not the
+        // pixels of a drawing it does not make).
         if (layout.Frame.isEmpty() && !Wmf::DrawnBounds(data, layout, budget, layout.Frame)) {
             why = budget.Spent() ? TRefusal::TooComplex : TRefusal::Damaged;
             return {};

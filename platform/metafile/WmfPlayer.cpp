@@ -711,6 +711,7 @@ bool DrawnBounds(const QByteArray& data, const TLayout& layout, TMetafileBudget&
         QPainter painter(&measure);
         TGdiDevice device(painter, QSize(Reach, Reach), QRectF(-Reach / 2, -Reach / 2, Reach, Reach), budget,
                           TGdiDevice::TStyle::Wmf);
+        device.MeasureOnly();
         walked = Play(data, layout, device);
     }
     if (!walked)

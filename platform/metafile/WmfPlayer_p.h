@@ -28,7 +28,8 @@ bool Layout(const QByteArray& data, TLayout& layout);
 // The extent of what the records draw, in device units (a WMF that sets no
 // window: its logical units, in MM_TEXT a pixel each), for the frame of a
 // WMF that gives none: the records played once onto a device that only
-// measures, charged to the budget as a drawing is. Empty when nothing is
+// measures, charged to the budget as a drawing's records and calls are (no
+// pixels: none are drawn). Empty when nothing is
 // drawn; false when the records cannot be walked or the budget is spent.
 bool DrawnBounds(const QByteArray& data, const TLayout& layout, TMetafileBudget& budget, QRectF& bounds);
 

@@ -6,6 +6,7 @@
 
 #include "platform/metafile/GdiDevice_p.h"
 #include "platform/metafile/Metafile.h"
+#include "tests/support/BudgetFiles.h"
 #include "tests/support/EmfBytes.h"
 #include "tests/support/MetafileBytes.h"
 
@@ -147,9 +148,9 @@ TEST(MetafileBudget, TheUnitsDecideLineArtNotTheClock) {
 // Each kind of step pays what it costs: what was charged far below its
 // cost is refused now (texts each in a face of its own, which fontconfig
 // matches anew, some 0.3 ms each; empty texts whose opaque rectangle covers
-// the picture; small rectangles filled with a large monochrome bitmap, made
-// ready for Qt at every fill), and what was charged far above it is drawn
-// (records that only set a mode, some 10 ns each).
+// the picture), and what was charged far above it is drawn (records that
+// only set a mode, some 10 ns each; small rectangles filled with a large
+// monochrome bitmap, made ready for Qt once and paid for once).
 TEST(MetafileBudget, EachKindPaysWhatItCosts) {
     using namespace EmfBytes;
     const auto font = [](int index, const QString& face) {
@@ -179,13 +180,80 @@ TEST(MetafileBudget, EachKindPaysWhatItCosts) {
         {"20,000 empty texts, their opaque rectangle over the picture", Picture(boxes, 1000, 1000),
          TRefusal::TooComplex},
         {"20,000 small rectangles of a monochrome bitmap 1024 pixels square", Picture(patterned, 1000, 1000),
-         TRefusal::TooComplex},
+         TRefusal::None},
         {"2,500,000 records that set a mode (30 MB)",
          Picture(Record(SetBkMode, {1}).repeated(2'500'000), 100, 100), TRefusal::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_STREQ(NameOf(ByTheUnits(c.Bytes).Refusal), NameOf(c.Refusal));
+    }
+}
+
+// Made pictures of each kind (tests/support/BudgetFiles.h, which the
+// benchmark times) are decided by their units as the weights decide: what
+// reads the picture as often as 60 times over 4096 x 4096 pixels is
+// refused, a monochrome pattern of that size is made once for all its
+// fills, a path saved a thousand times is refused before its copies are
+// made (with a few it draws), a staircase of clip rectangles costs what
+// Qt's region code does with it, a WMF without a window is measured without
+// the pixels of a drawing it does not make, and a font stretched far wider
+// than high draws its glyph as an outline (FreeType cannot cache it).
+TEST(MetafileBudget, MadePicturesOfEachKindDecidedByTheirUnits) {
+    using namespace BudgetFiles;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        TRefusal Refusal;
+    } cases[] = {
+        {"60 DSTINVERTs over 4096 pixels square", DestinationInverted(60), TRefusal::TooComplex},
+        {"10 bitmaps ANDed over it", AndedBitmaps(10), TRefusal::None},
+        {"a monochrome pattern 4096 pixels square, 100 rectangles of 2 x 2 pixels", MonoPatternEmf(4096, 100),
+         TRefusal::None},
+        {"the same of a BITMAP16 (WMF)", MonoPatternWmf(4096, 100), TRefusal::None},
+        {"a geometric pen 3 pixels wide of dashes {1, 1}, 100 points across 4096 pixels", DottedWidePen(100),
+         TRefusal::TooComplex},
+        {"1,000 states saved in a path of 100,000 points", SavedPaths(1000, 100'000), TRefusal::TooComplex},
+        {"10 states saved in a path of 1,000 points", SavedPaths(10, 1000), TRefusal::None},
+        {"16,000 clip rectangles excluded down a diagonal, then a bitmap", Staircase(16'000), TRefusal::None},
+        {"16,000 excluded on a grid, 128 in a row", HoleGrid(16'000), TRefusal::None},
+        {"five rectangles of 30,000 units, no window", WindowlessRectangles(), TRefusal::None},
+        {"300 lines of text, no window", WindowlessTexts(300), TRefusal::None},
+        {"10,000 long lines, no window", WindowlessLines(10'000), TRefusal::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TResult units = ByTheUnits(c.Bytes);
+        EXPECT_STREQ(NameOf(units.Refusal), NameOf(c.Refusal));
+        EXPECT_EQ(units.Image.isNull(), c.Refusal != TRefusal::None);
+    }
+}
+
+// A Chinese character of many strokes in a font of 54 pixels stretched to
+// 2000 units wide is drawn, as an outline: FreeType cannot render it into
+// Qt's glyph cache (a raster overflow), and Qt 6.4 would then copy from no
+// bitmap at all. Narrower, the glyph is drawn from the cache as before.
+TEST(MetafileBudget, FontsStretchedFarWiderThanHighDrawn) {
+    using namespace BudgetFiles;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"WMF, Arial in GBK, 2000 wide", StretchedWmf()},
+        {"EMF, Droid Sans Fallback, 2000 wide", StretchedEmf()},
+        {"WMF, 63 pixels high, 1200 wide", StretchedWmf(-63, 1200)},
+        {"EMF, 48 pixels high, 900 wide", StretchedEmf(-48, 900)},
+        {"EMF, 54 pixels high, 200 wide", StretchedEmf(-54, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TResult drawn = ByTheUnits(c.Bytes);
+        ASSERT_FALSE(drawn.Image.isNull());
+        int inked = 0;
+        for (int y = 0; y < drawn.Image.height(); y += 2)
+            for (int x = 0; x < drawn.Image.width(); x += 2)
+                inked += qAlpha(drawn.Image.pixel(x, y)) > 0 ? 1 : 0;
+        EXPECT_GT(inked, 20) << "the character";
     }
 }
 

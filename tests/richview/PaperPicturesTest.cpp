@@ -155,14 +155,15 @@ TEST_F(PaperPictures, APictureBeyondThePageIsMadeToFitIt) {
     }
 }
 
-// What the paper cannot draw prints as before. A polygon whose 2,500 edges
-// each cross every row is drawn in the view but is beyond the budget at 600
-// dpi (its work grows with the rows): its view's image is printed. A
-// picture the view could not draw (cut short) prints the placeholder.
+// What the paper cannot draw prints as before. A polygon whose 2,000 edges
+// each cross every row is drawn in the view (a quarter of the budget at 96
+// dpi: Qt's rasteriser meets every edge in every row) but is beyond the
+// budget at 600 dpi: its view's image is printed. A picture the view could
+// not draw (cut short) prints the placeholder.
 TEST_F(PaperPictures, WhatPaperCannotDrawPrintsAsBefore) {
     std::vector<std::pair<int, int>> zigzag;
-    for (int i = 0; i < 2500; ++i)
-        zigzag.push_back({i * 96 / 2500, i % 2 ? 96 : 0});
+    for (int i = 0; i < 2000; ++i)
+        zigzag.push_back({i * 96 / 2000, i % 2 ? 96 : 0});
     const QByteArray costly = WmfPicture(WmfBrushOf(0, 0x0000FF) + WmfRec(0x012D, {0}) + WmfPen(5, 0, 0) +
                                              WmfRec(0x012D, {1}) + WmfPoints(0x0324, zigzag),
                                          96, 96, 2);

@@ -3,6 +3,7 @@
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richview/RVClipboard.h"
+#include "tests/support/EmfBytes.h"
 #include "tests/support/MetafileBytes.h"
 
 #include <QClipboard>
@@ -536,7 +537,12 @@ TEST(View, AMetafileBeyondWhatIsDrawnShowsThePlaceholderAndKeepsItsBytes) {
 // its set size, else to the size its header gives, never an image of that
 // size.
 TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
-    const QByteArray beyond = MetafileBytes::WmfBeyondTheBudget(); // more than is drawn
+    // More than is drawn: a polygon whose 6,000 edges each cross every row.
+    QList<QPoint> zigzag;
+    for (int i = 0; i < 6000; ++i)
+        zigzag.append(QPoint(i * 192 / 6000, i % 2 ? 96 : 0));
+    const QByteArray beyond = MetafileBytes::EmfOf(
+        MetafileBytes::EmfStart(0x0000FF) + EmfBytes::Points16(EmfBytes::Polygon16, zigzag), 5080, 2540);
     TOpenView<TRichView> view;
     for (const auto& [bytes, size] : {std::pair{QByteArray("\x01\0\0\0", 4), 3000},
                                       std::pair{QByteArray("\x01\0\0\0", 4), 0}, std::pair{beyond, 0}}) {
@@ -556,8 +562,8 @@ TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
     EXPECT_EQ(shown[0].width(), 3000);
     EXPECT_EQ(shown[0].height(), 3000);
     EXPECT_EQ(shown[1].width(), 8);   // no set size, no header
-    EXPECT_EQ(shown[2].width(), 96);  // 1 x 0.5 inch
-    EXPECT_EQ(shown[2].height(), 48);
+    EXPECT_EQ(shown[2].width(), 192); // 2 x 1 inch
+    EXPECT_EQ(shown[2].height(), 96);
     for (const QTextImageFormat& format : shown) {
         const QImage image = view.TextEdit()
                                  .document()

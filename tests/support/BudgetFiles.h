@@ -1,0 +1,173 @@
+#pragma once
+// Small made pictures of the kinds the budget's units were weighed for,
+// shared by the tests (drawn or refused as the units decide) and by the
+// benchmark (the time each takes to be decided): saved paths, a staircase
+// of excluded clip rectangles, a WMF without a window, a font stretched
+// far wider than high.
+
+#include "tests/support/EmfBytes.h"
+#include "tests/support/MetafileBytes.h"
+
+#include <QString>
+
+namespace BudgetFiles {
+
+// An EMF path of so many points across the picture, then so many states
+// saved in the path bracket, each followed by a point that changes the path
+// (a saved path is the path as it stood), then filled.
+inline QByteArray SavedPaths(int saves, int points) {
+    using namespace EmfBytes;
+    QList<QPoint> zigzag;
+    for (int i = 0; i < points; ++i)
+        zigzag.append(QPoint(i % 2 ? 990 : 10, 10 + (i * 7) % 980));
+    QByteArray records = Record(BeginPath, {}) + Record(MoveToEx, {10, 10}) + Points16(PolylineTo16, zigzag);
+    for (int i = 0; i < saves; ++i)
+        records += Record(SaveDc, {}) + Record(LineTo, {10 + i % 980, 500});
+    records += Record(EndPath, {}) + Record(FillPath, {0, 0, -1, -1});
+    return Picture(records, 1000, 1000);
+}
+
+// A WMF whose window is units square drawn at 1024 pixels: so many clip
+// rectangles of one unit excluded one after another down a diagonal (a
+// staircase), then a bitmap over the whole picture.
+inline QByteArray Staircase(int steps, int units = 16'384) {
+    using namespace MetafileBytes;
+    QByteArray records = WmfRec(0x020B, {0, 0}) + WmfRec(0x020C, {units, units});
+    for (int i = 0; i < steps; ++i) {
+        const int at = int(qint64(i) * units / steps);
+        records += WmfRec(0x0415, {at + 1, at + 1, at, at}); // EXCLUDECLIPRECT bottom, right, top, left
+    }
+    std::vector<std::vector<quint32>> rows(64, std::vector<quint32>(64, 0x3366CC));
+    records += WmfStretchDib(Dib24(rows), 64, 64, 0, 0, units, units);
+    return WmfOf(records, units, units, units * 96 / 1024, 1);
+}
+
+// So many one-pixel clip rectangles excluded on a grid 8 pixels apart (as
+// many as 128 in a row), then a bitmap over the picture, 1024 pixels square.
+inline QByteArray HoleGrid(int count) {
+    using namespace MetafileBytes;
+    QByteArray records;
+    for (int i = 0; i < count; ++i) {
+        const int left = 8 * (i % 128) + (i / 16'384) % 8, top = 8 * ((i / 128) % 128);
+        records += WmfRec(0x0415, {top + 1, left + 1, top, left});
+    }
+    std::vector<std::vector<quint32>> rows(64, std::vector<quint32>(64, 0x3366CC));
+    records += WmfStretchDib(Dib24(rows), 64, 64, 0, 0, 1024, 1024);
+    return WmfPicture(records, 1024, 1024, 2);
+}
+
+// A WMF of no placeable header and no window around the records: its
+// extent is what the records draw.
+inline QByteArray Windowless(const QByteArray& records, int objects = 4) {
+    return MetafileBytes::WmfOf(records, 0, 0, 96, objects).mid(22);
+}
+
+// Five rectangles of 30,000 units, one on another.
+inline QByteArray WindowlessRectangles() {
+    using namespace MetafileBytes;
+    QByteArray records = WmfBrushOf(0, 0x0000FF) + WmfRec(0x012D, {0});
+    for (int i = 0; i < 5; ++i)
+        records += WmfRec(0x041B, {30'000 - i * 100, 30'000 - i * 100, i * 100, i * 100});
+    return Windowless(records);
+}
+
+// So many lines of text in a font of 400 units, one under another.
+inline QByteArray WindowlessTexts(int lines) {
+    using namespace MetafileBytes;
+    QByteArray records = WmfFont(-400) + WmfRec(0x012D, {0});
+    for (int i = 0; i < lines; ++i)
+        records += WmfText(0, i * 100, QByteArray("The lines of a long page of text"));
+    return Windowless(records);
+}
+
+// So many long lines across 30,000 units.
+inline QByteArray WindowlessLines(int lines) {
+    using namespace MetafileBytes;
+    QByteArray records;
+    for (int i = 0; i < lines; ++i)
+        records += WmfRec(0x0214, {(i * 7) % 30'000, 0}) + WmfRec(0x0213, {(i * 13) % 30'000, 30'000});
+    return Windowless(records);
+}
+
+// A font of 54 pixels stretched 2000 units wide (a Chinese character set),
+// one Chinese character of many strokes (U+9F98) drawn in it: a WMF of the
+// face Arial and the character in GBK, an EMF of the face Droid Sans
+// Fallback.
+inline QByteArray StretchedWmf(int height = -54, int width = 2000) {
+    using namespace MetafileBytes;
+    const QByteArray face = QByteArray("Arial").leftJustified(32, '\0');
+    QByteArray records = WmfRecWith(0x02FB, {height, width, 0, 0, 400},
+                                    QByteArray(3, '\0') + char(134) + QByteArray(4, '\0') + face) +
+                         WmfRec(0x012D, {0}) + WmfText(20, 300, QByteArray("\xFD\x93", 2));
+    return WmfPicture(records, 3000, 600, 2);
+}
+inline QByteArray StretchedEmf(int height = -54, int width = 2000) {
+    using namespace EmfBytes;
+    QByteArray fields = Values({1, height, width, 0, 0, 400});
+    fields += QByteArray(3, '\0') + char(134) + QByteArray(4, '\0');
+    QByteArray name(64, '\0');
+    const QString face = QStringLiteral("Droid Sans Fallback");
+    for (int i = 0; i < face.size(); ++i)
+        qToLittleEndian<quint16>(face[i].unicode(), name.data() + 2 * i);
+    return Picture(Record(ExtCreateFontIndirectW, fields + name) + Select(1) +
+                       TextW({20, 300}, QString(QChar(char16_t(0x9F98)))),
+                   3000, 600);
+}
+
+// EMFs 4096 pixels square of raster operations that read the picture:
+// DSTINVERT over all of it so many times (PATBLT, a BITBLT of no bitmap),
+// or a bitmap of 64 pixels stretched over all of it by SRCAND.
+inline QByteArray DestinationInverted(int count) {
+    using namespace EmfBytes;
+    return Picture(BitBltOf(QRect(0, 0, 4096, 4096), QByteArray(), 0, 0x00550009).repeated(count), 4096,
+                   4096);
+}
+inline QByteArray AndedBitmaps(int count) {
+    using namespace EmfBytes;
+    const QByteArray dib = Dib(64, 64, 24, {}, QByteArray(64 * 64 * 3, '\x5A'));
+    return Picture(StretchDib(QRect(0, 0, 4096, 4096), dib, 40, 64, 64, 0x008800C6).repeated(count), 4096,
+                   4096);
+}
+
+// A monochrome pattern brush of a bitmap side pixels square, so many
+// rectangles of 2 x 2 pixels filled with it: an EMF (CREATEMONOBRUSH), a
+// WMF (CREATEPATTERNBRUSH of a BITMAP16).
+inline QByteArray MonoPatternEmf(int side, int rectangles) {
+    using namespace EmfBytes;
+    const QByteArray dib = Dib(side, side, 1, {0, 0xFFFFFF}, QByteArray(qsizetype(side) * side / 8, '\x5A'));
+    QByteArray records = Select(NullPen) +
+                         Record(CreateMonoBrush, Values({1, 0, 32, 48, 80, dib.size() - 48}) + dib) +
+                         Select(1);
+    for (int i = 0; i < rectangles; ++i)
+        records +=
+            Record(Rectangle, {(i * 37) % 4000, (i * 11) % 4000, (i * 37) % 4000 + 2, (i * 11) % 4000 + 2});
+    return Picture(records, 4096, 4096);
+}
+inline QByteArray MonoPatternWmf(int side, int rectangles) {
+    using namespace MetafileBytes;
+    QByteArray bitmap;
+    for (int v : {0, side, side, side / 8})
+        Put16(bitmap, v);
+    bitmap +=
+        QByteArray("\x01\x01", 2) + QByteArray(18, '\0') + QByteArray(qsizetype(side) * side / 8, '\x5A');
+    QByteArray records = WmfPen(5, 0, 0) + WmfRec(0x012D, {0});
+    records += WmfRecWith(0x01F9, {}, bitmap) + WmfRec(0x012D, {1});
+    for (int i = 0; i < rectangles; ++i) {
+        const int x = (i * 37) % 4000, y = (i * 11) % 4000;
+        records += WmfRec(0x041B, {y + 2, x + 2, y, x});
+    }
+    return WmfPicture(records, 4096, 4096, 2);
+}
+
+// A geometric pen 3 pixels wide of the user's dashes {1, 1}, one POLYLINE16
+// of so many points zigzagging across a picture 4096 pixels square.
+inline QByteArray DottedWidePen(int points) {
+    using namespace EmfBytes;
+    QList<QPoint> zigzag;
+    for (int i = 0; i < points; ++i)
+        zigzag.append(QPoint(i % 2 ? 4090 : 5, 5 + i * 4080 / std::max(1, points - 1)));
+    return Picture(ExtPen(1, 0x00010007, 3, 0, {1, 1}) + Select(1) + Points16(Polyline16, zigzag), 4096,
+                   4096);
+}
+
+} // namespace BudgetFiles
