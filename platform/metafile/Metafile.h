@@ -61,7 +61,6 @@ enum class TRefusal {
     NoMetafile, // the bytes are no metafile, are longer than MaxBytes, or no GUI application draws
     Damaged,    // the header is bad or the records cannot be walked
     TooComplex, // a sound picture that asks more work than MaxWork
-    NoHelper,   // the picture helper (ovpicture) is missing or does not start
 };
 
 // The picture drawn on a transparent image of the given size; an empty size

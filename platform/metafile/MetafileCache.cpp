@@ -105,13 +105,6 @@ QImage TDrawings::Render(const QByteArray& data, QSize size, TRefusal* refusal) 
     QMutexLocker locker(&F->Lock);
     F->Drawing.remove(key);
     F->Drawn.wakeAll();
-    // Without a helper nothing is the picture's own: not kept, so that it is
-    // drawn once a helper starts.
-    if (why == TRefusal::NoHelper) {
-        if (refusal)
-            *refusal = why;
-        return image;
-    }
     const qint64 cost = EntryCost + (image.isNull() ? 0 : qint64(image.sizeInBytes()));
     F->Trim(cost);
     F->Entries.push_back({key, image, why, cost});

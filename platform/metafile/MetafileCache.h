@@ -37,9 +37,10 @@ public:
     TDrawings& operator=(const TDrawings&) = delete;
 
     // Metafile::Render(data, size, refusal), drawn once per bytes and size
-    // in the picture helper (PictureHelper::Render; a refusal is kept with
-    // its reason, but for NoHelper). Bytes that are no metafile or longer
-    // than MaxBytes are refused at once and not kept.
+    // in the picture helper (PictureHelper::Render, which draws in this
+    // process when there is no helper; a refusal is kept with its reason).
+    // Bytes that are no metafile or longer than MaxBytes are refused at once
+    // and not kept.
     QImage Render(const QByteArray& data, QSize size = QSize(), TRefusal* refusal = nullptr);
 
     struct TCounts {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -153,12 +154,20 @@ public:
     }
 
     // A helper for one request: an idle one, else a new one while fewer
-    // than the limit run, else the next one given back.
-    std::optional<THelper> Take(TRefusal& why) {
+    // than the limit run, else the next one given back. None when the
+    // drawings were stopped (why says so), or when there is no helper to be
+    // had (noHelper): it is missing, or a start failed within the last
+    // RetryStartMs, whose pictures are drawn in this process.
+    std::optional<THelper> Take(TRefusal& why, bool& noHelper) {
+        noHelper = false;
         std::unique_lock lock(FLock);
         for (;;) {
             if (Metafile::DrawingsStopped()) {
                 why = TRefusal::TooComplex;
+                return std::nullopt;
+            }
+            if (FNoHelperUntil && TClock::now() < *FNoHelperUntil) {
+                noHelper = true;
                 return std::nullopt;
             }
             ReapLeftOvers();
@@ -175,12 +184,20 @@ public:
                 ++FRunning;
                 const int wallMs = FLimits.WallMs;
                 lock.unlock();
-                std::optional<THelper> helper = Start(wallMs, why);
+                bool failed = false;
+                std::optional<THelper> helper = Start(wallMs, why, failed);
                 lock.lock();
                 if (!helper) {
                     --FRunning;
-                    FFreed.notify_one();
+                    FFreed.notify_all();
+                    if (failed) {
+                        // Not paid again at every picture: a start fails
+                        // again for as long as the install stays as it is.
+                        FNoHelperUntil = TClock::now() + std::chrono::milliseconds(FLimits.RetryStartMs);
+                        noHelper = true;
+                    }
                 } else {
+                    FNoHelperUntil.reset();
                     ++FCounts.Started;
                 }
                 return helper;
@@ -211,6 +228,11 @@ public:
         ++FCounts.Requests;
     }
 
+    void DrawnHere() {
+        const std::lock_guard lock(FLock);
+        ++FCounts.DrawnHere;
+    }
+
     TCounts Counts() {
         const std::lock_guard lock(FLock);
         TCounts counts = FCounts;
@@ -226,6 +248,9 @@ public:
     TLimits SetLimits(const TLimits& limits) {
         const std::lock_guard lock(FLock);
         FFreed.notify_all();
+        // A shorter wait before the next start holds from now.
+        if (FNoHelperUntil)
+            FNoHelperUntil = std::min(*FNoHelperUntil, TClock::now() + std::chrono::milliseconds(limits.RetryStartMs));
         return std::exchange(FLimits, limits);
     }
 
@@ -288,21 +313,34 @@ private:
         std::erase_if(FUnreaped, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
     }
 
+    // Said once a run, whatever the reason, so that errors.log tells why the
+    // pictures are drawn in the program's own process.
+    static void SayWhyNoHelper(const QString& why) {
+        static std::once_flag said;
+        std::call_once(said, [&why] {
+            qCWarning(lcPictureHelper, "The picture helper \"%s\" %s: pictures from outside are drawn in the "
+                                       "program's own process",
+                      HelperName, qPrintable(why));
+        });
+    }
+
     // A new helper, ready once it said hello (its limits are set by then).
-    static std::optional<THelper> Start(int wallMs, TRefusal& why) {
-        why = TRefusal::NoHelper;
+    // failed: there is no helper to be had (missing, it does not start, or
+    // it did not say it was ready); else why says why there is none (the
+    // drawings were stopped).
+    static std::optional<THelper> Start(int wallMs, TRefusal& why, bool& failed) {
+        failed = true;
+        why = TRefusal::TooComplex;
         const QString path = HelperPath();
         if (path.isEmpty()) {
-            static std::once_flag said;
-            std::call_once(said, [] {
-                qCWarning(lcPictureHelper, "The picture helper \"%s\" is not beside the program: pictures are not drawn",
-                          HelperName);
-            });
+            SayWhyNoHelper(QStringLiteral("is not beside the program"));
             return std::nullopt;
         }
         int sockets[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+            SayWhyNoHelper(QStringLiteral("does not start: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             return std::nullopt;
+        }
         const QByteArray program = QFile::encodeName(path);
         char serve[] = "--serve";
         char* argv[] = {const_cast<char*>(program.constData()), serve, nullptr};
@@ -330,25 +368,25 @@ private:
         ::close(sockets[1]);
         if (failure != 0) {
             ::close(sockets[0]);
-            qCWarning(lcPictureHelper, "The picture helper %s does not start: %s", program.constData(),
-                      std::strerror(failure));
+            SayWhyNoHelper(
+                QStringLiteral("(%1) does not start: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure))));
             return std::nullopt;
         }
         const THelper helper{pid, sockets[0]};
         ::fcntl(helper.Socket, F_SETFL, ::fcntl(helper.Socket, F_GETFL) | O_NONBLOCK);
         TChannel channel(helper.Socket, TClock::now() + std::chrono::milliseconds(wallMs));
         const Frames::TResult hello = Frames::ReadHello(channel.Reader());
-        if (hello == Frames::TResult::Read)
+        if (hello == Frames::TResult::Read) {
+            failed = false;
             return helper;
+        }
         ::close(helper.Socket);
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
-        if (channel.Outcome() == TOutcome::Stopped) {
-            why = TRefusal::TooComplex;
-        } else {
-            qCWarning(lcPictureHelper, "The picture helper %s started but did not say it was ready",
-                      program.constData());
-        }
+        if (channel.Outcome() == TOutcome::Stopped)
+            failed = false;
+        else
+            SayWhyNoHelper(QStringLiteral("(%1) started but did not say it was ready").arg(path));
         return std::nullopt;
     }
 
@@ -359,6 +397,8 @@ private:
     std::vector<pid_t> FUnreaped;
     TLimits FLimits;
     TCounts FCounts;
+    // Until when pictures are drawn in this process, after a start failed.
+    std::optional<TClock::time_point> FNoHelperUntil;
 };
 
 // What a helper's end says of the picture it had: a limit reached (the
@@ -379,7 +419,22 @@ QString StatusText(int status) {
     return QStringLiteral("exit status %1").arg(WEXITSTATUS(status));
 }
 
-// One picture through a helper.
+// Without a helper: the picture drawn or decoded in this process, by the
+// helper's own answer and within its bounds (what the helper's hard limits
+// hold beyond them is not held here).
+QImage DrawnHere(const Frames::TRequest& request, TRefusal& why) {
+    TPool::Get().DrawnHere();
+    try {
+        const Frames::TReply reply = Answer(request);
+        why = reply.Image.isNull() ? reply.Refusal : TRefusal::None;
+        return reply.Image;
+    } catch (const std::bad_alloc&) {
+        why = TRefusal::TooComplex;
+        return {};
+    }
+}
+
+// One picture through a helper, or here without one.
 QImage Ask(const Frames::TRequest& request, TRefusal& why) {
     // A part beyond any picture's (a caller's slip) is not asked for.
     if (Metafile::DrawingsStopped() || !Frames::ValidRequest(request)) {
@@ -387,7 +442,10 @@ QImage Ask(const Frames::TRequest& request, TRefusal& why) {
         return {};
     }
     TPool& pool = TPool::Get();
-    const std::optional<THelper> taken = pool.Take(why);
+    bool noHelper = false;
+    const std::optional<THelper> taken = pool.Take(why, noHelper);
+    if (noHelper)
+        return DrawnHere(request, why);
     if (!taken)
         return {};
     const THelper helper = *taken;

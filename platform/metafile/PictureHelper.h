@@ -5,7 +5,11 @@
 // runs under hard limits of processor time, memory, files and descriptors.
 // A helper that crashes, reaches a limit or is killed costs only the
 // picture in hand, which is refused with its reason; the next picture gets
-// a fresh helper. A helper lives on between pictures and serves the next;
+// a fresh helper. Without a helper (it is missing beside the program, does
+// not start, or does not say it is ready) the pictures are drawn and decoded
+// in this process as the helper would, within its bounds; errors.log says
+// why once a run (category "orvanto.pictures"), and after a start that
+// failed none is tried for Limits().RetryStartMs. A helper lives on between pictures and serves the next;
 // as many run at once as pictures are drawn at once, up to
 // Limits().MaxHelpers (a request beyond waits for a free one).
 //
@@ -26,8 +30,7 @@ namespace PictureHelper {
 // a null one with the reason (bytes that are no metafile or longer than
 // Metafile::MaxBytes are refused at once, without a helper). A helper that
 // ended while drawing (a crash) refuses the picture as damaged, one that
-// reached its processor time, its memory or the wall clock as too complex;
-// NoHelper when the helper is missing or does not start.
+// reached its processor time, its memory or the wall clock as too complex.
 QImage Render(const QByteArray& data, QSize size, QRect part = QRect(), Metafile::TRefusal* refusal = nullptr);
 
 // A raster picture (PNG, JPEG, GIF, BMP, ICO and whatever else Qt's
@@ -35,7 +38,7 @@ QImage Render(const QByteArray& data, QSize size, QRect part = QRect(), Metafile
 // format) decodes it, in the same format. Null when the readers cannot
 // read it or the helper ended on it (Damaged), when it is larger than
 // MaxRasterSide a side or MaxRasterBytes of pixels or reached a limit
-// (TooComplex), or without a helper (NoHelper).
+// (TooComplex).
 QImage Decode(const QByteArray& data, const QByteArray& format = QByteArray(),
               Metafile::TRefusal* refusal = nullptr);
 // A picture file's bytes decoded, its suffix the format's hint as
@@ -61,6 +64,9 @@ struct TLimits {
     // picture); also the bound on a helper's start.
     int WallMs = 60'000;
     int MaxHelpers = 4;
+    // After a start that failed, pictures are drawn in this process for so
+    // long before a helper is started again.
+    int RetryStartMs = 300'000;
 };
 TLimits Limits();
 // Answers the previous limits (tests shorten the wall clock).
@@ -70,6 +76,7 @@ struct TCounts {
     qint64 Started = 0;  // helpers started (a start that failed not counted)
     qint64 Ended = 0;    // helpers ended on a picture: crashed, or killed (a limit, a stop, a lie)
     qint64 Requests = 0; // pictures sent to a helper
+    qint64 DrawnHere = 0; // pictures drawn or decoded in this process, for want of a helper
     int Running = 0;     // helpers alive now, idle or busy
 };
 TCounts Counts();

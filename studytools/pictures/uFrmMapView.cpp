@@ -165,8 +165,7 @@ void TfrmMapView::closeEvent(QCloseEvent* event) {
 }
 
 QString PictureNotShownText(const QString& what, Metafile::TRefusal refusal) {
-    return FormatMessage(GetMessageText(refusal == Metafile::TRefusal::TooComplex ? "rc_picture_too_complex"
-                                        : refusal == Metafile::TRefusal::NoHelper ? "rc_picture_no_helper"
-                                                                                  : "rc_picture_damaged"),
-                         {what});
+    return FormatMessage(
+        GetMessageText(refusal == Metafile::TRefusal::TooComplex ? "rc_picture_too_complex" : "rc_picture_damaged"),
+        {what});
 }

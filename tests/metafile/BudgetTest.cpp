@@ -47,8 +47,6 @@ const char* NameOf(TRefusal refusal) {
         return "damaged";
     case TRefusal::TooComplex:
         return "too complex";
-    case TRefusal::NoHelper:
-        return "no helper";
     }
     return "?";
 }

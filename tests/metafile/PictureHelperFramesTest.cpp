@@ -115,7 +115,7 @@ TEST(PictureHelperFrames, AReplyThatLiesIsNotBelieved) {
          Frames::TResult::Malformed},
         {"a refusal without a reason", Patched<quint8>(refused, 5, 0), Frames::TKind::Raster,
          Frames::TResult::Malformed},
-        {"a refusal the helper cannot give", Patched<quint8>(refused, 5, quint8(TRefusal::NoHelper)),
+        {"a refusal there is none of", Patched<quint8>(refused, 5, quint8(int(TRefusal::TooComplex) + 1)),
          Frames::TKind::Raster, Frames::TResult::Malformed},
         {"a refusal with a size", Patched<qint32>(refused, 12, 4), Frames::TKind::Raster, Frames::TResult::Malformed},
         {"a drawing wider than a metafile is drawn", Patched<qint32>(drawn, 12, Metafile::MaxSide + 1),

@@ -7,8 +7,8 @@
 // end in the test's mark; the program starts it as it starts its own.
 // Stopping the drawings ends one in progress at once; a helper whose socket
 // closes (its program ended or was killed) ends; a broken or missing
-// helper refuses the picture with NoHelper and nothing is drawn in this
-// process instead, and a document's picture keeps its bytes.
+// helper leaves the pictures to this process, which draws them as the
+// helper would.
 
 #include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
@@ -159,7 +159,7 @@ TEST(PictureHelperMisbehaving, CostsOnlyThePicture) {
         }
         EXPECT_EQ(why, c.Refusal);
         // The next picture: a fresh helper draws it.
-        why = TRefusal::NoHelper;
+        why = TRefusal::NoMetafile;
         EXPECT_EQ(Through(picture, c.Metafile, &why), c.Metafile ? drawn : decoded);
         EXPECT_EQ(why, TRefusal::None);
         const PictureHelper::TCounts after = PictureHelper::Counts();
@@ -221,33 +221,62 @@ TEST(PictureHelperEnds, WhenItsSocketCloses) {
     }
 }
 
-TEST(PictureHelperEnds, ABrokenHelperRefusesThePicture) {
+// A helper that starts but never says it is ready: the pictures are drawn
+// in this process instead, as the helper draws them; the warning says why
+// once, and no start is tried again before RetryStartMs.
+TEST(PictureHelperEnds, WithoutAHelperThePicturesAreDrawnHere) {
     PictureHelper::EndIdleHelpers();
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && qstrcmp(context.category, "orvanto.pictures") == 0)
+                warnings.append(text);
+        });
     qputenv("ORVANTO_TEST_HELPER_BROKEN", "1");
+    const PictureHelper::TCounts before = PictureHelper::Counts();
     Metafile::TDrawings drawings;
-    TRefusal why = TRefusal::None;
-    EXPECT_TRUE(drawings.Render(Wmf, {}, &why).isNull());
-    EXPECT_EQ(why, TRefusal::NoHelper);
-    why = TRefusal::None;
-    EXPECT_TRUE(PictureHelper::Decode(Png(), "png", &why).isNull());
-    EXPECT_EQ(why, TRefusal::NoHelper);
-    // A document's picture keeps its bytes, to be written again unchanged.
-    TRVPictureItem item;
-    EXPECT_TRUE(item.LoadFromData(Png(), QStringLiteral("png")));
-    EXPECT_TRUE(item.Image.isNull());
-    EXPECT_EQ(item.Refusal, TRefusal::NoHelper);
-    QString format;
-    EXPECT_EQ(item.SaveData(format), Png());
-    EXPECT_EQ(format, QStringLiteral("png"));
-    qunsetenv("ORVANTO_TEST_HELPER_BROKEN");
-    // Not kept as the picture's own refusal: drawn once a helper starts.
+    TRefusal why = TRefusal::NoMetafile;
     EXPECT_EQ(drawings.Render(Wmf, {}, &why), Metafile::Render(Wmf));
     EXPECT_EQ(why, TRefusal::None);
+    why = TRefusal::NoMetafile;
+    EXPECT_EQ(PictureHelper::Decode(Png(), "png", &why), QImage::fromData(Png(), "PNG"));
+    EXPECT_EQ(why, TRefusal::None);
+    // Refused here as the helper refuses: its bounds hold.
+    why = TRefusal::None;
+    EXPECT_TRUE(PictureHelper::Render(MetafileBytes::WmfBeyondTheBudget(), {}, {}, &why).isNull());
+    EXPECT_EQ(why, TRefusal::TooComplex);
+    why = TRefusal::None;
+    EXPECT_TRUE(PictureHelper::Decode("no picture", "png", &why).isNull());
+    EXPECT_EQ(why, TRefusal::Damaged);
+    // A document's picture as with a helper.
+    TRVPictureItem item;
+    EXPECT_TRUE(item.LoadFromData(Png(), QStringLiteral("png")));
+    EXPECT_EQ(item.Image, QImage::fromData(Png(), "PNG"));
+    const PictureHelper::TCounts after = PictureHelper::Counts();
+    EXPECT_EQ(after.DrawnHere - before.DrawnHere, 5);
+    EXPECT_EQ(after.Started, before.Started);
+
+    // A helper that would start now is not tried before RetryStartMs...
+    qunsetenv("ORVANTO_TEST_HELPER_BROKEN");
+    EXPECT_FALSE(PictureHelper::Decode(Png(), "png").isNull());
+    EXPECT_EQ(PictureHelper::Counts().DrawnHere, after.DrawnHere + 1);
+    EXPECT_EQ(PictureHelper::Counts().Started, before.Started);
+    // ...and is once it has passed.
+    PictureHelper::TLimits limits = PictureHelper::Limits();
+    limits.RetryStartMs = 0;
+    const TScopedLimits retry(limits);
+    EXPECT_EQ(PictureHelper::Render(Wmf, {}, {}, &why), Metafile::Render(Wmf));
+    EXPECT_EQ(PictureHelper::Counts().Started, before.Started + 1);
+    EXPECT_EQ(PictureHelper::Counts().DrawnHere, after.DrawnHere + 1);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 1) << qPrintable(warnings.join(u'\n'));
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("did not say it was ready"))) << qPrintable(warnings[0]);
 }
 
 // An installed program finds its helper beside it and nowhere else: a copy
-// of a program outside the build tree refuses the picture without one, and
-// draws it with the program's helper beside it.
+// of a program outside the build tree draws the pictures in its own process
+// without one, saying why once, and through the program's helper beside it.
 TEST(PictureHelperEnds, AnInstalledProgramFindsItsHelperBesideIt) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -257,13 +286,17 @@ TEST(PictureHelperEnds, AnInstalledProgramFindsItsHelperBesideIt) {
     QFile file(picture);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(Wmf) == Wmf.size());
     file.close();
+    QString errors;
     const auto run = [&] {
         QProcess process;
-        process.start(probe, {picture});
+        process.start(probe, {picture, picture});
         EXPECT_TRUE(process.waitForFinished(120'000));
+        errors = QString::fromLocal8Bit(process.readAllStandardError());
         return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
     };
-    EXPECT_EQ(run(), QStringLiteral("refused %1").arg(int(TRefusal::NoHelper)));
+    EXPECT_EQ(run(), QStringLiteral("drawn 96x48 here\ndrawn 96x48 here"));
+    EXPECT_EQ(errors.count(QLatin1String("is not beside the program")), 1) << qPrintable(errors);
     ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_HELPER), folder.filePath(QLatin1String(PictureHelper::HelperName))));
-    EXPECT_EQ(run(), QStringLiteral("drawn 96x48"));
+    EXPECT_EQ(run(), QStringLiteral("drawn 96x48 by a helper\ndrawn 96x48 by a helper"));
+    EXPECT_FALSE(errors.contains(QLatin1String("is not beside the program"))) << qPrintable(errors);
 }

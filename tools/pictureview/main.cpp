@@ -40,9 +40,7 @@ int main(int argc, char** argv) {
             window.Frame()->SetUnsupportedPicture(PictureNotShownText(path, refusal));
     } else {
         picture = PictureHelper::DecodeFile(path, &refusal);
-        if (picture.isNull() && refusal == Metafile::TRefusal::NoHelper) {
-            window.Frame()->SetUnsupportedPicture(PictureNotShownText(path, refusal));
-        } else if (picture.isNull()) {
+        if (picture.isNull()) {
             std::fprintf(stderr, "pictureview: %s: not a picture that can be read\n", qPrintable(path));
             return 1;
         }
