@@ -14,7 +14,10 @@
 // stays even when it alone is larger.
 //
 // Thread-safe: a drawing asked for while another thread makes it waits for
-// that one, so one key is drawn once.
+// that one, so one key is drawn once. The GUI thread waits at most
+// PictureHelper's bound (PictureHelper::WaitBoundMs): a drawing not there by
+// then is refused as Pending, which is not kept; it goes on, and the next
+// ask once it is there gets it (and keeps it).
 
 #include "platform/metafile/Metafile.h"
 
@@ -57,6 +60,10 @@ private:
     struct TState;
     std::unique_ptr<TState> F;
 };
+
+// A key of the bytes: two 64-bit hashes under seeds drawn once a run, and
+// their length.
+QByteArray BytesKey(const QByteArray& data);
 
 // The program's drawings, made on first use.
 TDrawings& Drawings();

@@ -1,28 +1,38 @@
 #include "platform/metafile/PictureHelper.h"
 
 #include "foundation/base/ProcessInfo.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelperFrames.h"
 #include "platform/metafile/PictureHelperServe.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QThread>
+#include <QtEndian>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -435,12 +445,7 @@ QImage DrawnHere(const Frames::TRequest& request, TRefusal& why) {
 }
 
 // One picture through a helper, or here without one.
-QImage Ask(const Frames::TRequest& request, TRefusal& why) {
-    // A part beyond any picture's (a caller's slip) is not asked for.
-    if (Metafile::DrawingsStopped() || !Frames::ValidRequest(request)) {
-        why = TRefusal::TooComplex;
-        return {};
-    }
+QImage Served(const Frames::TRequest& request, TRefusal& why) {
     TPool& pool = TPool::Get();
     bool noHelper = false;
     const std::optional<THelper> taken = pool.Take(why, noHelper);
@@ -497,7 +502,176 @@ QImage Ask(const Frames::TRequest& request, TRefusal& why) {
     return {};
 }
 
+// This thread's wait set by TWithoutWaiting (0) or TWaitingFully (-1);
+// NoWaitSet otherwise.
+constexpr int NoWaitSet = -2;
+thread_local int WaitSet = NoWaitSet;
+
+bool OnGuiThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+// A picture the GUI thread asked for, drawn on a thread of its own.
+struct TJob {
+    bool Done = false;
+    bool Late = false; // the wait for it ran out: kept for the next ask once done
+    QImage Image;
+    TRefusal Why = TRefusal::TooComplex;
+    qint64 Cost = 0;
+};
+
+// The GUI thread's pictures on their way, and those that came late, by their
+// request. Never destroyed: their threads may still end while the program
+// does. Guarded by Lock.
+class TJobs {
+public:
+    static TJobs& Get() {
+        static auto* jobs = new TJobs;
+        return *jobs;
+    }
+
+    std::mutex Lock;
+    std::condition_variable Changed;
+    QHash<QByteArray, std::shared_ptr<TJob>> Jobs;
+    std::atomic<int> Count = 0; // Jobs.size(), read without the lock
+    std::list<QByteArray> Kept; // the late ones that are done, oldest first
+    qint64 KeptBytes = 0;
+
+    // Under the lock: the job's picture is asked for and given.
+    void Taken(const QByteArray& key, const std::shared_ptr<TJob>& job) {
+        if (Jobs.value(key) != job)
+            return;
+        Jobs.remove(key);
+        Count = int(Jobs.size());
+        if (job->Done && job->Late) {
+            Kept.remove(key);
+            KeptBytes -= job->Cost;
+        }
+    }
+
+    void Finish(const QByteArray& key, const std::shared_ptr<TJob>& job, const QImage& image, TRefusal why) {
+        const std::lock_guard lock(Lock);
+        job->Image = image;
+        job->Why = why;
+        job->Done = true;
+        job->Cost = image.isNull() ? 0 : qint64(image.sizeInBytes());
+        if (Jobs.value(key) == job) {
+            // A drawing the stop ended is not the picture's own.
+            if (job->Late && !Metafile::DrawingsStopped()) {
+                Kept.push_back(key);
+                KeptBytes += job->Cost;
+                while (KeptBytes > LateBytes && Kept.size() > 1) {
+                    const QByteArray oldest = Kept.front();
+                    Kept.pop_front();
+                    if (const std::shared_ptr<TJob> dropped = Jobs.take(oldest))
+                        KeptBytes -= dropped->Cost;
+                }
+            } else {
+                Jobs.remove(key);
+            }
+            Count = int(Jobs.size());
+        }
+        Changed.notify_all();
+    }
+
+    void CountsInto(TCounts& counts) {
+        const std::lock_guard lock(Lock);
+        counts.Late = int(Kept.size());
+        counts.OnTheirWay = int(Jobs.size() - Kept.size());
+    }
+};
+
+// The request's key: its bytes', kind, size, part and format.
+QByteArray RequestKey(const Frames::TRequest& request) {
+    QByteArray key = Metafile::BytesKey(request.Data);
+    const qint32 numbers[] = {qint32(request.Kind),        request.Size.width(),  request.Size.height(),
+                              request.Part.x(),            request.Part.y(),      request.Part.width(),
+                              request.Part.height()};
+    for (const qint32 n : numbers) {
+        const qint32 little = qToLittleEndian(n);
+        key.append(reinterpret_cast<const char*>(&little), sizeof little);
+    }
+    return key + request.Format;
+}
+
+// One picture, waited for as this thread waits (WaitBoundMs): the GUI
+// thread's is drawn on a thread of its own and left on its way when the
+// wait runs out (Pending); a picture on its way or come late is joined or
+// taken by any thread.
+QImage Ask(const Frames::TRequest& request, TRefusal& why) {
+    // A part beyond any picture's (a caller's slip) is not asked for.
+    if (Metafile::DrawingsStopped() || !Frames::ValidRequest(request)) {
+        why = TRefusal::TooComplex;
+        return {};
+    }
+    const int bound = WaitBoundMs();
+    TJobs& jobs = TJobs::Get();
+    if (bound < 0 && jobs.Count == 0)
+        return Served(request, why);
+    const QByteArray key = RequestKey(request);
+    std::unique_lock lock(jobs.Lock);
+    std::shared_ptr<TJob> job = jobs.Jobs.value(key);
+    if (!job) {
+        if (bound < 0) {
+            lock.unlock();
+            return Served(request, why);
+        }
+        job = std::make_shared<TJob>();
+        try {
+            std::thread([job, key, request] {
+                TRefusal drawn = TRefusal::TooComplex;
+                QImage image;
+                try {
+                    image = Served(request, drawn);
+                } catch (...) {
+                    image = QImage();
+                    drawn = TRefusal::TooComplex;
+                }
+                TJobs::Get().Finish(key, job, image, drawn);
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: drawn here, waited for.
+            lock.unlock();
+            return Served(request, why);
+        }
+        jobs.Jobs.insert(key, job);
+        jobs.Count = int(jobs.Jobs.size());
+    }
+    const auto done = [&job] { return job->Done; };
+    if (bound < 0)
+        jobs.Changed.wait(lock, done);
+    else
+        jobs.Changed.wait_for(lock, std::chrono::milliseconds(bound), done);
+    if (!job->Done) {
+        job->Late = true;
+        why = TRefusal::Pending;
+        return {};
+    }
+    jobs.Taken(key, job);
+    why = job->Why;
+    return job->Image;
+}
+
 } // namespace
+
+int WaitBoundMs() {
+    if (WaitSet != NoWaitSet)
+        return WaitSet;
+    return OnGuiThread() ? std::max(0, TPool::Get().Limits().GuiWaitMs) : -1;
+}
+
+TWithoutWaiting::TWithoutWaiting() : FBefore(std::exchange(WaitSet, 0)) {}
+
+TWithoutWaiting::~TWithoutWaiting() {
+    WaitSet = FBefore;
+}
+
+TWaitingFully::TWaitingFully() : FBefore(std::exchange(WaitSet, -1)) {}
+
+TWaitingFully::~TWaitingFully() {
+    WaitSet = FBefore;
+}
 
 QImage Render(const QByteArray& data, QSize size, QRect part, TRefusal* refusal) {
     TRefusal ignored;
@@ -576,7 +750,9 @@ TLimits SetLimits(const TLimits& limits) {
 }
 
 TCounts Counts() {
-    return TPool::Get().Counts();
+    TCounts counts = TPool::Get().Counts();
+    TJobs::Get().CountsInto(counts);
+    return counts;
 }
 
 void EndIdleHelpers() {

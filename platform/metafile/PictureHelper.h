@@ -13,8 +13,17 @@
 // as many run at once as pictures are drawn at once, up to
 // Limits().MaxHelpers (a request beyond waits for a free one).
 //
-// Any thread. Metafile::SetDrawingsStopped(true) ends every request in
-// progress at once (its helper is killed) and refuses the ones after.
+// Any thread. The GUI thread waits for a picture at most
+// Limits().GuiWaitMs: one not there by then is refused as Pending (a null
+// image, shown as the picture that cannot be drawn) and goes on in the
+// background, its helper drawing on; once it is there it is kept for the
+// next ask of the same picture, which gets it at once (TDrawings then keeps
+// a drawing as its own). Other threads wait for as long as it takes, also
+// for a picture the GUI thread left on its way. Kept pictures are bounded
+// (LateBytes of pixels, the newest kept even when larger) and go when
+// taken. Metafile::SetDrawingsStopped(true) ends every request in progress
+// at once (its helper is killed), the GUI thread's left ones too, and
+// refuses the ones after.
 
 #include "platform/metafile/Metafile.h"
 
@@ -67,6 +76,42 @@ struct TLimits {
     // After a start that failed, pictures are drawn in this process for so
     // long before a helper is started again.
     int RetryStartMs = 300'000;
+    // The GUI thread's wait for a picture, after which it is Pending.
+    int GuiWaitMs = 2000;
+};
+// The pictures that came after the GUI thread's wait ran out, kept for
+// their next ask: at most so many bytes of pixels.
+constexpr qint64 LateBytes = 32LL * 1024 * 1024;
+
+// How long this thread waits for a picture (ms): -1 for as long as it takes
+// (off the GUI thread, or within a TWaitingFully), Limits().GuiWaitMs on the
+// GUI thread, 0 within a TWithoutWaiting.
+int WaitBoundMs();
+
+// For its life, this thread does not wait for a picture: one not there at
+// once is Pending (a view's paint asking again for a picture it lacks).
+class TWithoutWaiting {
+public:
+    TWithoutWaiting();
+    ~TWithoutWaiting();
+    TWithoutWaiting(const TWithoutWaiting&) = delete;
+    TWithoutWaiting& operator=(const TWithoutWaiting&) = delete;
+
+private:
+    int FBefore;
+};
+
+// For its life, this thread waits for a picture for as long as it takes,
+// also the GUI thread: where nothing fills a picture in later (paper).
+class TWaitingFully {
+public:
+    TWaitingFully();
+    ~TWaitingFully();
+    TWaitingFully(const TWaitingFully&) = delete;
+    TWaitingFully& operator=(const TWaitingFully&) = delete;
+
+private:
+    int FBefore;
 };
 TLimits Limits();
 // Answers the previous limits (tests shorten the wall clock).
@@ -77,6 +122,8 @@ struct TCounts {
     qint64 Ended = 0;    // helpers ended on a picture: crashed, or killed (a limit, a stop, a lie)
     qint64 Requests = 0; // pictures sent to a helper
     qint64 DrawnHere = 0; // pictures drawn or decoded in this process, for want of a helper
+    int OnTheirWay = 0;   // pictures the GUI thread left, still being drawn
+    int Late = 0;         // pictures that came after its wait, kept for their next ask
     int Running = 0;     // helpers alive now, idle or busy
 };
 TCounts Counts();

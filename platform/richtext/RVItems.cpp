@@ -54,9 +54,11 @@ bool TRVPictureItem::LoadFromData(const QByteArray& data, const QString& format)
         return false;
     // Decoded by the picture helper (in this process without one). A
     // picture its readers cannot read (or that ended the helper, or is
-    // beyond its bounds) is none, as before.
+    // beyond its bounds) is none, as before; one still on its way after the
+    // GUI thread's wait keeps its bytes, as a metafile does, and comes at a
+    // later ask (AskAgain).
     Image = PictureHelper::Decode(data, Format.toLatin1(), &Refusal);
-    return !Image.isNull();
+    return !Image.isNull() || Refusal == Metafile::TRefusal::Pending;
 }
 
 QSize TRVPictureItem::HeaderSize() const {

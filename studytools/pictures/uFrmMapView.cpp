@@ -165,7 +165,8 @@ void TfrmMapView::closeEvent(QCloseEvent* event) {
 }
 
 QString PictureNotShownText(const QString& what, Metafile::TRefusal refusal) {
-    return FormatMessage(
-        GetMessageText(refusal == Metafile::TRefusal::TooComplex ? "rc_picture_too_complex" : "rc_picture_damaged"),
-        {what});
+    return FormatMessage(GetMessageText(refusal == Metafile::TRefusal::TooComplex ? "rc_picture_too_complex"
+                                        : refusal == Metafile::TRefusal::Pending  ? "rc_picture_pending"
+                                                                                  : "rc_picture_damaged"),
+                         {what});
 }

@@ -47,6 +47,8 @@ const char* NameOf(TRefusal refusal) {
         return "damaged";
     case TRefusal::TooComplex:
         return "too complex";
+    case TRefusal::Pending:
+        return "still being drawn";
     }
     return "?";
 }
