@@ -575,6 +575,12 @@ public:
         Changed.notify_all();
     }
 
+    bool NoneOnTheirWay(int msecs) {
+        std::unique_lock lock(Lock);
+        return Changed.wait_for(lock, std::chrono::milliseconds(msecs),
+                                [this] { return Jobs.size() == qsizetype(Kept.size()); });
+    }
+
     void CountsInto(TCounts& counts) {
         const std::lock_guard lock(Lock);
         counts.Late = int(Kept.size());
@@ -753,6 +759,10 @@ TCounts Counts() {
     TCounts counts = TPool::Get().Counts();
     TJobs::Get().CountsInto(counts);
     return counts;
+}
+
+bool OnTheirWayEnded(int msecs) {
+    return TJobs::Get().NoneOnTheirWay(msecs);
 }
 
 void EndIdleHelpers() {

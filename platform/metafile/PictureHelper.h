@@ -128,6 +128,11 @@ struct TCounts {
 };
 TCounts Counts();
 
+// Whether no picture the GUI thread left is still on its way, waited for up
+// to msecs (the program's end, after SetDrawingsStopped(true), so that none
+// is still drawn in this process while it ends).
+bool OnTheirWayEnded(int msecs);
+
 // The idle helpers end (the benchmark's measure of a start); busy ones go
 // on.
 void EndIdleHelpers();

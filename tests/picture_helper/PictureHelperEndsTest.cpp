@@ -445,8 +445,9 @@ TEST(PictureHelperGuiWait, TheProgramsEndEndsWhatIsOnItsWay) {
     QElapsedTimer timer;
     timer.start();
     Metafile::SetDrawingsStopped(true);
-    EXPECT_TRUE(Reaches(0, 0, 10));
+    EXPECT_TRUE(PictureHelper::OnTheirWayEnded(10'000));
     EXPECT_LT(timer.elapsed(), 10'000);
+    EXPECT_TRUE(Reaches(0, 0, 1)) << "nothing kept";
     Metafile::SetDrawingsStopped(false);
 }
 
