@@ -336,13 +336,14 @@ TEST(PictureHelperGuiWait, APictureSlowerThanTheWaitComesAtTheNextAsk) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(Reaches(0, 0, 1));
+        // Sent once the drawing on its way has a helper, whenever that is.
+        const qint64 requests = PictureHelper::Counts().Requests;
         QElapsedTimer timer;
         timer.start();
         TRefusal why = TRefusal::None;
         EXPECT_TRUE(c.First(&why).isNull());
         EXPECT_EQ(why, TRefusal::Pending);
         EXPECT_LT(timer.elapsed(), SlowMs) << "the GUI thread waited for the whole picture";
-        const qint64 requests = PictureHelper::Counts().Requests;
         // Asked again on its way: Pending again, not a second drawing.
         EXPECT_TRUE(c.Next(&why).isNull());
         EXPECT_EQ(why, TRefusal::Pending);
@@ -350,7 +351,7 @@ TEST(PictureHelperGuiWait, APictureSlowerThanTheWaitComesAtTheNextAsk) {
         why = TRefusal::Pending;
         EXPECT_EQ(c.Next(&why), c.Expected);
         EXPECT_EQ(why, TRefusal::None);
-        EXPECT_EQ(PictureHelper::Counts().Requests, requests);
+        EXPECT_EQ(PictureHelper::Counts().Requests, requests + 1) << "one drawing";
         EXPECT_EQ(PictureHelper::Counts().Late, 0) << "taken";
     }
     // What the drawings keep is there at the next paint.
@@ -368,7 +369,7 @@ TEST(PictureHelperGuiWait, AViewsNextPaintDrawsThePictureThatCame) {
     PictureHelper::TLimits limits = PictureHelper::Limits();
     limits.GuiWaitMs = 200;
     const TScopedLimits shortened(limits);
-    const QByteArray slow = Misbehaving(Misbehaving(Wmf, "view"), "slow 1500");
+    const QByteArray slow = Misbehaving(Misbehaving(Wmf, "view"), "slow 3000");
     TRichView view;
     view.resize(300, 200);
     auto picture = std::make_unique<TRVPictureItem>();
