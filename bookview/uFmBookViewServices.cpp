@@ -388,8 +388,8 @@ QImage TFmBookView::readerImportPicture(const QUrl& location, QString* error) {
         if (picture.isNull() && why == Metafile::TRefusal::Damaged)
             picture = PictureHelper::Decode(data, QByteArray(), &why);
         if (picture.isNull())
-            return fail(why == Metafile::TRefusal::NoHelper ? QStringLiteral("no picture helper")
-                                                            : QStringLiteral("not a picture"));
+            return fail(why == Metafile::TRefusal::Pending ? QStringLiteral("still being decoded")
+                                                           : QStringLiteral("not a picture"));
         if (!TRichViewEdit::PictureSidesFit(picture))
             return fail(QStringLiteral("wider or higher than %1 pixels").arg(TRichViewEdit::MaxPastedPictureSide));
         return picture;

@@ -18,6 +18,7 @@
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -276,6 +278,39 @@ void OpenSettings(bool portable) {
     ConfigObject = g.config.get();
 }
 
+// The program's own warnings (its "orvanto." categories, warnings and worse:
+// a picture helper that is missing, a picture it ended on) are appended to
+// errors.log too, a line each, and go on to where Qt sends them.
+std::mutex WarningLogLock;
+QString WarningLogFile; // errors.log; guarded by WarningLogLock
+QtMessageHandler QtHandler = nullptr; // the one before; guarded by WarningLogLock
+
+void LogProgramWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg && context.category &&
+        std::strncmp(context.category, "orvanto.", 8) == 0) {
+        const QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + u' ' +
+                             QString::fromUtf8(context.category) + QStringLiteral(": ") + text + u'\n';
+        const std::lock_guard guard(WarningLogLock);
+        if (!WarningLogFile.isEmpty())
+            AppendToFile(WarningLogFile, line.toUtf8().toStdString());
+    }
+    QtMessageHandler next = nullptr;
+    {
+        const std::lock_guard guard(WarningLogLock);
+        next = QtHandler;
+    }
+    if (next)
+        next(type, context, text);
+}
+
+void LogWarningsTo(const QString& reportFile) {
+    const std::lock_guard guard(WarningLogLock);
+    WarningLogFile = reportFile;
+    // Put first again at each start, before whatever was installed since.
+    if (const QtMessageHandler previous = qInstallMessageHandler(LogProgramWarning); previous != LogProgramWarning)
+        QtHandler = previous;
+}
+
 void StartCrashReporter(TTntMemIniFileEx& ini) {
     if (Config::Read(ini, ProgramSettings::kAutoSendBugReport)) {
         CrashReporter::SetAutoSend(true);
@@ -284,6 +319,7 @@ void StartCrashReporter(TTntMemIniFileEx& ini) {
     const QString reportFile = GetCacheFolder() + QLatin1String("errors.log");
     CrashReporter::Install(reportFile);
     SetCrashReportFileName(reportFile);
+    LogWarningsTo(reportFile);
     TCrashReportSettings settings;
     TTntMemIniFileEx* const object = &ini;
     settings.AutoSend = [object] { return Config::Read(*object, ProgramSettings::kAutoSendBugReport); };

@@ -4,7 +4,7 @@
 
 QString PictureNotShownText(const QString& what, Metafile::TRefusal refusal) {
     return FormatMessage(GetMessageText(refusal == Metafile::TRefusal::TooComplex ? "rc_picture_too_complex"
-                                        : refusal == Metafile::TRefusal::NoHelper ? "rc_picture_no_helper"
+                                        : refusal == Metafile::TRefusal::Pending  ? "rc_picture_pending"
                                                                                   : "rc_picture_damaged"),
                          {what});
 }

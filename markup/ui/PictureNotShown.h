@@ -8,5 +8,6 @@
 #include <QString>
 
 // What names the picture (its file or source) and why it is not shown: too
-// complex to draw, else damaged.
+// complex to draw, still being drawn (the GUI thread did not wait for it),
+// else damaged.
 QString PictureNotShownText(const QString& what, Metafile::TRefusal refusal);

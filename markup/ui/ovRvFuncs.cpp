@@ -500,7 +500,9 @@ bool RvBackgroundDrawingsEnded(int msecs) {
 
 bool RvEndBackgroundDrawings(int msecs) {
     Metafile::SetDrawingsStopped(true);
-    return RvBackgroundDrawingsEnded(msecs);
+    // The pictures the GUI thread left on their way end as soon.
+    const bool pictures = PictureHelper::OnTheirWayEnded(msecs);
+    return RvBackgroundDrawingsEnded(msecs) && pictures;
 }
 
 qint64 RvBackgroundFileReads() { return BackgroundFiles().Reads(); }

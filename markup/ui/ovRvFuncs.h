@@ -84,7 +84,8 @@ bool RvBackgroundWaiting(const TRichView& view);
 bool RvBackgroundDrawingsEnded(int msecs);
 // At the end of a program, before its application object goes: stops the
 // drawings of background pictures still running (each ends at its next
-// step) and waits up to msecs for them; true when none is left. A file still
+// step), and the pictures the GUI thread left on their way, and waits up to
+// msecs for them; true when none is left. A file still
 // being read (one that does not answer) cannot be stopped: the caller then
 // ends the process.
 bool RvEndBackgroundDrawings(int msecs);

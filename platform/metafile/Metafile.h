@@ -61,7 +61,7 @@ enum class TRefusal {
     NoMetafile, // the bytes are no metafile, are longer than MaxBytes, or no GUI application draws
     Damaged,    // the header is bad or the records cannot be walked
     TooComplex, // a sound picture that asks more work than MaxWork
-    NoHelper,   // the picture helper (ovpicture) is missing or does not start
+    Pending,    // not there within the GUI thread's wait: still being drawn, there at a later ask (never kept)
 };
 
 // The picture drawn on a transparent image of the given size; an empty size

@@ -3,6 +3,7 @@
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/PictureHelper.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -11,6 +12,7 @@
 #include <QWaitCondition>
 #include <QtEndian>
 #include <array>
+#include <initializer_list>
 #include <list>
 
 namespace Metafile {
@@ -32,21 +34,29 @@ const std::array<size_t, 2>& Seeds() {
     return seeds;
 }
 
-// Two 64-bit hashes of the bytes (Qt's, some gigabytes a second, where a
-// SHA-256 took 100 ms for a topic's picture of 15 MB), their length and the
-// size asked for.
-QByteArray DrawingKey(const QByteArray& data, QSize size) {
-    QByteArray key;
-    const qint64 numbers[] = {qint64(qHash(data, Seeds()[0])), qint64(qHash(data, Seeds()[1])), data.size(),
-                              size.isEmpty() ? -1 : size.width(), size.isEmpty() ? -1 : size.height()};
+void AppendNumbers(QByteArray& key, std::initializer_list<qint64> numbers) {
     for (const qint64 n : numbers) {
         const qint64 little = qToLittleEndian(n);
         key.append(reinterpret_cast<const char*>(&little), sizeof little);
     }
+}
+
+// The bytes' key and the size asked for.
+QByteArray DrawingKey(const QByteArray& data, QSize size) {
+    QByteArray key = BytesKey(data);
+    AppendNumbers(key, {size.isEmpty() ? -1 : size.width(), size.isEmpty() ? -1 : size.height()});
     return key;
 }
 
 } // namespace
+
+// Two 64-bit hashes of the bytes (Qt's, some gigabytes a second, where a
+// SHA-256 took 100 ms for a topic's picture of 15 MB) and their length.
+QByteArray BytesKey(const QByteArray& data) {
+    QByteArray key;
+    AppendNumbers(key, {qint64(qHash(data, Seeds()[0])), qint64(qHash(data, Seeds()[1])), data.size()});
+    return key;
+}
 
 struct TDrawings::TState {
     explicit TState(qint64 limit) : Limit(limit) {}
@@ -79,8 +89,17 @@ QImage TDrawings::Render(const QByteArray& data, QSize size, TRefusal* refusal) 
     const QByteArray key = DrawingKey(data, size);
     {
         QMutexLocker locker(&F->Lock);
-        while (F->Drawing.contains(key))
-            F->Drawn.wait(&F->Lock);
+        // Another thread's drawing of the same: waited for, on the GUI
+        // thread at most its bound.
+        const int bound = PictureHelper::WaitBoundMs();
+        const QDeadlineTimer deadline(bound < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(bound));
+        while (F->Drawing.contains(key)) {
+            if (!F->Drawn.wait(&F->Lock, deadline) && F->Drawing.contains(key)) {
+                if (refusal)
+                    *refusal = TRefusal::Pending;
+                return {};
+            }
+        }
         if (const auto found = F->Index.constFind(key); found != F->Index.cend()) {
             ++F->Counts.Hits;
             F->Entries.splice(F->Entries.end(), F->Entries, *found);
@@ -105,9 +124,8 @@ QImage TDrawings::Render(const QByteArray& data, QSize size, TRefusal* refusal) 
     QMutexLocker locker(&F->Lock);
     F->Drawing.remove(key);
     F->Drawn.wakeAll();
-    // Without a helper nothing is the picture's own: not kept, so that it is
-    // drawn once a helper starts.
-    if (why == TRefusal::NoHelper) {
+    // Not yet there: not the picture's own, asked again.
+    if (why == TRefusal::Pending) {
         if (refusal)
             *refusal = why;
         return image;

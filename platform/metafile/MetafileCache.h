@@ -14,7 +14,10 @@
 // stays even when it alone is larger.
 //
 // Thread-safe: a drawing asked for while another thread makes it waits for
-// that one, so one key is drawn once.
+// that one, so one key is drawn once. The GUI thread waits at most
+// PictureHelper's bound (PictureHelper::WaitBoundMs): a drawing not there by
+// then is refused as Pending, which is not kept; it goes on, and the next
+// ask once it is there gets it (and keeps it).
 
 #include "platform/metafile/Metafile.h"
 
@@ -37,9 +40,10 @@ public:
     TDrawings& operator=(const TDrawings&) = delete;
 
     // Metafile::Render(data, size, refusal), drawn once per bytes and size
-    // in the picture helper (PictureHelper::Render; a refusal is kept with
-    // its reason, but for NoHelper). Bytes that are no metafile or longer
-    // than MaxBytes are refused at once and not kept.
+    // in the picture helper (PictureHelper::Render, which draws in this
+    // process when there is no helper; a refusal is kept with its reason).
+    // Bytes that are no metafile or longer than MaxBytes are refused at once
+    // and not kept.
     QImage Render(const QByteArray& data, QSize size = QSize(), TRefusal* refusal = nullptr);
 
     struct TCounts {
@@ -56,6 +60,10 @@ private:
     struct TState;
     std::unique_ptr<TState> F;
 };
+
+// A key of the bytes: two 64-bit hashes under seeds drawn once a run, and
+// their length.
+QByteArray BytesKey(const QByteArray& data);
 
 // The program's drawings, made on first use.
 TDrawings& Drawings();

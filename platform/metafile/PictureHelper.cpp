@@ -1,27 +1,38 @@
 #include "platform/metafile/PictureHelper.h"
 
 #include "foundation/base/ProcessInfo.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelperFrames.h"
 #include "platform/metafile/PictureHelperServe.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QThread>
+#include <QtEndian>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -153,12 +164,20 @@ public:
     }
 
     // A helper for one request: an idle one, else a new one while fewer
-    // than the limit run, else the next one given back.
-    std::optional<THelper> Take(TRefusal& why) {
+    // than the limit run, else the next one given back. None when the
+    // drawings were stopped (why says so), or when there is no helper to be
+    // had (noHelper): it is missing, or a start failed within the last
+    // RetryStartMs, whose pictures are drawn in this process.
+    std::optional<THelper> Take(TRefusal& why, bool& noHelper) {
+        noHelper = false;
         std::unique_lock lock(FLock);
         for (;;) {
             if (Metafile::DrawingsStopped()) {
                 why = TRefusal::TooComplex;
+                return std::nullopt;
+            }
+            if (FNoHelperUntil && TClock::now() < *FNoHelperUntil) {
+                noHelper = true;
                 return std::nullopt;
             }
             ReapLeftOvers();
@@ -175,12 +194,20 @@ public:
                 ++FRunning;
                 const int wallMs = FLimits.WallMs;
                 lock.unlock();
-                std::optional<THelper> helper = Start(wallMs, why);
+                bool failed = false;
+                std::optional<THelper> helper = Start(wallMs, why, failed);
                 lock.lock();
                 if (!helper) {
                     --FRunning;
-                    FFreed.notify_one();
+                    FFreed.notify_all();
+                    if (failed) {
+                        // Not paid again at every picture: a start fails
+                        // again for as long as the install stays as it is.
+                        FNoHelperUntil = TClock::now() + std::chrono::milliseconds(FLimits.RetryStartMs);
+                        noHelper = true;
+                    }
                 } else {
+                    FNoHelperUntil.reset();
                     ++FCounts.Started;
                 }
                 return helper;
@@ -211,6 +238,11 @@ public:
         ++FCounts.Requests;
     }
 
+    void DrawnHere() {
+        const std::lock_guard lock(FLock);
+        ++FCounts.DrawnHere;
+    }
+
     TCounts Counts() {
         const std::lock_guard lock(FLock);
         TCounts counts = FCounts;
@@ -226,6 +258,9 @@ public:
     TLimits SetLimits(const TLimits& limits) {
         const std::lock_guard lock(FLock);
         FFreed.notify_all();
+        // A shorter wait before the next start holds from now.
+        if (FNoHelperUntil)
+            FNoHelperUntil = std::min(*FNoHelperUntil, TClock::now() + std::chrono::milliseconds(limits.RetryStartMs));
         return std::exchange(FLimits, limits);
     }
 
@@ -288,21 +323,34 @@ private:
         std::erase_if(FUnreaped, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
     }
 
+    // Said once a run, whatever the reason, so that errors.log tells why the
+    // pictures are drawn in the program's own process.
+    static void SayWhyNoHelper(const QString& why) {
+        static std::once_flag said;
+        std::call_once(said, [&why] {
+            qCWarning(lcPictureHelper, "The picture helper \"%s\" %s: pictures from outside are drawn in the "
+                                       "program's own process",
+                      HelperName, qPrintable(why));
+        });
+    }
+
     // A new helper, ready once it said hello (its limits are set by then).
-    static std::optional<THelper> Start(int wallMs, TRefusal& why) {
-        why = TRefusal::NoHelper;
+    // failed: there is no helper to be had (missing, it does not start, or
+    // it did not say it was ready); else why says why there is none (the
+    // drawings were stopped).
+    static std::optional<THelper> Start(int wallMs, TRefusal& why, bool& failed) {
+        failed = true;
+        why = TRefusal::TooComplex;
         const QString path = HelperPath();
         if (path.isEmpty()) {
-            static std::once_flag said;
-            std::call_once(said, [] {
-                qCWarning(lcPictureHelper, "The picture helper \"%s\" is not beside the program: pictures are not drawn",
-                          HelperName);
-            });
+            SayWhyNoHelper(QStringLiteral("is not beside the program"));
             return std::nullopt;
         }
         int sockets[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+            SayWhyNoHelper(QStringLiteral("does not start: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             return std::nullopt;
+        }
         const QByteArray program = QFile::encodeName(path);
         char serve[] = "--serve";
         char* argv[] = {const_cast<char*>(program.constData()), serve, nullptr};
@@ -330,25 +378,25 @@ private:
         ::close(sockets[1]);
         if (failure != 0) {
             ::close(sockets[0]);
-            qCWarning(lcPictureHelper, "The picture helper %s does not start: %s", program.constData(),
-                      std::strerror(failure));
+            SayWhyNoHelper(
+                QStringLiteral("(%1) does not start: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure))));
             return std::nullopt;
         }
         const THelper helper{pid, sockets[0]};
         ::fcntl(helper.Socket, F_SETFL, ::fcntl(helper.Socket, F_GETFL) | O_NONBLOCK);
         TChannel channel(helper.Socket, TClock::now() + std::chrono::milliseconds(wallMs));
         const Frames::TResult hello = Frames::ReadHello(channel.Reader());
-        if (hello == Frames::TResult::Read)
+        if (hello == Frames::TResult::Read) {
+            failed = false;
             return helper;
+        }
         ::close(helper.Socket);
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
-        if (channel.Outcome() == TOutcome::Stopped) {
-            why = TRefusal::TooComplex;
-        } else {
-            qCWarning(lcPictureHelper, "The picture helper %s started but did not say it was ready",
-                      program.constData());
-        }
+        if (channel.Outcome() == TOutcome::Stopped)
+            failed = false;
+        else
+            SayWhyNoHelper(QStringLiteral("(%1) started but did not say it was ready").arg(path));
         return std::nullopt;
     }
 
@@ -359,6 +407,8 @@ private:
     std::vector<pid_t> FUnreaped;
     TLimits FLimits;
     TCounts FCounts;
+    // Until when pictures are drawn in this process, after a start failed.
+    std::optional<TClock::time_point> FNoHelperUntil;
 };
 
 // What a helper's end says of the picture it had: a limit reached (the
@@ -379,15 +429,28 @@ QString StatusText(int status) {
     return QStringLiteral("exit status %1").arg(WEXITSTATUS(status));
 }
 
-// One picture through a helper.
-QImage Ask(const Frames::TRequest& request, TRefusal& why) {
-    // A part beyond any picture's (a caller's slip) is not asked for.
-    if (Metafile::DrawingsStopped() || !Frames::ValidRequest(request)) {
+// Without a helper: the picture drawn or decoded in this process, by the
+// helper's own answer and within its bounds (what the helper's hard limits
+// hold beyond them is not held here).
+QImage DrawnHere(const Frames::TRequest& request, TRefusal& why) {
+    TPool::Get().DrawnHere();
+    try {
+        const Frames::TReply reply = Answer(request);
+        why = reply.Image.isNull() ? reply.Refusal : TRefusal::None;
+        return reply.Image;
+    } catch (const std::bad_alloc&) {
         why = TRefusal::TooComplex;
         return {};
     }
+}
+
+// One picture through a helper, or here without one.
+QImage Served(const Frames::TRequest& request, TRefusal& why) {
     TPool& pool = TPool::Get();
-    const std::optional<THelper> taken = pool.Take(why);
+    bool noHelper = false;
+    const std::optional<THelper> taken = pool.Take(why, noHelper);
+    if (noHelper)
+        return DrawnHere(request, why);
     if (!taken)
         return {};
     const THelper helper = *taken;
@@ -439,7 +502,182 @@ QImage Ask(const Frames::TRequest& request, TRefusal& why) {
     return {};
 }
 
+// This thread's wait set by TWithoutWaiting (0) or TWaitingFully (-1);
+// NoWaitSet otherwise.
+constexpr int NoWaitSet = -2;
+thread_local int WaitSet = NoWaitSet;
+
+bool OnGuiThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+// A picture the GUI thread asked for, drawn on a thread of its own.
+struct TJob {
+    bool Done = false;
+    bool Late = false; // the wait for it ran out: kept for the next ask once done
+    QImage Image;
+    TRefusal Why = TRefusal::TooComplex;
+    qint64 Cost = 0;
+};
+
+// The GUI thread's pictures on their way, and those that came late, by their
+// request. Never destroyed: their threads may still end while the program
+// does. Guarded by Lock.
+class TJobs {
+public:
+    static TJobs& Get() {
+        static auto* jobs = new TJobs;
+        return *jobs;
+    }
+
+    std::mutex Lock;
+    std::condition_variable Changed;
+    QHash<QByteArray, std::shared_ptr<TJob>> Jobs;
+    std::atomic<int> Count = 0; // Jobs.size(), read without the lock
+    std::list<QByteArray> Kept; // the late ones that are done, oldest first
+    qint64 KeptBytes = 0;
+
+    // Under the lock: the job's picture is asked for and given.
+    void Taken(const QByteArray& key, const std::shared_ptr<TJob>& job) {
+        if (Jobs.value(key) != job)
+            return;
+        Jobs.remove(key);
+        Count = int(Jobs.size());
+        if (job->Done && job->Late) {
+            Kept.remove(key);
+            KeptBytes -= job->Cost;
+        }
+    }
+
+    void Finish(const QByteArray& key, const std::shared_ptr<TJob>& job, const QImage& image, TRefusal why) {
+        const std::lock_guard lock(Lock);
+        job->Image = image;
+        job->Why = why;
+        job->Done = true;
+        job->Cost = image.isNull() ? 0 : qint64(image.sizeInBytes());
+        if (Jobs.value(key) == job) {
+            // A drawing the stop ended is not the picture's own.
+            if (job->Late && !Metafile::DrawingsStopped()) {
+                Kept.push_back(key);
+                KeptBytes += job->Cost;
+                while (KeptBytes > LateBytes && Kept.size() > 1) {
+                    const QByteArray oldest = Kept.front();
+                    Kept.pop_front();
+                    if (const std::shared_ptr<TJob> dropped = Jobs.take(oldest))
+                        KeptBytes -= dropped->Cost;
+                }
+            } else {
+                Jobs.remove(key);
+            }
+            Count = int(Jobs.size());
+        }
+        Changed.notify_all();
+    }
+
+    bool NoneOnTheirWay(int msecs) {
+        std::unique_lock lock(Lock);
+        return Changed.wait_for(lock, std::chrono::milliseconds(msecs),
+                                [this] { return Jobs.size() == qsizetype(Kept.size()); });
+    }
+
+    void CountsInto(TCounts& counts) {
+        const std::lock_guard lock(Lock);
+        counts.Late = int(Kept.size());
+        counts.OnTheirWay = int(Jobs.size() - Kept.size());
+    }
+};
+
+// The request's key: its bytes', kind, size, part and format.
+QByteArray RequestKey(const Frames::TRequest& request) {
+    QByteArray key = Metafile::BytesKey(request.Data);
+    const qint32 numbers[] = {qint32(request.Kind),        request.Size.width(),  request.Size.height(),
+                              request.Part.x(),            request.Part.y(),      request.Part.width(),
+                              request.Part.height()};
+    for (const qint32 n : numbers) {
+        const qint32 little = qToLittleEndian(n);
+        key.append(reinterpret_cast<const char*>(&little), sizeof little);
+    }
+    return key + request.Format;
+}
+
+// One picture, waited for as this thread waits (WaitBoundMs): the GUI
+// thread's is drawn on a thread of its own and left on its way when the
+// wait runs out (Pending); a picture on its way or come late is joined or
+// taken by any thread.
+QImage Ask(const Frames::TRequest& request, TRefusal& why) {
+    // A part beyond any picture's (a caller's slip) is not asked for.
+    if (Metafile::DrawingsStopped() || !Frames::ValidRequest(request)) {
+        why = TRefusal::TooComplex;
+        return {};
+    }
+    const int bound = WaitBoundMs();
+    TJobs& jobs = TJobs::Get();
+    if (bound < 0 && jobs.Count == 0)
+        return Served(request, why);
+    const QByteArray key = RequestKey(request);
+    std::unique_lock lock(jobs.Lock);
+    std::shared_ptr<TJob> job = jobs.Jobs.value(key);
+    if (!job) {
+        if (bound < 0) {
+            lock.unlock();
+            return Served(request, why);
+        }
+        job = std::make_shared<TJob>();
+        try {
+            std::thread([job, key, request] {
+                TRefusal drawn = TRefusal::TooComplex;
+                QImage image;
+                try {
+                    image = Served(request, drawn);
+                } catch (...) {
+                    image = QImage();
+                    drawn = TRefusal::TooComplex;
+                }
+                TJobs::Get().Finish(key, job, image, drawn);
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: drawn here, waited for.
+            lock.unlock();
+            return Served(request, why);
+        }
+        jobs.Jobs.insert(key, job);
+        jobs.Count = int(jobs.Jobs.size());
+    }
+    const auto done = [&job] { return job->Done; };
+    if (bound < 0)
+        jobs.Changed.wait(lock, done);
+    else
+        jobs.Changed.wait_for(lock, std::chrono::milliseconds(bound), done);
+    if (!job->Done) {
+        job->Late = true;
+        why = TRefusal::Pending;
+        return {};
+    }
+    jobs.Taken(key, job);
+    why = job->Why;
+    return job->Image;
+}
+
 } // namespace
+
+int WaitBoundMs() {
+    if (WaitSet != NoWaitSet)
+        return WaitSet;
+    return OnGuiThread() ? std::max(0, TPool::Get().Limits().GuiWaitMs) : -1;
+}
+
+TWithoutWaiting::TWithoutWaiting() : FBefore(std::exchange(WaitSet, 0)) {}
+
+TWithoutWaiting::~TWithoutWaiting() {
+    WaitSet = FBefore;
+}
+
+TWaitingFully::TWaitingFully() : FBefore(std::exchange(WaitSet, -1)) {}
+
+TWaitingFully::~TWaitingFully() {
+    WaitSet = FBefore;
+}
 
 QImage Render(const QByteArray& data, QSize size, QRect part, TRefusal* refusal) {
     TRefusal ignored;
@@ -518,7 +756,13 @@ TLimits SetLimits(const TLimits& limits) {
 }
 
 TCounts Counts() {
-    return TPool::Get().Counts();
+    TCounts counts = TPool::Get().Counts();
+    TJobs::Get().CountsInto(counts);
+    return counts;
+}
+
+bool OnTheirWayEnded(int msecs) {
+    return TJobs::Get().NoneOnTheirWay(msecs);
 }
 
 void EndIdleHelpers() {

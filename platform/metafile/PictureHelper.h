@@ -5,12 +5,25 @@
 // runs under hard limits of processor time, memory, files and descriptors.
 // A helper that crashes, reaches a limit or is killed costs only the
 // picture in hand, which is refused with its reason; the next picture gets
-// a fresh helper. A helper lives on between pictures and serves the next;
+// a fresh helper. Without a helper (it is missing beside the program, does
+// not start, or does not say it is ready) the pictures are drawn and decoded
+// in this process as the helper would, within its bounds; errors.log says
+// why once a run (category "orvanto.pictures"), and after a start that
+// failed none is tried for Limits().RetryStartMs. A helper lives on between pictures and serves the next;
 // as many run at once as pictures are drawn at once, up to
 // Limits().MaxHelpers (a request beyond waits for a free one).
 //
-// Any thread. Metafile::SetDrawingsStopped(true) ends every request in
-// progress at once (its helper is killed) and refuses the ones after.
+// Any thread. The GUI thread waits for a picture at most
+// Limits().GuiWaitMs: one not there by then is refused as Pending (a null
+// image, shown as the picture that cannot be drawn) and goes on in the
+// background, its helper drawing on; once it is there it is kept for the
+// next ask of the same picture, which gets it at once (TDrawings then keeps
+// a drawing as its own). Other threads wait for as long as it takes, also
+// for a picture the GUI thread left on its way. Kept pictures are bounded
+// (LateBytes of pixels, the newest kept even when larger) and go when
+// taken. Metafile::SetDrawingsStopped(true) ends every request in progress
+// at once (its helper is killed), the GUI thread's left ones too, and
+// refuses the ones after.
 
 #include "platform/metafile/Metafile.h"
 
@@ -26,8 +39,7 @@ namespace PictureHelper {
 // a null one with the reason (bytes that are no metafile or longer than
 // Metafile::MaxBytes are refused at once, without a helper). A helper that
 // ended while drawing (a crash) refuses the picture as damaged, one that
-// reached its processor time, its memory or the wall clock as too complex;
-// NoHelper when the helper is missing or does not start.
+// reached its processor time, its memory or the wall clock as too complex.
 QImage Render(const QByteArray& data, QSize size, QRect part = QRect(), Metafile::TRefusal* refusal = nullptr);
 
 // A raster picture (PNG, JPEG, GIF, BMP, ICO and whatever else Qt's
@@ -35,7 +47,7 @@ QImage Render(const QByteArray& data, QSize size, QRect part = QRect(), Metafile
 // format) decodes it, in the same format. Null when the readers cannot
 // read it or the helper ended on it (Damaged), when it is larger than
 // MaxRasterSide a side or MaxRasterBytes of pixels or reached a limit
-// (TooComplex), or without a helper (NoHelper).
+// (TooComplex).
 QImage Decode(const QByteArray& data, const QByteArray& format = QByteArray(),
               Metafile::TRefusal* refusal = nullptr);
 // A picture file's bytes decoded, its suffix the format's hint as
@@ -61,6 +73,45 @@ struct TLimits {
     // picture); also the bound on a helper's start.
     int WallMs = 60'000;
     int MaxHelpers = 4;
+    // After a start that failed, pictures are drawn in this process for so
+    // long before a helper is started again.
+    int RetryStartMs = 300'000;
+    // The GUI thread's wait for a picture, after which it is Pending.
+    int GuiWaitMs = 2000;
+};
+// The pictures that came after the GUI thread's wait ran out, kept for
+// their next ask: at most so many bytes of pixels.
+constexpr qint64 LateBytes = 32LL * 1024 * 1024;
+
+// How long this thread waits for a picture (ms): -1 for as long as it takes
+// (off the GUI thread, or within a TWaitingFully), Limits().GuiWaitMs on the
+// GUI thread, 0 within a TWithoutWaiting.
+int WaitBoundMs();
+
+// For its life, this thread does not wait for a picture: one not there at
+// once is Pending (a view's paint asking again for a picture it lacks).
+class TWithoutWaiting {
+public:
+    TWithoutWaiting();
+    ~TWithoutWaiting();
+    TWithoutWaiting(const TWithoutWaiting&) = delete;
+    TWithoutWaiting& operator=(const TWithoutWaiting&) = delete;
+
+private:
+    int FBefore;
+};
+
+// For its life, this thread waits for a picture for as long as it takes,
+// also the GUI thread: where nothing fills a picture in later (paper).
+class TWaitingFully {
+public:
+    TWaitingFully();
+    ~TWaitingFully();
+    TWaitingFully(const TWaitingFully&) = delete;
+    TWaitingFully& operator=(const TWaitingFully&) = delete;
+
+private:
+    int FBefore;
 };
 TLimits Limits();
 // Answers the previous limits (tests shorten the wall clock).
@@ -70,9 +121,17 @@ struct TCounts {
     qint64 Started = 0;  // helpers started (a start that failed not counted)
     qint64 Ended = 0;    // helpers ended on a picture: crashed, or killed (a limit, a stop, a lie)
     qint64 Requests = 0; // pictures sent to a helper
+    qint64 DrawnHere = 0; // pictures drawn or decoded in this process, for want of a helper
+    int OnTheirWay = 0;   // pictures the GUI thread left, still being drawn
+    int Late = 0;         // pictures that came after its wait, kept for their next ask
     int Running = 0;     // helpers alive now, idle or busy
 };
 TCounts Counts();
+
+// Whether no picture the GUI thread left is still on its way, waited for up
+// to msecs (the program's end, after SetDrawingsStopped(true), so that none
+// is still drawn in this process while it ends).
+bool OnTheirWayEnded(int msecs);
 
 // The idle helpers end (the benchmark's measure of a start); busy ones go
 // on.

@@ -220,6 +220,8 @@ QImage DecodeRaster(const Frames::TRequest& request, TRefusal& why) {
     return image;
 }
 
+} // namespace
+
 Frames::TReply Answer(const Frames::TRequest& request) {
     Frames::TReply reply;
     if (request.Kind == Frames::TKind::Metafile) {
@@ -234,8 +236,6 @@ Frames::TReply Answer(const Frames::TRequest& request) {
         reply.Refusal = TRefusal::None;
     return reply;
 }
-
-} // namespace
 
 int Serve(int argc, char** argv, const TMisbehave& misbehave) {
     if (argc != 2 || std::strcmp(argv[1], "--serve") != 0) {

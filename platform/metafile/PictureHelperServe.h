@@ -52,6 +52,11 @@ constexpr char SanitizerOptions[] = "allocator_may_return_null=1:soft_rss_limit_
 // served, to misbehave as a test asks (the program's own helper has none).
 using TMisbehave = std::function<void(const PictureHelperFrames::TRequest& request, int socket)>;
 
+// The answer to one request: the drawing (Metafile::RenderPart) or the
+// decoding within the helper's bounds. The helper's, and the program's own
+// where it has no helper (PictureHelper::Render, Decode).
+PictureHelperFrames::TReply Answer(const PictureHelperFrames::TRequest& request);
+
 // main() of the helper: "--serve" with the socket as descriptor 3.
 int Serve(int argc, char** argv, const TMisbehave& misbehave = TMisbehave());
 

@@ -52,12 +52,13 @@ bool TRVPictureItem::LoadFromData(const QByteArray& data, const QString& format)
     }
     if (!IsKnownFormat(format))
         return false;
-    // Decoded by the picture helper. A picture its readers cannot read (or
-    // that ended the helper, or is beyond its bounds) is none, as before;
-    // without a helper the bytes are kept with the reason, so that nothing
-    // is lost when the document is written again.
+    // Decoded by the picture helper (in this process without one). A
+    // picture its readers cannot read (or that ended the helper, or is
+    // beyond its bounds) is none, as before; one still on its way after the
+    // GUI thread's wait keeps its bytes, as a metafile does, and comes at a
+    // later ask (AskAgain).
     Image = PictureHelper::Decode(data, Format.toLatin1(), &Refusal);
-    return !Image.isNull() || Refusal == Metafile::TRefusal::NoHelper;
+    return !Image.isNull() || Refusal == Metafile::TRefusal::Pending;
 }
 
 QSize TRVPictureItem::HeaderSize() const {

@@ -98,8 +98,8 @@ public:
 
     // Reads the bytes as the format, drawn or decoded by the picture helper;
     // false (and no image) when they do not decode. A metafile is kept as
-    // its bytes and gives true, with an image when it could be drawn; so is
-    // any picture when there is no helper (Refusal says why).
+    // its bytes and gives true, with an image when it could be drawn
+    // (Refusal says why not).
     bool LoadFromData(const QByteArray& data, const QString& format);
     static bool IsMetafileFormat(const QString& format);
     static bool IsKnownFormat(const QString& format);

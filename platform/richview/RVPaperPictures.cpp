@@ -119,6 +119,8 @@ private:
         const QSize size = Metafile::BoundedPaperSize(wanted);
         const std::vector<QRect> parts = Metafile::PaperParts(size);
         QImage picture;
+        // Paper is not painted again: its parts are waited for.
+        const PictureHelper::TWaitingFully waited;
         for (const QRect& part : parts) {
             const QImage image = PictureHelper::Render(bytes, size, part);
             if (image.isNull() || image.size() != part.size())

@@ -2,6 +2,7 @@
 
 #include "foundation/text/TextUtils.h"
 #include "foundation/ui/SystemColors.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVStyle.h"
@@ -279,6 +280,28 @@ QObject* TRVItemStore::Control(int id) const {
 void TRVItemStore::Clear() {
     FPrototypes.clear();
     FControls.clear();
+    FPendingPictures.clear();
+}
+
+bool TRVItemStore::FillInPictures(QTextDocument& doc) {
+    const PictureHelper::TWithoutWaiting now;
+    bool came = false;
+    std::erase_if(FPendingPictures, [&](int id) {
+        const auto found = FPrototypes.find(id);
+        auto* picture = found == FPrototypes.end() ? nullptr : dynamic_cast<TRVPictureItem*>(found->second.get());
+        if (!picture)
+            return true;
+        TRVPictureItem asked;
+        asked.LoadFromData(picture->Data, picture->Format);
+        if (asked.Image.isNull())
+            return asked.Refusal != Metafile::TRefusal::Pending;
+        picture->Image = asked.Image;
+        picture->Refusal = Metafile::TRefusal::None;
+        doc.addResource(QTextDocument::ImageResource, QUrl(PictureName(id)), asked.Image);
+        came = true;
+        return true;
+    });
+    return came;
 }
 
 void ReleaseControls(TRVDocument& part) {
@@ -475,6 +498,8 @@ void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool bl
             imageFormat.setWidth(picture.Width > 0 ? picture.Width : unset.width());
             imageFormat.setHeight(picture.Height > 0 ? picture.Height : unset.height());
             FDoc.addResource(QTextDocument::ImageResource, QUrl(PictureName(id)), image);
+            if (placeholder && picture.Refusal == Metafile::TRefusal::Pending)
+                FStore.AddPendingPicture(id);
             cursor.insertImage(imageFormat);
             break;
         }

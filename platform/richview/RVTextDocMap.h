@@ -126,8 +126,18 @@ public:
     void ForgetControl(int id) { FControls.erase(id); }
     void Clear();
 
+    // A picture put down while still on its way after the GUI thread's
+    // wait (Metafile::TRefusal::Pending): its placeholder is replaced once
+    // it is there. FillInPictures asks for each again without waiting
+    // (cheap: a paint may); those there replace their placeholders in the
+    // document (and their prototypes' images). True when any came.
+    void AddPendingPicture(int id) { FPendingPictures.push_back(id); }
+    bool HasPendingPictures() const { return !FPendingPictures.empty(); }
+    bool FillInPictures(QTextDocument& doc);
+
 private:
     int FNextId = 1;
+    std::vector<int> FPendingPictures;
     std::unordered_map<int, std::unique_ptr<TRVItem>> FPrototypes;
     std::unordered_map<int, QPointer<QObject>> FControls;
 };

@@ -1512,6 +1512,10 @@ void TRichView::EditPaint(QPaintEvent* event) {
     // editor does not read its whole document back on every paint.
     if (FOnDrawParaBack || FOnDrawStyleText || (FOptions & rvoShowCheckpoints))
         EnsureModel();
+    // Pictures still on their way when the document was put down: those
+    // there now are drawn in this paint.
+    if (!FBuilding && FStore->HasPendingPictures())
+        FStore->FillInPictures(*FEdit->document());
     if (!FBuilding) {
         QPainter painter(viewport());
         PaintBackground(painter, event->rect());

@@ -7,6 +7,10 @@
 #include "foundation/program/ProgramSettings.h"
 #include "tests/support/ProgramFixture.h"
 
+#include <QFile>
+#include <QLoggingCategory>
+#include <functional>
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -124,3 +128,40 @@ TEST_F(ProgramGlobals, TheStartTakingTheInstanceOverReadsSettingsSavedSinceItsSt
 }
 
 } // namespace
+
+// The program's own warnings reach errors.log through the handler the start
+// installs: a line each, with the category; not its debug messages, nor
+// other libraries' warnings.
+TEST_F(ProgramGlobals, TheProgramsWarningsReachErrorsLog) {
+    auto globals = Guard();
+    const QString path = GetCacheFolder() + QStringLiteral("errors.log");
+    const auto log = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QLoggingCategory pictures("orvanto.pictures");
+    const QLoggingCategory other("qt.elsewhere");
+    const struct {
+        const char* Name;
+        std::function<void()> Say;
+        bool Logged;
+    } cases[] = {
+        {"a warning of the program's", [&] { qCWarning(pictures, "the helper is not beside the program"); }, true},
+        {"a critical message of the program's", [&] { qCCritical(pictures, "a critical one"); }, true},
+        {"a debug message", [&] { qCDebug(pictures, "a debug one"); }, false},
+        {"another library's warning", [&] { qCWarning(other, "not ours"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString before = log();
+        c.Say();
+        const QString added = log().mid(before.size());
+        if (c.Logged) {
+            EXPECT_EQ(added.count(u'\n'), 1) << qPrintable(added);
+            EXPECT_TRUE(added.contains(QLatin1String("orvanto.pictures: "))) << qPrintable(added);
+        } else {
+            EXPECT_TRUE(added.isEmpty()) << qPrintable(added);
+        }
+    }
+    EXPECT_TRUE(log().contains(QLatin1String("the helper is not beside the program")));
+}

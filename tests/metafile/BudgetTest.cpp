@@ -48,8 +48,8 @@ const char* NameOf(TRefusal refusal) {
         return "damaged";
     case TRefusal::TooComplex:
         return "too complex";
-    case TRefusal::NoHelper:
-        return "no helper";
+    case TRefusal::Pending:
+        return "still being drawn";
     }
     return "?";
 }

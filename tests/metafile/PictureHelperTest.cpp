@@ -92,7 +92,7 @@ TEST(PictureHelper, DrawsTheMetafilesOfThisProcess) {
     const PictureHelper::TCounts before = PictureHelper::Counts();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TRefusal here = TRefusal::NoHelper, there = TRefusal::NoHelper;
+        TRefusal here = TRefusal::NoMetafile, there = TRefusal::NoMetafile;
         const QImage drawn = PictureHelper::Render(c.Bytes, c.Size, c.Part, &there);
         EXPECT_EQ(drawn, Metafile::RenderPart(c.Bytes, c.Size, c.Part, &here));
         EXPECT_EQ(there, here);
@@ -129,7 +129,7 @@ TEST(PictureHelper, DecodesRasterPicturesAsQtDoes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TRefusal why = TRefusal::NoHelper;
+        TRefusal why = TRefusal::NoMetafile;
         const QImage decoded = PictureHelper::Decode(c.Bytes, c.Format, &why);
         const QImage here = QImage::fromData(c.Bytes, c.Format.isEmpty() ? nullptr : c.Format.constData());
         EXPECT_EQ(decoded, here);

@@ -7,14 +7,16 @@
 // end in the test's mark; the program starts it as it starts its own.
 // Stopping the drawings ends one in progress at once; a helper whose socket
 // closes (its program ended or was killed) ends; a broken or missing
-// helper refuses the picture with NoHelper and nothing is drawn in this
-// process instead, and a document's picture keeps its bytes.
+// helper leaves the pictures to this process, which draws them as the
+// helper would.
 
 #include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
 #include "platform/metafile/PictureHelperFrames.h"
 #include "platform/metafile/PictureHelperServe.h"
+#include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
+#include "platform/richview/TRichView.h"
 #include "tests/support/MetafileBytes.h"
 
 #include <QBuffer>
@@ -30,7 +32,9 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <future>
+#include <optional>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -159,7 +163,7 @@ TEST(PictureHelperMisbehaving, CostsOnlyThePicture) {
         }
         EXPECT_EQ(why, c.Refusal);
         // The next picture: a fresh helper draws it.
-        why = TRefusal::NoHelper;
+        why = TRefusal::NoMetafile;
         EXPECT_EQ(Through(picture, c.Metafile, &why), c.Metafile ? drawn : decoded);
         EXPECT_EQ(why, TRefusal::None);
         const PictureHelper::TCounts after = PictureHelper::Counts();
@@ -221,33 +225,236 @@ TEST(PictureHelperEnds, WhenItsSocketCloses) {
     }
 }
 
-TEST(PictureHelperEnds, ABrokenHelperRefusesThePicture) {
+// A helper that starts but never says it is ready: the pictures are drawn
+// in this process instead, as the helper draws them; the warning says why
+// once, and no start is tried again before RetryStartMs.
+TEST(PictureHelperEnds, WithoutAHelperThePicturesAreDrawnHere) {
     PictureHelper::EndIdleHelpers();
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && qstrcmp(context.category, "orvanto.pictures") == 0)
+                warnings.append(text);
+        });
     qputenv("ORVANTO_TEST_HELPER_BROKEN", "1");
+    const PictureHelper::TCounts before = PictureHelper::Counts();
     Metafile::TDrawings drawings;
-    TRefusal why = TRefusal::None;
-    EXPECT_TRUE(drawings.Render(Wmf, {}, &why).isNull());
-    EXPECT_EQ(why, TRefusal::NoHelper);
+    TRefusal why = TRefusal::NoMetafile;
+    EXPECT_EQ(drawings.Render(Wmf, {}, &why), Metafile::Render(Wmf));
+    EXPECT_EQ(why, TRefusal::None);
+    why = TRefusal::NoMetafile;
+    EXPECT_EQ(PictureHelper::Decode(Png(), "png", &why), QImage::fromData(Png(), "PNG"));
+    EXPECT_EQ(why, TRefusal::None);
+    // Refused here as the helper refuses: its bounds hold.
     why = TRefusal::None;
-    EXPECT_TRUE(PictureHelper::Decode(Png(), "png", &why).isNull());
-    EXPECT_EQ(why, TRefusal::NoHelper);
-    // A document's picture keeps its bytes, to be written again unchanged.
+    EXPECT_TRUE(PictureHelper::Render(MetafileBytes::WmfBeyondTheBudget(), {}, {}, &why).isNull());
+    EXPECT_EQ(why, TRefusal::TooComplex);
+    why = TRefusal::None;
+    EXPECT_TRUE(PictureHelper::Decode("no picture", "png", &why).isNull());
+    EXPECT_EQ(why, TRefusal::Damaged);
+    // A document's picture as with a helper.
     TRVPictureItem item;
     EXPECT_TRUE(item.LoadFromData(Png(), QStringLiteral("png")));
-    EXPECT_TRUE(item.Image.isNull());
-    EXPECT_EQ(item.Refusal, TRefusal::NoHelper);
-    QString format;
-    EXPECT_EQ(item.SaveData(format), Png());
-    EXPECT_EQ(format, QStringLiteral("png"));
+    EXPECT_EQ(item.Image, QImage::fromData(Png(), "PNG"));
+    const PictureHelper::TCounts after = PictureHelper::Counts();
+    EXPECT_EQ(after.DrawnHere - before.DrawnHere, 5);
+    EXPECT_EQ(after.Started, before.Started);
+
+    // A helper that would start now is not tried before RetryStartMs...
     qunsetenv("ORVANTO_TEST_HELPER_BROKEN");
-    // Not kept as the picture's own refusal: drawn once a helper starts.
-    EXPECT_EQ(drawings.Render(Wmf, {}, &why), Metafile::Render(Wmf));
+    EXPECT_FALSE(PictureHelper::Decode(Png(), "png").isNull());
+    EXPECT_EQ(PictureHelper::Counts().DrawnHere, after.DrawnHere + 1);
+    EXPECT_EQ(PictureHelper::Counts().Started, before.Started);
+    // ...and is once it has passed.
+    PictureHelper::TLimits limits = PictureHelper::Limits();
+    limits.RetryStartMs = 0;
+    const TScopedLimits retry(limits);
+    EXPECT_EQ(PictureHelper::Render(Wmf, {}, {}, &why), Metafile::Render(Wmf));
+    EXPECT_EQ(PictureHelper::Counts().Started, before.Started + 1);
+    EXPECT_EQ(PictureHelper::Counts().DrawnHere, after.DrawnHere + 1);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 1) << qPrintable(warnings.join(u'\n'));
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("did not say it was ready"))) << qPrintable(warnings[0]);
+}
+
+// The number of the pictures left on their way and come late reaches the
+// pair within the seconds, events handled meanwhile.
+bool Reaches(int onTheirWay, int late, int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const PictureHelper::TCounts counts = PictureHelper::Counts();
+        if (counts.OnTheirWay == onTheirWay && counts.Late == late)
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The GUI thread waits for a picture at most its bound: one slower is
+// Pending, not kept as refused, drawn on, and there at the next ask once it
+// came, without a second drawing; through a program's drawings, drawings
+// gone meanwhile, a raster picture, a document's picture.
+TEST(PictureHelperGuiWait, APictureSlowerThanTheWaitComesAtTheNextAsk) {
+    constexpr int SlowMs = 2500;
+    PictureHelper::TLimits limits = PictureHelper::Limits();
+    limits.GuiWaitMs = 200;
+    const TScopedLimits shortened(limits);
+    const QByteArray png = Png();
+    const QByteArray slowWmf = Misbehaving(Wmf, "slow 2500"), slowPng = Misbehaving(png, "slow 2500");
+    const QImage drawn = Metafile::Render(Wmf), decoded = QImage::fromData(png, "PNG");
+    Metafile::TDrawings kept;
+    std::optional<Metafile::TDrawings> gone;
+    const auto loaded = [&slowPng](TRefusal* why) {
+        TRVPictureItem item;
+        EXPECT_TRUE(item.LoadFromData(Misbehaving(slowPng, "slow 2500"), QStringLiteral("png")));
+        *why = item.Refusal;
+        return item.Image;
+    };
+    const struct {
+        const char* Name;
+        std::function<QImage(TRefusal*)> First, Next;
+        QImage Expected;
+    } cases[] = {
+        {"a metafile through drawings", [&](TRefusal* why) { return kept.Render(slowWmf, {}, why); },
+         [&](TRefusal* why) { return kept.Render(slowWmf, {}, why); }, drawn},
+        {"drawings gone while it is drawn",
+         [&](TRefusal* why) {
+             gone.emplace();
+             const QImage image = gone->Render(Misbehaving(slowWmf, "slow 2500"), {}, why);
+             gone.reset();
+             return image;
+         },
+         [&](TRefusal* why) { return Metafile::TDrawings().Render(Misbehaving(slowWmf, "slow 2500"), {}, why); },
+         drawn},
+        {"a raster picture", [&](TRefusal* why) { return PictureHelper::Decode(slowPng, "png", why); },
+         [&](TRefusal* why) { return PictureHelper::Decode(slowPng, "png", why); }, decoded},
+        {"a document's picture", loaded, loaded, decoded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Reaches(0, 0, 1));
+        // Sent once the drawing on its way has a helper, whenever that is.
+        const qint64 requests = PictureHelper::Counts().Requests;
+        QElapsedTimer timer;
+        timer.start();
+        TRefusal why = TRefusal::None;
+        EXPECT_TRUE(c.First(&why).isNull());
+        EXPECT_EQ(why, TRefusal::Pending);
+        EXPECT_LT(timer.elapsed(), SlowMs) << "the GUI thread waited for the whole picture";
+        // Asked again on its way: Pending again, not a second drawing.
+        EXPECT_TRUE(c.Next(&why).isNull());
+        EXPECT_EQ(why, TRefusal::Pending);
+        ASSERT_TRUE(Reaches(0, 1, 60)) << "it came";
+        why = TRefusal::Pending;
+        EXPECT_EQ(c.Next(&why), c.Expected);
+        EXPECT_EQ(why, TRefusal::None);
+        EXPECT_EQ(PictureHelper::Counts().Requests, requests + 1) << "one drawing";
+        EXPECT_EQ(PictureHelper::Counts().Late, 0) << "taken";
+    }
+    // What the drawings keep is there at the next paint.
+    TRefusal why = TRefusal::Pending;
+    {
+        const PictureHelper::TWithoutWaiting now;
+        EXPECT_EQ(kept.Render(slowWmf, {}, &why), drawn);
+    }
     EXPECT_EQ(why, TRefusal::None);
 }
 
+// A document's picture still on its way when the view put it down shows the
+// placeholder; the view's next paint once it came draws it.
+TEST(PictureHelperGuiWait, AViewsNextPaintDrawsThePictureThatCame) {
+    PictureHelper::TLimits limits = PictureHelper::Limits();
+    limits.GuiWaitMs = 200;
+    const TScopedLimits shortened(limits);
+    const QByteArray slow = Misbehaving(Misbehaving(Wmf, "view"), "slow 3000");
+    TRichView view;
+    view.resize(300, 200);
+    auto picture = std::make_unique<TRVPictureItem>();
+    ASSERT_TRUE(picture->LoadFromData(slow, QStringLiteral("wmf")));
+    EXPECT_EQ(picture->Refusal, TRefusal::Pending);
+    view.Document().AddItem(QString(), std::move(picture));
+    view.Format();
+    const auto red = [&view] {
+        const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += shot.pixel(x, y) == qRgb(255, 0, 0);
+        return count;
+    };
+    EXPECT_EQ(red(), 0) << "the placeholder";
+    ASSERT_TRUE(Reaches(0, 1, 60)) << "it came";
+    EXPECT_GT(red(), 90 * 40) << "drawn at the next paint";
+}
+
+// Off the GUI thread a picture is waited for, also one the GUI thread left
+// on its way; a picture not there is Pending at once without waiting; the
+// GUI thread waits fully where asked (paper).
+TEST(PictureHelperGuiWait, OtherThreadsWaitForThePicture) {
+    PictureHelper::TLimits limits = PictureHelper::Limits();
+    limits.GuiWaitMs = 200;
+    const TScopedLimits shortened(limits);
+    const QByteArray slow = Misbehaving(Wmf, "slow 1500");
+    const auto elsewhere = [&slow] {
+        return std::async(std::launch::async, [&slow] {
+            TRefusal why = TRefusal::Pending;
+            const QImage image = PictureHelper::Render(slow, {}, {}, &why);
+            return std::make_pair(image, why);
+        });
+    };
+    const QImage drawn = Metafile::Render(Wmf);
+    {
+        const auto [image, why] = elsewhere().get();
+        EXPECT_EQ(image, drawn);
+        EXPECT_EQ(why, TRefusal::None);
+    }
+    TRefusal why = TRefusal::None;
+    {
+        const PictureHelper::TWithoutWaiting now;
+        EXPECT_TRUE(PictureHelper::Render(slow, {}, {}, &why).isNull());
+    }
+    EXPECT_EQ(why, TRefusal::Pending);
+    {
+        const auto [image, elsewhereWhy] = elsewhere().get();
+        EXPECT_EQ(image, drawn);
+        EXPECT_EQ(elsewhereWhy, TRefusal::None);
+    }
+    EXPECT_TRUE(Reaches(0, 0, 1)) << "the one left on its way was taken";
+    // Paper's pictures are waited for on the GUI thread too.
+    const PictureHelper::TWaitingFully paper;
+    why = TRefusal::Pending;
+    EXPECT_EQ(PictureHelper::Render(Misbehaving(slow, "slow 1500"), {}, {}, &why), drawn);
+    EXPECT_EQ(why, TRefusal::None);
+}
+
+// The program's end during a drawing the GUI thread left on its way ends it
+// at once (the wall clock is a minute), and nothing of it is kept.
+TEST(PictureHelperGuiWait, TheProgramsEndEndsWhatIsOnItsWay) {
+    PictureHelper::TLimits limits = PictureHelper::Limits();
+    limits.GuiWaitMs = 200;
+    limits.WallMs = 60'000;
+    const TScopedLimits shortened(limits);
+    ASSERT_FALSE(PictureHelper::Render(Wmf, {}).isNull());
+    const QByteArray hanging = Misbehaving(Wmf, "hang");
+    TRefusal why = TRefusal::None;
+    EXPECT_TRUE(PictureHelper::Render(hanging, {}, {}, &why).isNull());
+    EXPECT_EQ(why, TRefusal::Pending);
+    EXPECT_TRUE(Reaches(1, 0, 1));
+    QElapsedTimer timer;
+    timer.start();
+    Metafile::SetDrawingsStopped(true);
+    EXPECT_TRUE(PictureHelper::OnTheirWayEnded(10'000));
+    EXPECT_LT(timer.elapsed(), 10'000);
+    EXPECT_TRUE(Reaches(0, 0, 1)) << "nothing kept";
+    Metafile::SetDrawingsStopped(false);
+}
+
 // An installed program finds its helper beside it and nowhere else: a copy
-// of a program outside the build tree refuses the picture without one, and
-// draws it with the program's helper beside it.
+// of a program outside the build tree draws the pictures in its own process
+// without one, saying why once, and through the program's helper beside it.
 TEST(PictureHelperEnds, AnInstalledProgramFindsItsHelperBesideIt) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -257,13 +464,17 @@ TEST(PictureHelperEnds, AnInstalledProgramFindsItsHelperBesideIt) {
     QFile file(picture);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(Wmf) == Wmf.size());
     file.close();
+    QString errors;
     const auto run = [&] {
         QProcess process;
-        process.start(probe, {picture});
+        process.start(probe, {picture, picture});
         EXPECT_TRUE(process.waitForFinished(120'000));
+        errors = QString::fromLocal8Bit(process.readAllStandardError());
         return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
     };
-    EXPECT_EQ(run(), QStringLiteral("refused %1").arg(int(TRefusal::NoHelper)));
+    EXPECT_EQ(run(), QStringLiteral("drawn 96x48 here\ndrawn 96x48 here"));
+    EXPECT_EQ(errors.count(QLatin1String("is not beside the program")), 1) << qPrintable(errors);
     ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_HELPER), folder.filePath(QLatin1String(PictureHelper::HelperName))));
-    EXPECT_EQ(run(), QStringLiteral("drawn 96x48"));
+    EXPECT_EQ(run(), QStringLiteral("drawn 96x48 by a helper\ndrawn 96x48 by a helper"));
+    EXPECT_FALSE(errors.contains(QLatin1String("is not beside the program"))) << qPrintable(errors);
 }

@@ -6,11 +6,13 @@
 // reaches the user's session bus either (a desktop portal would bind the
 // main window's hot keys): a test that needs one starts its own. In widget
 // tests a modal dialog or box that stays open past the bound of
-// TModalAnswer (one nobody answers) fails the test and is closed.
+// TModalAnswer (one nobody answers) fails the test and is closed. There the
+// GUI thread waits for a picture as long as the picture helper does.
 
 #include <gtest/gtest.h>
 
 #ifdef ORVANTO_TEST_GUI
+#include "platform/metafile/PictureHelper.h"
 #include "tests/support/ModalAnswer.h"
 
 #include <QApplication>
@@ -126,6 +128,12 @@ int main(int argc, char** argv) {
         std::setlocale(LC_NUMERIC, "C");
 #ifdef ORVANTO_TEST_GUI
         const TModalAnswer bound(nullptr, 0, TModalAnswer::BoundMs, 200);
+        // The GUI thread waits for a picture as long as the helper's wall
+        // clock, so that a loaded machine does not leave a test's picture
+        // on its way; the tests of that wait shorten it.
+        PictureHelper::TLimits limits = PictureHelper::Limits();
+        limits.GuiWaitMs = limits.WallMs;
+        PictureHelper::SetLimits(limits);
 #endif
         result = RUN_ALL_TESTS();
     }

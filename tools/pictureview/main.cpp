@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
             window.Frame()->SetUnsupportedPicture(PictureNotShownText(path, refusal));
     } else {
         picture = PictureHelper::DecodeFile(path, &refusal);
-        if (picture.isNull() && refusal == Metafile::TRefusal::NoHelper) {
+        if (picture.isNull() && refusal == Metafile::TRefusal::Pending) {
             window.Frame()->SetUnsupportedPicture(PictureNotShownText(path, refusal));
         } else if (picture.isNull()) {
             std::fprintf(stderr, "pictureview: %s: not a picture that can be read\n", qPrintable(path));

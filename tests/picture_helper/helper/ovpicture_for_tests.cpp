@@ -2,7 +2,7 @@
 // picture whose bytes end in "ORVANTO-HELPER-TEST:<what>" makes it
 // misbehave as a picture could make it: crash, spin past its processor
 // time, ask for more memory than its limit, hang, lie in its reply or end
-// in the middle of it. With ORVANTO_TEST_HELPER_BROKEN set it ends before
+// in the middle of it; "slow <ms>" makes it take that long, then draw it. With ORVANTO_TEST_HELPER_BROKEN set it ends before
 // it says hello, as a broken helper does. The program's own helper
 // (app/ovpicture) has none of this.
 
@@ -84,6 +84,9 @@ void Misbehave(const Frames::TRequest& request, int socket) {
             std::memset(bytes, i + 1, Chunk);
             eaten.push_back(bytes);
         }
+    } else if (what.startsWith("slow ")) {
+        // A picture that takes so many milliseconds, then drawn as usual.
+        ::usleep(useconds_t(what.mid(5).toInt()) * 1000);
     } else if (what == "hang") {
         Hang();
     } else if (what == "lie-size") {
