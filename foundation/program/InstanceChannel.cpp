@@ -584,16 +584,19 @@ bool HandOverInstanceRequest(const TInstanceAddress& address, uint32_t kind, con
            TSendResult::NoInstance;
 }
 
-bool TInstanceServer::HandOverOrListen(uint32_t kind, const QByteArray& data, int timeoutMs, int patienceMs) {
+TInstanceServer::THandOver TInstanceServer::HandOverOrListen(uint32_t kind, const QByteArray& data,
+                                                             int timeoutMs, int patienceMs) {
     const QDeadlineTimer deadline(std::max(patienceMs, 0));
     for (;;) {
         switch (d->Listen()) {
         case Impl::TListen::Listening:
-            return false;
+            return THandOver::Listening;
         case Impl::TListen::Failed:
             // Nobody owns the address, and this process cannot listen
             // there: there is nobody to wait for.
-            return HandOverInstanceRequest(d->address, kind, data, timeoutMs, patienceMs);
+            return HandOverInstanceRequest(d->address, kind, data, timeoutMs, patienceMs)
+                       ? THandOver::HandedOver
+                       : THandOver::Alone;
         case Impl::TListen::Owned:
             break;
         }
@@ -602,9 +605,9 @@ bool TInstanceServer::HandOverOrListen(uint32_t kind, const QByteArray& data, in
         const int left = int(std::max<qint64>(deadline.remainingTime(), 1));
         TInstanceReply reply;
         if (SendAndRead(d->address, kind, data, std::min(timeoutMs, left), left, reply) != TSendResult::NoInstance)
-            return true;
+            return THandOver::HandedOver;
         if (deadline.hasExpired())
-            return false;
+            return THandOver::Unanswered;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(20, deadline.remainingTime())));
     }
 }

@@ -99,16 +99,29 @@ public:
     bool Listen();
     bool IsListening() const;
 
+    // What became of a start's request (HandOverOrListen).
+    enum class THandOver {
+        // Nobody owned the address: this process listens now, and the
+        // request is its own to carry out.
+        Listening,
+        // Nobody owns the address and this process cannot listen there.
+        Alone,
+        // The instance that owns the address took the request
+        // (HandOverInstanceRequest).
+        HandedOver,
+        // The address stayed owned for the whole patience and nobody there
+        // could be reached: a live program whose channel this process does
+        // not reach (another machine, another user, its socket gone).
+        Unanswered,
+    };
     // A start that brings a request for the instance (a file to install):
-    // this process listens when no instance owns the address (and false is
-    // answered: the request is its own to carry out); true when the
-    // instance that owns it took the request (HandOverInstanceRequest). An
-    // owner that is still starting listens within a moment and holds the
-    // requests until its handler is attached, so the request waits for it;
-    // an owner that ends meanwhile frees the address for this process.
-    // After patienceMs with the address owned and nobody taking the
-    // request: false, not listening.
-    bool HandOverOrListen(uint32_t kind, const QByteArray& data, int timeoutMs, int patienceMs);
+    // this process listens when no instance owns the address, or hands the
+    // request to the instance that owns it. An owner that is still starting
+    // listens within a moment and holds the requests until its handler is
+    // attached, so the request waits for it; an owner that ends meanwhile
+    // frees the address for this process. After patienceMs with the address
+    // owned and nobody taking the request: Unanswered, not listening.
+    THandOver HandOverOrListen(uint32_t kind, const QByteArray& data, int timeoutMs, int patienceMs);
     // Requests that came before the handler are held (the sender waits for
     // the reply) and answered from the event loop once it is attached.
     void SetRequestHandler(TInstanceRequestHandler handler);

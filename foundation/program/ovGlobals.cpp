@@ -81,6 +81,7 @@ GlobalsState& State() {
 std::atomic<TTntMemIniFileEx*> ConfigObject{nullptr};
 std::atomic<bool> NoBible{true};
 std::atomic<bool> MainWindowBuilt{false};
+std::atomic<bool> SettingsLeftToOwner{false};
 
 void ForgetFolders(GlobalsState& g) {
     if (!g.temporaryCacheFolder.isEmpty())
@@ -431,6 +432,10 @@ void SetMainWindowBuilt(bool value) {
     MainWindowBuilt = value;
 }
 
+void LeaveSettingsToOwner() {
+    SettingsLeftToOwner = true;
+}
+
 uint32_t StartTickCount() {
     GlobalsState& g = State();
     std::lock_guard guard(g.lock);
@@ -646,7 +651,7 @@ void TakeOverSettings() {
 
 void SaveConfigOnExit() {
     TTntMemIniFileEx* ini = GetConfigIni();
-    if (!ini || GlobalUtils::ParamIndex(QStringLiteral("-exit")) > 0 ||
+    if (!ini || SettingsLeftToOwner || GlobalUtils::ParamIndex(QStringLiteral("-exit")) > 0 ||
         (MainWindowBuilt && !Config::Read(*ini, ProgramSettings::kMainShown)))
         return;
     QString message;
@@ -979,6 +984,7 @@ void ResetGlobals() {
     ForgetLibraryPaths();
     NoBible = true;
     MainWindowBuilt = false;
+    SettingsLeftToOwner = false;
     GlobalsState& g = State();
     std::lock_guard guard(g.lock);
     ReleaseClosingLock(g);

@@ -100,11 +100,17 @@ struct TClosingWaitNotice {
     std::function<void()> Hide;
 };
 TClosingWaitNotice SetClosingWaitNotice(TClosingWaitNotice notice);
-// The save at exit: skipped after "-exit", and after a main window that was
-// built but never shown ([general] "main.shown" not set); a start that ends
-// before it builds the window (console commands, no Bible) saves what it
-// changed. Up to 9 attempts 100 ms apart, then "Failed to update the
-// configuration file (config.ini): " + error.
+// A start that ends because another program owns the settings (it took
+// this start's file, or it does not answer): the exit save leaves the file
+// to that program. What this start read may be older than what the other
+// program saved since, and written back it would undo that.
+void LeaveSettingsToOwner();
+// The save at exit: skipped after "-exit", after LeaveSettingsToOwner, and
+// after a main window that was built but never shown ([general]
+// "main.shown" not set); a start that ends before it builds the window
+// (console commands, no Bible) saves what it changed. Up to 9 attempts
+// 100 ms apart, then "Failed to update the configuration file
+// (config.ini): " + error.
 void SaveConfigOnExit();
 
 // --- Folders ----------------------------------------------------------------

@@ -15,7 +15,9 @@ TModuleManagement::TModuleManagement(TUpdateCheckOptions options) : FUpdateCheck
 
 TModuleManagement::~TModuleManagement() { delete FInstallWindow.data(); }
 
-bool TModuleManagement::HandOverInstallRequest(TInstanceServer& instance) { return ::HandOverInstallRequest(instance); }
+TInstallHandOver TModuleManagement::HandOverInstallRequest(TInstanceServer& instance) {
+    return ::HandOverInstallRequest(instance);
+}
 void TModuleManagement::RemoveStalePortableRegistration() { FFileRegistration.RemoveStalePortableRegistration(); }
 bool TModuleManagement::IsModuleFileTypeRegistered() { return FFileRegistration.IsModuleFileTypeRegistered(); }
 void TModuleManagement::RegisterModuleFileTypes(const QString& programPath) {

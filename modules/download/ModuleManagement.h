@@ -18,7 +18,7 @@ public:
     explicit TModuleManagement(TUpdateCheckOptions options);
     ~TModuleManagement() override;
 
-    bool HandOverInstallRequest(TInstanceServer& instance) override;
+    TInstallHandOver HandOverInstallRequest(TInstanceServer& instance) override;
     void RemoveStalePortableRegistration() override;
     bool IsModuleFileTypeRegistered() override;
     void RegisterModuleFileTypes(const QString& programPath) override;

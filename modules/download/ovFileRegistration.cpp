@@ -218,13 +218,13 @@ void TModuleFileRegistration::RemoveStalePortableRegistration() {
         UnregisterModuleFileTypes();
 }
 
-bool HandOverInstallRequest(TInstanceServer& instance) {
+TInstallHandOver HandOverInstallRequest(TInstanceServer& instance) {
     const int position = GlobalUtils::ParamIndex(QStringLiteral("-install"));
     if (position == 0)
-        return false;
+        return TInstallHandOver::None;
     const QString file = GlobalUtils::ParamStr(position + 1);
     if (file.isEmpty())
-        return false;
+        return TInstallHandOver::None;
     // A file that is not there is handed over too: the running instance
     // tells the user in its own window (a start of its own tells once its
     // window shows), and no second program runs on its settings for it.
@@ -234,9 +234,25 @@ bool HandOverInstallRequest(TInstanceServer& instance) {
     // on its settings. Starts made together (a file manager opening several
     // files) find the one that took the name first. Only when no instance
     // owns the name, or the owner ended meanwhile, does this start take the
-    // name and go on as the program.
+    // name and go on as the program; an owner that cannot be reached (on
+    // another machine, another user's, its socket gone) keeps the settings,
+    // and this start ends.
     constexpr int ConnectMs = 3000;
     constexpr int PatienceMs = 20000;
-    return instance.HandOverOrListen(OV_CD_INSTALLFILE, EncodeInstallFileRequest(QFileInfo(file).absoluteFilePath()),
-                                     ConnectMs, PatienceMs);
+    bool set = false;
+    const int shorter = qEnvironmentVariableIntValue("ORVANTO_HANDOVER_PATIENCE_MS", &set);
+    const int patience = set && shorter >= 0 && shorter < PatienceMs ? shorter : PatienceMs;
+    switch (instance.HandOverOrListen(OV_CD_INSTALLFILE,
+                                      EncodeInstallFileRequest(QFileInfo(file).absoluteFilePath()), ConnectMs,
+                                      patience)) {
+    case TInstanceServer::THandOver::HandedOver:
+        return TInstallHandOver::HandedOver;
+    case TInstanceServer::THandOver::Unanswered:
+        DebugLog(QStringLiteral("The program that owns the settings does not answer"));
+        return TInstallHandOver::NotAnswered;
+    case TInstanceServer::THandOver::Listening:
+    case TInstanceServer::THandOver::Alone:
+        break;
+    }
+    return TInstallHandOver::None;
 }

@@ -17,6 +17,8 @@
 // MIME package of the user or the system claims, is left alone unless the
 // registration is forced.
 
+#include "shell/api/ShellServices.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -68,7 +70,10 @@ private:
     std::function<void(const QString& dataFolder)> FRefresh;
 };
 
-// "-install" with an existing file on the command line and an instance that
-// took it: true, the new instance ends. Otherwise the instance listens when
+// "-install" with a file on the command line: HandedOver when the instance
+// that owns the settings took it (the new instance ends), NotAnswered when
+// the settings stayed owned by a program that could not be reached for the
+// hand-over's patience (20 s; ORVANTO_HANDOVER_PATIENCE_MS, which the tests
+// set, may only shorten it). Otherwise None, and the instance listens when
 // the name was free (TInstanceServer::HandOverOrListen).
-bool HandOverInstallRequest(TInstanceServer& instance);
+TInstallHandOver HandOverInstallRequest(TInstanceServer& instance);

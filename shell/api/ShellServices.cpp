@@ -14,7 +14,7 @@ public:
 
 class TNoModuleManagement final : public IModuleManagement {
 public:
-    bool HandOverInstallRequest(TInstanceServer&) override { return false; }
+    TInstallHandOver HandOverInstallRequest(TInstanceServer&) override { return TInstallHandOver::None; }
     void RemoveStalePortableRegistration() override {}
     bool IsModuleFileTypeRegistered() override { return false; }
     void RegisterModuleFileTypes(const QString&) override {}

@@ -163,14 +163,25 @@ struct TInstalledTitle {
     uint32_t Version = 0;
 };
 
+// What a start with "-install" did with its file.
+enum class TInstallHandOver {
+    // No file, or no other program owns the settings: the start goes on.
+    None,
+    // The program that owns the settings took the file: the start ends.
+    HandedOver,
+    // Another program owns the settings and could not be reached for the
+    // hand-over's patience: the start tells the user and ends.
+    NotAnswered,
+};
+
 // Module management: the hand-over of "-install" to a running instance, the
 // module file types and the update check.
 class IModuleManagement {
 public:
     virtual ~IModuleManagement() = default;
-    // True when "-install" named an existing file and a running instance took
-    // it; otherwise the start's instance listens when the name was free.
-    virtual bool HandOverInstallRequest(TInstanceServer& instance) = 0;
+    // What became of "-install" and its file; the start's instance listens
+    // when the name was free.
+    virtual TInstallHandOver HandOverInstallRequest(TInstanceServer& instance) = 0;
     virtual void RemoveStalePortableRegistration() = 0;
     virtual bool IsModuleFileTypeRegistered() = 0;
     virtual void RegisterModuleFileTypes(const QString& programPath) = 0;

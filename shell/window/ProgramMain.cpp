@@ -215,8 +215,21 @@ int ProgramMain(const TProgramMainHooks& hooks) {
     // requests until its window takes them; a start with a file hands it to
     // the one that took the name and ends.
     auto instance = std::make_unique<TInstanceServer>(Utils::ProgramInstance());
-    if (ModuleManagement().HandOverInstallRequest(*instance))
+    switch (ModuleManagement().HandOverInstallRequest(*instance)) {
+    case TInstallHandOver::None:
+        break;
+    case TInstallHandOver::HandedOver:
+        LeaveSettingsToOwner();
         return 0;
+    case TInstallHandOver::NotAnswered:
+        // Another program owns the settings and cannot be reached: a second
+        // program on them would lose one of the two's changes.
+        LeaveSettingsToOwner();
+        ShowMessageBox(FormatMessage(GetMessageText("rc_instance_not_answering"),
+                                     {ConfigFilePath(), state.InstallFilePath}),
+                       MB_OK | MB_ICONERROR);
+        return 1;
+    }
     if (const int position = GlobalUtils::ParamIndex(QStringLiteral("-index")); position > 0) {
         WriteIndexFiles(position);
         return 0;

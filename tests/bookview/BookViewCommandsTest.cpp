@@ -41,7 +41,7 @@ std::string Content(int id, const char* text) {
 // What the module menu and the picture viewer are asked for.
 class RecordingManagement final : public IModuleManagement {
 public:
-    bool HandOverInstallRequest(TInstanceServer&) override { return false; }
+    TInstallHandOver HandOverInstallRequest(TInstanceServer&) override { return TInstallHandOver::None; }
     void RemoveStalePortableRegistration() override {}
     bool IsModuleFileTypeRegistered() override { return true; }
     void RegisterModuleFileTypes(const QString&) override {}

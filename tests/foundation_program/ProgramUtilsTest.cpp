@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -195,17 +196,51 @@ TEST_F(ProgramUtilsTest, AStartHandsItsRequestOverOrTakesTheName) {
         SCOPED_TRACE(trace);
         auto owner = Serve(address);
         TInstanceServer start(address);
-        EXPECT_TRUE(start.HandOverOrListen(7, "x", 1000, 20000));
+        EXPECT_EQ(start.HandOverOrListen(7, "x", 1000, 20000), TInstanceServer::THandOver::HandedOver);
         EXPECT_FALSE(start.IsListening());
         // Kind 12 ends the owner without an answer.
-        EXPECT_FALSE(start.HandOverOrListen(12, {}, 1000, 20000));
+        EXPECT_EQ(start.HandOverOrListen(12, {}, 1000, 20000), TInstanceServer::THandOver::Listening);
         EXPECT_TRUE(start.IsListening());
         EXPECT_TRUE(ProcessEnded(*owner, ProbeBoundMs));
     }
 
     TInstanceServer free(QString(name + QStringLiteral(".free")));
-    EXPECT_FALSE(free.HandOverOrListen(7, "x", 1000, 20000));
+    EXPECT_EQ(free.HandOverOrListen(7, "x", 1000, 20000), TInstanceServer::THandOver::Listening);
     EXPECT_TRUE(free.IsListening());
+}
+
+// A start whose address stays owned by a program it cannot reach (one that
+// holds the lock and never listens, or whose line names a socket nobody
+// listens on here: another machine's, or one removed) gives up after its
+// patience, without listening, and says so.
+TEST_F(ProgramUtilsTest, AStartGivesUpOnAnOwnerItCannotReach) {
+    const struct {
+        const char* name;
+        QByteArray line; // what the owner file says
+    } cases[] = {{"no line", {}},
+                 {"a socket nobody listens on", InstanceOwnerLine(Root(QStringLiteral("gone/socket")))}};
+    const TInstanceAddress address(QStringLiteral("ovtest.unreachable"),
+                                   Root(QStringLiteral("owner.instance")));
+    constexpr int PatienceMs = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int owner =
+            open(QFile::encodeName(address.OwnerFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(owner, 0);
+        ASSERT_EQ(flock(owner, LOCK_EX | LOCK_NB), 0);
+        ASSERT_EQ(ftruncate(owner, 0), 0);
+        ASSERT_EQ(pwrite(owner, c.line.constData(), size_t(c.line.size()), 0), c.line.size());
+        TInstanceServer start(address);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(start.HandOverOrListen(7, "x", 1000, PatienceMs), TInstanceServer::THandOver::Unanswered);
+        EXPECT_GE(clock.elapsed(), PatienceMs);
+        EXPECT_LT(clock.elapsed(), ProbeBoundMs) << "bounded by the patience";
+        EXPECT_FALSE(start.IsListening());
+        close(owner);
+        // The owner gone, the next start takes the name.
+        EXPECT_EQ(start.HandOverOrListen(7, "x", 1000, PatienceMs), TInstanceServer::THandOver::Listening);
+    }
 }
 
 TEST_F(ProgramUtilsTest, AnotherProcessFindsThisOneButThisOneDoesNotFindItself) {

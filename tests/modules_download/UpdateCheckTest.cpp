@@ -219,7 +219,7 @@ TEST_F(UpdateCheck, ModuleManagementRunsTheCheck) {
     // No "-install" on the test's command line: nothing to hand over, and
     // the name stays free.
     TInstanceServer instance(u"ovtest.update.check"_s);
-    EXPECT_FALSE(management.HandOverInstallRequest(instance));
+    EXPECT_EQ(management.HandOverInstallRequest(instance), TInstallHandOver::None);
     EXPECT_FALSE(instance.IsListening());
     management.StartUpdateCheckNow(nullptr);
     ASSERT_TRUE(RunUntil([&] { return !results.isEmpty(); }));

@@ -79,7 +79,7 @@ public:
 
 class TRecordingModuleManagement final : public IModuleManagement {
 public:
-    bool HandOverInstallRequest(TInstanceServer&) override { return false; }
+    TInstallHandOver HandOverInstallRequest(TInstanceServer&) override { return TInstallHandOver::None; }
     void RemoveStalePortableRegistration() override {}
     bool IsModuleFileTypeRegistered() override { return true; }
     void RegisterModuleFileTypes(const QString&) override {}

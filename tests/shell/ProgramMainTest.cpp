@@ -105,7 +105,7 @@ public:
 // Module management that records the file-type calls.
 class TFakeManagement : public IModuleManagement {
 public:
-    bool HandOverInstallRequest(TInstanceServer&) override { return HandOver; }
+    TInstallHandOver HandOverInstallRequest(TInstanceServer&) override { return HandOver; }
     void RemoveStalePortableRegistration() override { Calls << u"stale"_s; }
     bool IsModuleFileTypeRegistered() override { return Registered; }
     void RegisterModuleFileTypes(const QString&) override {
@@ -119,7 +119,7 @@ public:
     }
     void StartAutoUpdateCheck(QWidget*) override { Calls << u"update"_s; }
     void SignalUpdateCheckStop() override { Calls << u"stop"_s; }
-    bool HandOver = false;
+    TInstallHandOver HandOver = TInstallHandOver::None;
     bool Registered = false;
     QStringList Calls;
 };
@@ -218,7 +218,7 @@ TEST_F(ProgramMainTest, ExitEndsAtOnceWhateverElseIsGiven) {
     };
     for (const QStringList& switches : cases) {
         SCOPED_TRACE(switches.join(u' ').toStdString());
-        management.HandOver = true;
+        management.HandOver = TInstallHandOver::HandedOver;
         EXPECT_EQ(Run(switches), 0);
         EXPECT_EQ(loops, 0);
         EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
@@ -228,15 +228,53 @@ TEST_F(ProgramMainTest, ExitEndsAtOnceWhateverElseIsGiven) {
     }
 }
 
-TEST_F(ProgramMainTest, InstallHandedOverEndsTheProgram) {
-    management.HandOver = true;
-    EXPECT_EQ(Run({u"-install"_s, bible}), 0);
-    EXPECT_EQ(loops, 0);
-    management.HandOver = false;
-    ResetGlobals();
-    // Not taken: the program goes on and opens its own window.
-    EXPECT_EQ(Run({u"-install"_s, bible}), 0);
-    EXPECT_EQ(loops, 1);
+// "-install" handed to the program that owns the settings, or owned by one
+// that does not answer: the start ends before its window and leaves the
+// settings file to that program (what it read may be older than what the
+// owner saved since). Not taken by anybody: the start goes on and opens its
+// own window.
+TEST_F(ProgramMainTest, InstallHandedOverOrNotAnsweredEndsTheProgram) {
+    const struct {
+        const char* name;
+        TInstallHandOver handOver;
+        int status;
+        int loops;
+        bool saved;
+        const char* box; // the start of the box's text; none when null
+    } cases[] = {
+        {"handed over", TInstallHandOver::HandedOver, 0, 0, false, nullptr},
+        {"the owner does not answer", TInstallHandOver::NotAnswered, 1, 0, false,
+         "Orvanto is already running with the settings ["},
+        {"nobody to hand it to", TInstallHandOver::None, 0, 1, true, nullptr},
+    };
+    const QString config = Program(u"config.ini"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGlobals();
+        Write(config, "[general]\ndebug=1\n");
+        management.HandOver = c.handOver;
+        loops = 0;
+        EXPECT_EQ(Run({u"-install"_s, bible}), c.status);
+        EXPECT_EQ(loops, c.loops);
+        // The debug mode's notice aside.
+        QStringList texts;
+        for (const TMessageBoxRequest& box : boxes)
+            if (!box.text.startsWith(u"Running in debug mode"_s))
+                texts << box.text;
+        if (c.box) {
+            ASSERT_EQ(texts.size(), 1) << texts.join(u'\n').toStdString();
+            EXPECT_TRUE(texts[0].startsWith(QString::fromUtf8(c.box))) << texts[0].toStdString();
+            EXPECT_TRUE(texts[0].contains(u'[' + config + u']')) << "the settings named";
+            EXPECT_TRUE(texts[0].contains(u'[' + bible + u']')) << "the file named";
+        } else {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
+        }
+        const std::string before = Read(config);
+        GetConfigIni()->WriteString(u"general"_s, u"probe"_s, u"1"_s);
+        GetConfigIni()->WriteString(u"general"_s, u"main.shown"_s, u"1"_s);
+        FinalizeGlobals();
+        EXPECT_EQ(Read(config) != before, c.saved) << "the settings file written";
+    }
 }
 
 TEST_F(ProgramMainTest, IndexWritesPreparedFiles) {

@@ -25,6 +25,10 @@ mkdir -p "$root/program" "$root/home"
 mkdir -m 700 "$root/runtime"
 export HOME=$root/home XDG_CONFIG_HOME=$root/home/.config XDG_DATA_HOME=$root/home/.local/share \
   XDG_STATE_HOME=$root/home/.local/state XDG_CACHE_HOME=$root/home/.cache XDG_RUNTIME_DIR=$root/runtime
+# A session bus address that leads nowhere, as the test programs have: the
+# desktop's bus (or a private one standing in for it) is never asked, nor
+# made to start its services (the global shortcuts' portal).
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$root/runtime/no-session-bus
 
 fail() {
   echo "FAIL: $*"

@@ -108,7 +108,13 @@
 //                   each bookmark ("bookmark: SLOT B.C.V") and each book
 //                   view's module, topic and first words ("book: NAME ID
 //                   "TOPIC" TEXT", "-" for no module); the main area of the
-//                   status bar ("status: TEXT")
+//                   status bar ("status: TEXT"); the active Bible view's
+//                   background picture ("background: waiting" while it is
+//                   read or drawn, "background: shown" once laid on,
+//                   "background: none")
+//   background:MS   lets the window work until the active Bible view's
+//                   background picture is no longer waited for, at most
+//                   MS milliseconds (fails after them)
 // With --loop the steps run inside the program's own event loop, and the
 // tool ends when the program does (the steps end it: action:actExit,
 // close:, or a signal from outside), not after the last step.
@@ -120,6 +126,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/ovConst.h"
+#include "markup/ui/ovRvFuncs.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
@@ -492,6 +499,17 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         Settle(value.toInt());
         return true;
     }
+    if (kind == QLatin1String("background")) {
+        auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+        QElapsedTimer waited;
+        waited.start();
+        while (view && RvBackgroundWaiting(view->Reader())) {
+            if (waited.elapsed() >= value.toInt())
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return view != nullptr;
+    }
     // --- Layouts and the "Dock to" menu ---
     if (kind == QLatin1String("shot")) {
         Settle(200);
@@ -615,6 +633,10 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         }
         if (form.Nav().stBarMain)
             std::printf("status: %s\n", qPrintable(form.Nav().stBarMain->text()));
+        if (auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView()))
+            std::printf("background: %s\n", RvBackgroundWaiting(view->Reader())          ? "waiting"
+                                            : view->Reader().BackgroundBitmap().isNull() ? "none"
+                                                                                         : "shown");
         for (IBookView* view : form.Views().BookViews()) {
             TModule* module = view->CurrentModule();
             TRichViewEdit* reader = view->Editor();
