@@ -586,7 +586,8 @@ void TMainReaderForm::InsertPictureInto(TRichViewEdit& editor) {
     // Any kind a topic keeps, judged by its bytes, kept as they are. A file
     // that is missing or no picture is unreadable; a picture that cannot be
     // decoded or drawn is refused with the picture viewer's words (damaged,
-    // too complex to draw).
+    // too complex to draw); one still being drawn after the wait is sound
+    // and goes in, the view showing it once it comes.
     QFile file(path);
     const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const QString format = TRVPictureItem::FormatOf(data);
@@ -595,7 +596,8 @@ void TMainReaderForm::InsertPictureInto(TRichViewEdit& editor) {
         AppMessageBox(FormatMessage(GetMessageText("rc_picture_unreadable"), {path}), MB_OK | MB_ICONERROR);
         return;
     }
-    if (!picture.LoadFromData(data, format) || picture.Image.isNull()) {
+    if (!picture.LoadFromData(data, format) ||
+        (picture.Image.isNull() && picture.Refusal != Metafile::TRefusal::Pending)) {
         AppMessageBox(PictureNotShownText(path, picture.Refusal), MB_OK | MB_ICONERROR);
         return;
     }

@@ -5,6 +5,7 @@
 #include "foundation/text/TTntStringList.h"
 #include "foundation/ui/CustomColorSet.h"
 #include "foundation/versification/BookNames.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
@@ -1110,6 +1111,19 @@ TEST_F(MainWindowKeys, EveryPictureKindATopicKeepsGoesInAndIsPrinted) {
         EXPECT_TRUE(boxes[0].contains(c.Said)) << boxes[0].toStdString();
         EXPECT_TRUE(boxes[0].contains(chosen)) << boxes[0].toStdString();
     }
+
+    // A sound picture still being drawn when the wait ends goes in: the view
+    // shows it once it comes.
+    boxes.clear();
+    chosen = write(u"map.wmf"_s, MetafileBytes::WmfMap(10'000, 2000, 1500));
+    {
+        const PictureHelper::TWithoutWaiting notWaiting;
+        Form().Actions().Action("rvActionInsertPicture")->trigger();
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    const TRVPictureItem* slow = OnlyPicture(editor.Document());
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(slow->Format, u"wmf"_s);
 }
 
 } // namespace
