@@ -17,7 +17,6 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -75,14 +74,17 @@ void Misbehave(const Frames::TRequest& request, int socket) {
     } else if (what == "eat") {
         constexpr size_t Chunk = 64 << 20;
         // Held where the optimiser sees them kept: memory nothing keeps may
-        // be left unallocated (clang drops such a malloc and its memset).
-        static std::vector<void*> eaten;
+        // be left unallocated (clang drops such a malloc and its memset). An
+        // array, so that only the chunks are asked for: an allocation of
+        // its own could be the one refused, and operator new is no malloc
+        // that answers null.
+        static void* volatile eaten[64];
         for (int i = 0; i < 64; ++i) { // 4 GB at most, far beyond the limit
             void* bytes = std::malloc(Chunk);
             if (!bytes)
                 throw std::bad_alloc();
             std::memset(bytes, i + 1, Chunk);
-            eaten.push_back(bytes);
+            eaten[i] = bytes;
         }
     } else if (what.startsWith("slow ")) {
         // A picture that takes so many milliseconds, then drawn as usual.
