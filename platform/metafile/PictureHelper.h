@@ -33,6 +33,8 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
+
 namespace PictureHelper {
 
 // Metafile::RenderPart's drawing, made in the helper: the same image, or
@@ -113,6 +115,23 @@ public:
 private:
     int FBefore;
 };
+// For its life, this thread's waits for pictures end as soon as giveUp is
+// true (a writer's Cancel, its window closed, the program's end): the
+// picture waited for is refused as Pending and its request given up (a
+// helper drawing it ends). Nested ones: the innermost holds.
+class TGivingUp {
+public:
+    explicit TGivingUp(const std::atomic<bool>& giveUp);
+    ~TGivingUp();
+    TGivingUp(const TGivingUp&) = delete;
+    TGivingUp& operator=(const TGivingUp&) = delete;
+
+private:
+    const std::atomic<bool>* FBefore;
+};
+// Whether this thread's waits are to end now (its TGivingUp says so).
+bool GivingUp();
+
 TLimits Limits();
 // Answers the previous limits (tests shorten the wall clock).
 TLimits SetLimits(const TLimits& limits);

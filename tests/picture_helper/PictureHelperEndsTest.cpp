@@ -33,6 +33,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <atomic>
 #include <future>
 #include <optional>
 #include <spawn.h>
@@ -428,6 +429,36 @@ TEST(PictureHelperGuiWait, OtherThreadsWaitForThePicture) {
     why = TRefusal::Pending;
     EXPECT_EQ(PictureHelper::Render(Misbehaving(slow, "slow 1500"), {}, {}, &why), drawn);
     EXPECT_EQ(why, TRefusal::None);
+}
+
+// A writer's Cancel ends its wait for a picture at once: the picture is
+// given up (its helper ends, not counted against the picture), and the
+// next picture gets a fresh helper.
+TEST(PictureHelperGivingUp, ACancelEndsTheWaitAndTheHelper) {
+    ASSERT_FALSE(PictureHelper::Render(Wmf, {}).isNull());
+    const PictureHelper::TCounts before = PictureHelper::Counts();
+    std::atomic<bool> cancel = false;
+    std::promise<void> asked;
+    auto writer = std::async(std::launch::async, [&] {
+        const PictureHelper::TGivingUp giving(cancel);
+        asked.set_value();
+        TRefusal why = TRefusal::None;
+        const QImage image = PictureHelper::Render(Misbehaving(Wmf, "hang"), {}, {}, &why);
+        return std::make_pair(image.isNull(), why);
+    });
+    asked.get_future().wait();
+    // Given up once it is with a helper.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (PictureHelper::Counts().Requests == before.Requests && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(PictureHelper::Counts().Requests, before.Requests + 1);
+    cancel = true;
+    ASSERT_EQ(writer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto [refused, why] = writer.get();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(why, TRefusal::Pending);
+    EXPECT_EQ(PictureHelper::Counts().Ended, before.Ended) << "a picture given up is not the picture's end";
+    EXPECT_EQ(PictureHelper::Render(Wmf, {}), Metafile::Render(Wmf));
 }
 
 // The program's end during a drawing the GUI thread left on its way ends it

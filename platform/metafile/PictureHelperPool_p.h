@@ -1,0 +1,25 @@
+#pragma once
+// The picture helpers' processes (PictureHelper.h): started, held to their
+// limits, given one request at a time, ended when they misbehave; without a
+// helper the request is answered in this process. What asks for pictures
+// (PictureHelper.cpp: the GUI thread's pictures on their way, the waits)
+// stands above this and calls only these.
+
+#include "platform/metafile/PictureHelper.h"
+#include "platform/metafile/PictureHelperFrames.h"
+
+namespace PictureHelper::Pool {
+
+// One request through a helper (an idle one, a new one while fewer than
+// Limits().MaxHelpers run, else the next one given back), or in this process
+// when there is no helper; waits as long as the helper takes within its
+// limits, or until the drawings are stopped. Any thread.
+QImage Serve(const PictureHelperFrames::TRequest& request, Metafile::TRefusal& why);
+
+TLimits Limits();
+TLimits SetLimits(const TLimits& limits);
+// The helpers' counts (Started, Ended, Requests, DrawnHere, Running).
+TCounts Counts();
+void EndIdle();
+
+} // namespace PictureHelper::Pool
