@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMetaObject>
+#include <QObject>
 #include <QThread>
 #include <QtEndian>
 
@@ -69,6 +71,13 @@ public:
     std::atomic<int> Count = 0; // Jobs.size(), read without the lock
     std::list<QByteArray> Kept; // the late ones that are done, oldest first
     qint64 KeptBytes = 0;
+    int Askers = 0; // threads of pictures asked without waiting (AskFor), not yet ended
+
+    void Asking(int change) {
+        const std::lock_guard lock(Lock);
+        Askers += change;
+        Changed.notify_all();
+    }
 
     // Under the lock: the job's picture is asked for and given.
     void Taken(const QByteArray& key, const std::shared_ptr<TJob>& job) {
@@ -110,7 +119,7 @@ public:
     bool NoneOnTheirWay(int msecs) {
         std::unique_lock lock(Lock);
         return Changed.wait_for(lock, std::chrono::milliseconds(msecs),
-                                [this] { return Jobs.size() == qsizetype(Kept.size()); });
+                                [this] { return Jobs.size() == qsizetype(Kept.size()) && Askers == 0; });
     }
 
     void CountsInto(TCounts& counts) {
@@ -267,6 +276,101 @@ QImage DecodeFile(const QString& path, TRefusal* refusal) {
     return Decode(data, QFileInfo(path).suffix().toLower().toLatin1(), &why);
 }
 
+
+} // namespace PictureHelper
+
+// Defined outside the unnamed namespace: TTicket names it.
+class PictureHelper::TAsked {
+public:
+    explicit TAsked(std::shared_ptr<std::atomic<bool>> givenUp) : FGivenUp(std::move(givenUp)) {}
+    ~TAsked() { *FGivenUp = true; }
+    TAsked(const TAsked&) = delete;
+    TAsked& operator=(const TAsked&) = delete;
+
+private:
+    const std::shared_ptr<std::atomic<bool>> FGivenUp;
+};
+
+namespace PictureHelper {
+
+namespace {
+
+// Where an answer goes: a context object of the receiver's (its child, so
+// in its thread and gone with it), posted to only while it lives.
+struct TDelivery {
+    std::mutex Lock;
+    QObject* Context = nullptr; // null once destroyed; guarded by Lock
+};
+
+} // namespace
+
+TAnswer Answer(const TAsk& ask) {
+    TAnswer answer;
+    if (ask.Kind == TPictureKind::Metafile) {
+        answer.Image = Render(ask.Data, ask.Size, ask.Part, &answer.Refusal);
+        if (answer.Refusal != TRefusal::NoMetafile)
+            answer.Natural = Metafile::BoundedNaturalSize(ask.Data);
+    } else {
+        answer.Image = Decode(ask.Data, ask.Format, &answer.Refusal);
+        if (!answer.Image.isNull()) {
+            answer.Natural = answer.Image.size();
+            if (ask.Size.isValid() && !ask.Size.isEmpty() && ask.Size != answer.Image.size())
+                answer.Image = answer.Image.scaled(ask.Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    }
+    if (!answer.Image.isNull())
+        answer.Refusal = TRefusal::None;
+    return answer;
+}
+
+TTicket AskFor(const TAsk& ask, QObject* receiver, TDone done) {
+    auto givenUp = std::make_shared<std::atomic<bool>>(false);
+    auto ticket = std::make_shared<TAsked>(givenUp);
+    if (!receiver)
+        return ticket;
+    auto delivery = std::make_shared<TDelivery>();
+    delivery->Context = new QObject(receiver);
+    QObject::connect(delivery->Context, &QObject::destroyed, [delivery] {
+        const std::lock_guard lock(delivery->Lock);
+        delivery->Context = nullptr;
+    });
+    const auto deliver = [delivery, givenUp, done = std::move(done)](const TAnswer& answer) {
+        const std::lock_guard lock(delivery->Lock);
+        if (!delivery->Context)
+            return;
+        QObject* context = delivery->Context;
+        QMetaObject::invokeMethod(
+            context,
+            [context, givenUp, done, answer] {
+                if (!*givenUp && done)
+                    done(answer);
+                context->deleteLater();
+            },
+            Qt::QueuedConnection);
+    };
+    TJobs& jobs = TJobs::Get();
+    jobs.Asking(+1);
+    try {
+        // Counted until it ends, so that the program's end waits for it
+        // (OnTheirWayEnded) as for the GUI thread's pictures on their way.
+        std::thread([ask, givenUp, deliver] {
+            TAnswer answer;
+            try {
+                const TGivingUp giving(*givenUp);
+                const TWaitingFully asked; // this thread is the waiting one, never the GUI's
+                answer = Answer(ask);
+            } catch (...) {
+                answer = TAnswer{QImage(), TRefusal::TooComplex, QSize()};
+            }
+            deliver(answer);
+            TJobs::Get().Asking(-1);
+        }).detach();
+    } catch (const std::system_error&) {
+        deliver(TAnswer{QImage(), TRefusal::TooComplex, QSize()});
+        jobs.Asking(-1);
+    }
+    return ticket;
+}
 
 TLimits Limits() {
     return Pool::Limits();

@@ -34,6 +34,10 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+
+class QObject;
 
 namespace PictureHelper {
 
@@ -56,6 +60,39 @@ QImage Decode(const QByteArray& data, const QByteArray& format = QByteArray(),
 // QImageReader(path) takes it; a file that cannot be read is Damaged, one
 // larger than MaxRasterBytes TooComplex.
 QImage DecodeFile(const QString& path, Metafile::TRefusal* refusal = nullptr);
+
+// A picture asked for without waiting (the seam's entry in
+// docs/decisions/platform-metafile.md): what is asked, and what came.
+enum class TPictureKind : quint8 { Metafile = 1, Raster = 2 };
+
+struct TAsk {
+    TPictureKind Kind = TPictureKind::Metafile;
+    QByteArray Data;
+    QByteArray Format; // a raster picture's format name (empty: by its bytes)
+    QSize Size;        // drawn or decoded at, in device pixels; empty: the natural size
+    QRect Part;        // a metafile's part at Size; empty: the whole
+};
+
+struct TAnswer {
+    QImage Image; // null when refused
+    Metafile::TRefusal Refusal = Metafile::TRefusal::None;
+    QSize Natural; // the picture's own size; invalid when not known
+};
+
+// A request on its way. It is wanted while a ticket is held: once the last
+// one goes, it is given up (a helper drawing it ends) and its answer never
+// delivered.
+class TAsked;
+using TTicket = std::shared_ptr<TAsked>;
+using TDone = std::function<void(const TAnswer&)>;
+
+// Asks without waiting: done is called once with the answer, queued to the
+// receiver's thread (never within AskFor), unless the receiver is gone or
+// the ticket was dropped before. The receiver's thread runs an event loop.
+TTicket AskFor(const TAsk& ask, QObject* receiver, TDone done);
+
+// The answer, waited for as this thread waits (WaitBoundMs, TGivingUp).
+TAnswer Answer(const TAsk& ask);
 
 // The largest raster picture: the longest side Qt's raster engine draws
 // (its coordinate limit), and Qt's image readers' own default allocation

@@ -461,6 +461,64 @@ TEST(PictureHelperGivingUp, ACancelEndsTheWaitAndTheHelper) {
     EXPECT_EQ(PictureHelper::Render(Wmf, {}), Metafile::Render(Wmf));
 }
 
+// A picture asked for without waiting comes to its receiver by a queued
+// call, never within the ask; one whose ticket is dropped is given up (its
+// helper ends, not counted against the picture) and never delivered.
+TEST(PictureHelperAskFor, TheAnswerComesQueuedAndAGivenUpOneNever) {
+    const QImage drawn = Metafile::Render(Wmf);
+    QObject receiver;
+    std::vector<PictureHelper::TAnswer> came;
+    const auto record = [&came](const PictureHelper::TAnswer& answer) { came.push_back(answer); };
+    const auto waitFor = [&came](size_t count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (came.size() < count && std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return came.size() == count;
+    };
+
+    PictureHelper::TAsk ask;
+    ask.Data = Misbehaving(Wmf, "slow 300");
+    PictureHelper::TTicket ticket = PictureHelper::AskFor(ask, &receiver, record);
+    EXPECT_TRUE(came.empty());
+    ASSERT_TRUE(waitFor(1));
+    EXPECT_EQ(came[0].Image, drawn);
+    EXPECT_EQ(came[0].Refusal, TRefusal::None);
+    EXPECT_EQ(came[0].Natural, drawn.size());
+
+    PictureHelper::TAsk raster;
+    raster.Kind = PictureHelper::TPictureKind::Raster;
+    raster.Data = Png();
+    raster.Format = "png";
+    raster.Size = QSize(6, 4);
+    ticket = PictureHelper::AskFor(raster, &receiver, record);
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_EQ(came[1].Image.size(), QSize(6, 4)) << "decoded at the size asked";
+    EXPECT_EQ(came[1].Natural, QSize(12, 8));
+
+    const PictureHelper::TCounts before = PictureHelper::Counts();
+    ask.Data = Misbehaving(Wmf, "hang");
+    ticket = PictureHelper::AskFor(ask, &receiver, record);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (PictureHelper::Counts().Requests == before.Requests && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ticket.reset();
+    const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (PictureHelper::Counts().Running > before.Running && std::chrono::steady_clock::now() < ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_LE(PictureHelper::Counts().Running, before.Running) << "the helper of a picture given up ended";
+    EXPECT_EQ(PictureHelper::Counts().Ended, before.Ended);
+    {
+        auto gone = std::make_unique<QObject>();
+        const PictureHelper::TTicket kept = PictureHelper::AskFor(raster, gone.get(), record);
+        gone.reset();
+        ticket = PictureHelper::AskFor(raster, &receiver, record);
+        ASSERT_TRUE(waitFor(3));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(came.size(), 3u) << "nothing for a receiver gone or a ticket dropped";
+    EXPECT_TRUE(PictureHelper::OnTheirWayEnded(60'000)) << "the program's end waits for what was asked";
+}
+
 // The program's end during a drawing the GUI thread left on its way ends it
 // at once (the wall clock is a minute), and nothing of it is kept.
 TEST(PictureHelperGuiWait, TheProgramsEndEndsWhatIsOnItsWay) {
