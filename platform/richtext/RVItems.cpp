@@ -65,6 +65,22 @@ QSize TRVPictureItem::HeaderSize() const {
     return IsMetafileFormat(Format) ? Metafile::BoundedNaturalSize(Data) : QSize();
 }
 
+PictureHelper::TAnswer TRVPictureItem::Pixels(QSize size) const {
+    if (Data.isEmpty() || !IsKnownFormat(Format)) {
+        PictureHelper::TAnswer held{Image, Image.isNull() ? Refusal : Metafile::TRefusal::None, Image.size()};
+        if (!Image.isNull() && size.isValid() && !size.isEmpty() && size != Image.size())
+            held.Image = Image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return held;
+    }
+    PictureHelper::TAsk ask;
+    ask.Kind = IsMetafileFormat(Format) ? PictureHelper::TPictureKind::Metafile : PictureHelper::TPictureKind::Raster;
+    ask.Data = Data;
+    if (ask.Kind == PictureHelper::TPictureKind::Raster)
+        ask.Format = Format.toLatin1();
+    ask.Size = size;
+    return PictureHelper::Answer(ask);
+}
+
 QByteArray TRVPictureItem::SaveData(QString& format) const {
     if (!Data.isEmpty() && IsKnownFormat(Format)) {
         format = Format;

@@ -6,6 +6,7 @@
 // string, an optional checkpoint and a name.
 
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVStyle.h"
 
 #include <QByteArray>
@@ -112,6 +113,11 @@ public:
     QSize HeaderSize() const;
     int NaturalWidth() const { return Image.isNull() ? Width : Image.width(); }
     int NaturalHeight() const { return Image.isNull() ? Height : Image.height(); }
+    // The picture at the size (device pixels; empty: its natural size), for
+    // what writes or prints it: the image held, else drawn or decoded from
+    // its bytes, waited for as this thread waits (off the GUI thread, or
+    // within PictureHelper::TWaitingFully behind a progress dialog).
+    PictureHelper::TAnswer Pixels(QSize size = QSize()) const;
     // The bytes to save and their format: the original ones, or PNG of the image.
     QByteArray SaveData(QString& format) const;
     // The image as PNG; empty without an image.

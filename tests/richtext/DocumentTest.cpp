@@ -3,7 +3,12 @@
 #include "foundation/base/ovExceptions.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVTable.h"
+#include "tests/support/MetafileBytes.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -139,3 +144,42 @@ TEST_F(Document, ATableCopyIsDeep) {
 }
 
 } // namespace
+
+// What writes or prints a picture gets its pixels at the size it asks,
+// whether the item holds an image or only the bytes it was read from.
+TEST(PicturePixels, AtTheSizeAskedFromBytesOrImage) {
+    const QByteArray wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF); // 96 x 48
+    QImage image(12, 8, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+
+    TRVPictureItem metafile, raster, held(image), damaged;
+    ASSERT_TRUE(metafile.LoadFromData(wmf, QStringLiteral("wmf")));
+    ASSERT_TRUE(raster.LoadFromData(png, QStringLiteral("png")));
+    damaged.Data = wmf.left(40);
+    damaged.Format = QStringLiteral("wmf");
+    struct TCase {
+        const char* Name;
+        const TRVPictureItem& Item;
+        QSize Asked, Shown, Natural;
+    };
+    const TCase cases[] = {
+        {"metafile, natural", metafile, {}, {96, 48}, {96, 48}},
+        {"metafile, larger", metafile, {192, 96}, {192, 96}, {96, 48}},
+        {"raster, natural", raster, {}, {12, 8}, {12, 8}},
+        {"raster, smaller", raster, {6, 4}, {6, 4}, {12, 8}},
+        {"image alone", held, {24, 16}, {24, 16}, {12, 8}},
+    };
+    for (const TCase& c : cases) {
+        const PictureHelper::TAnswer answer = c.Item.Pixels(c.Asked);
+        EXPECT_EQ(answer.Image.size(), c.Shown) << c.Name;
+        EXPECT_EQ(answer.Natural, c.Natural) << c.Name;
+        EXPECT_EQ(answer.Refusal, Metafile::TRefusal::None) << c.Name;
+    }
+    const PictureHelper::TAnswer refused = damaged.Pixels();
+    EXPECT_TRUE(refused.Image.isNull());
+    EXPECT_EQ(refused.Refusal, Metafile::TRefusal::Damaged);
+}
