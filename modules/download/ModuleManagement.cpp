@@ -13,7 +13,11 @@
 
 TModuleManagement::TModuleManagement(TUpdateCheckOptions options) : FUpdateCheck(std::move(options)) {}
 
-TModuleManagement::~TModuleManagement() { delete FInstallWindow.data(); }
+TModuleManagement::~TModuleManagement() {
+    delete FInstallWindow.data();
+    // The file types' tools are the program's to the end.
+    EndDesktopTools(10000);
+}
 
 TInstallHandOver TModuleManagement::HandOverInstallRequest(TInstanceServer& instance) {
     return ::HandOverInstallRequest(instance);
