@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -317,6 +319,66 @@ TEST_F(InstallSwitch, AFileThatIsNotThereIsSaidByTheOneProgram) {
         EXPECT_FALSE(installWindow);
         if (c.running) {
             ASSERT_TRUE(second && ProcessEnded(*second, 0)) << "the second start did not end: two programs";
+            EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+        }
+    }
+}
+
+// An archive whose names are encrypted (a 7z), named by "-install" at a
+// first start or handed over by a start while the program runs: Cancel at
+// the question for its password leaves it out, and the install window stays
+// with the line that says so, as a zip's Cancel at the installation leaves
+// it (the window closed without a word).
+TEST_F(InstallSwitch, ACancelledPasswordKeepsTheInstallWindowWithItsLine) {
+    const QString archive = Root(u"downloads/names.7z"_s);
+    MakeEncrypted7z(archive, {{"nave2.ovm", module}}, u"pw"_s, true);
+    const QString line = FormatMessage(GetMessageText("rc_instmod_nopassword"), {archive});
+    const struct {
+        const char* name;
+        bool running; // a program runs when the start with the file comes
+    } cases[] = {{"a first start", false}, {"a start while the program runs", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        QString shown = u"(the window closed)"_s;
+        std::unique_ptr<QProcess> second;
+        RunProgram(c.running ? QStringList() : QStringList{u"-install"_s, u"names.7z"_s},
+                   [&](TMainReaderForm& form) {
+                       if (c.running)
+                           second = StartSecond({u"-install"_s, u"names.7z"_s});
+                       QTimer watch;
+                       watch.setInterval(50);
+                       QObject::connect(&watch, &QTimer::timeout, [&] {
+                           QWidget* modal = QApplication::activeModalWidget();
+                           if (auto* question = qobject_cast<QInputDialog*>(modal)) {
+                               ++asked;
+                               question->reject();
+                               return;
+                           }
+                           auto* window = qobject_cast<TfrmInstallModules*>(modal);
+                           if (window && window->Examining())
+                               return;
+                           if (window && asked > 0) {
+                               shown = window->lblLeftOut->isVisible() ? window->lblLeftOut->text()
+                                                                       : u"(no line)"_s;
+                               window->close();
+                           } else if (modal) {
+                               modal->close(); // a first start's welcome screen
+                               return;
+                           } else if (asked == 0) {
+                               return;
+                           }
+                           watch.stop();
+                           form.close();
+                       });
+                       watch.start();
+                       QTimer::singleShot(ProgramBoundMs, &form, [&] { form.close(); });
+                       return QApplication::exec();
+                   });
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(shown.toStdString(), line.toStdString());
+        if (c.running) {
+            ASSERT_TRUE(second && ProcessEnded(*second, ProgramBoundMs));
             EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
         }
     }
