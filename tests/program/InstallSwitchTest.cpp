@@ -276,20 +276,32 @@ TEST_F(InstallSwitch, StartsDuringALongExaminationHandTheirFilesOver) {
     EXPECT_EQ(listed, (QStringList{u"nave2.ovm"_s, u"second.ovm"_s, u"third.ovm"_s}));
 }
 
-// "-install" naming a file that is not there: at a first start the program
-// starts and says so once its window shows; while a program runs, the
-// start hands the name over and ends, and the running program says so in
-// its window. Either way one program, one box naming the file, and no
-// install window.
-TEST_F(InstallSwitch, AFileThatIsNotThereIsSaidByTheOneProgram) {
-    const QString missing = Root(u"downloads/missing.zip"_s);
-    const QString said = u"File does not exist: "_s + missing;
+// "-install" naming a file that is not there, or a folder: at a first
+// start the program starts and says so once its window shows; while a
+// program runs, the start hands the name over and ends, and the running
+// program says so in its window. Either way one program, one box naming
+// the path for what it is (a folder is no missing file), and no install
+// window.
+TEST_F(InstallSwitch, APathThatIsNoFileIsSaidByTheOneProgram) {
+    QDir().mkpath(Root(u"downloads/modules"_s));
     const struct {
         const char* name;
+        QString given;
+        QString said;
         bool running; // a program runs when the start with the file comes
-    } cases[] = {{"a first start", false}, {"a start while the program runs", true}};
+    } cases[] = {
+        {"a missing file at a first start", u"missing.zip"_s,
+         u"File does not exist: "_s + Root(u"downloads/missing.zip"_s), false},
+        {"a missing file while the program runs", u"missing.zip"_s,
+         u"File does not exist: "_s + Root(u"downloads/missing.zip"_s), true},
+        {"a folder at a first start", u"modules"_s,
+         FormatMessage(GetMessageText("rc_instmod_folder"), {Root(u"downloads/modules"_s)}), false},
+        {"a folder while the program runs", u"modules"_s,
+         FormatMessage(GetMessageText("rc_instmod_folder"), {Root(u"downloads/modules"_s)}), true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const QString& said = c.said;
         boxes.clear();
         std::unique_ptr<QProcess> second;
         bool installWindow = false;
@@ -297,10 +309,10 @@ TEST_F(InstallSwitch, AFileThatIsNotThereIsSaidByTheOneProgram) {
             return std::any_of(boxes.begin(), boxes.end(),
                                [&](const TMessageBoxRequest& box) { return box.text == said; });
         };
-        RunProgram(c.running ? QStringList() : QStringList{u"-install"_s, u"missing.zip"_s},
+        RunProgram(c.running ? QStringList() : QStringList{u"-install"_s, c.given},
                    [&](TMainReaderForm& form) {
                        if (c.running)
-                           second = StartSecond({u"-install"_s, u"missing.zip"_s});
+                           second = StartSecond({u"-install"_s, c.given});
                        QTimer watch;
                        watch.setInterval(50);
                        QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -315,7 +327,10 @@ TEST_F(InstallSwitch, AFileThatIsNotThereIsSaidByTheOneProgram) {
                        QTimer::singleShot(ProgramBoundMs, &form, [&] { form.close(); });
                        return QApplication::exec();
                    });
-        EXPECT_TRUE(told()) << "no box named the file";
+        QStringList texts;
+        for (const TMessageBoxRequest& box : boxes)
+            texts.append(box.text);
+        EXPECT_TRUE(told()) << "no box named the path: " << texts.join(u'\n').toStdString();
         EXPECT_FALSE(installWindow);
         if (c.running) {
             ASSERT_TRUE(second && ProcessEnded(*second, 0)) << "the second start did not end: two programs";
