@@ -281,14 +281,9 @@ TInstallHandOver HandOverInstallRequest(TInstanceServer& instance) {
     // name and go on as the program; an owner that cannot be reached (on
     // another machine, another user's, its socket gone) keeps the settings,
     // and this start ends.
-    constexpr int ConnectMs = 3000;
-    constexpr int PatienceMs = 20000;
-    bool set = false;
-    const int shorter = qEnvironmentVariableIntValue("ORVANTO_HANDOVER_PATIENCE_MS", &set);
-    const int patience = set && shorter >= 0 && shorter < PatienceMs ? shorter : PatienceMs;
     switch (instance.HandOverOrListen(OV_CD_INSTALLFILE,
-                                      EncodeInstallFileRequest(QFileInfo(file).absoluteFilePath()), ConnectMs,
-                                      patience)) {
+                                      EncodeInstallFileRequest(QFileInfo(file).absoluteFilePath()),
+                                      Utils::HandOverConnectMs, Utils::HandOverPatienceMs())) {
     case TInstanceServer::THandOver::HandedOver:
         return TInstallHandOver::HandedOver;
     case TInstanceServer::THandOver::Unanswered:

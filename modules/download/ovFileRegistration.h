@@ -80,7 +80,7 @@ void EndDesktopTools(int boundMs);
 // "-install" with a file on the command line: HandedOver when the instance
 // that owns the settings took it (the new instance ends), NotAnswered when
 // the settings stayed owned by a program that could not be reached for the
-// hand-over's patience (20 s; ORVANTO_HANDOVER_PATIENCE_MS, which the tests
-// set, may only shorten it). Otherwise None, and the instance listens when
-// the name was free (TInstanceServer::HandOverOrListen).
+// hand-over's patience (Utils::HandOverPatienceMs). Otherwise None, and
+// the instance listens when the name was free
+// (TInstanceServer::HandOverOrListen).
 TInstallHandOver HandOverInstallRequest(TInstanceServer& instance);

@@ -7,8 +7,11 @@
 #include "../modules_download/ArchiveTestSupport.h"
 #include "../store/VolumeTestSupport.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/program/InstanceChannel.h"
+#include "foundation/versification/ovConst.h"
 #include "modules/download/uFrmInstallModules.h"
 #include "program/ProgramServices.h"
+#include "shell/format/Bookmarks.h"
 #include "shell/rules/ShellRulesSettings.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/window/ProgramMain.h"
@@ -432,27 +435,83 @@ TEST_F(InstallSwitch, StartsMadeTogetherRunOneProgramThatListsEveryFile) {
     EXPECT_EQ(listed.join(u' ').toStdString(), "first.ovm second.ovm third.ovm");
 }
 
-// A plain second start (no file to hand over) while the program runs is a
-// program of its own, as it always was: not the first instance.
-TEST_F(InstallSwitch, PlainSecondStartRunsAsAnotherProgram) {
-    std::unique_ptr<QProcess> second;
-    QString firstMark = u"none"_s;
-    RunProgram({}, [&](TMainReaderForm& form) {
-        firstMark = form.InstanceMark();
-        second = StartSecond({});
-        QElapsedTimer clock;
-        clock.start();
-        while (second->state() != QProcess::NotRunning && clock.elapsed() < ProgramBoundMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            second->waitForFinished(20);
+// A plain second start (no file) while the program runs on the same
+// settings: the program's window comes to the front (restored from
+// minimised, activated) and the start ends without a window of its own.
+// When the program cannot be reached (its socket is not there: another
+// machine's, or removed), the start says so after the hand-over's patience
+// and ends with status 1. Either way the start leaves the settings file to
+// the program: a bookmark made in the program is there at the next start
+// (two programs each wrote the whole file at their end, the last over the
+// other's bookmarks).
+TEST_F(InstallSwitch, APlainSecondStartLeavesTheSettingsToTheProgram) {
+    const struct {
+        const char* name;
+        bool reachable;
+        int bookmark;
+    } cases[] = {
+        {"the program answers", true, BCVToVerseIndex(MakeBCV(2, 3, 14))},
+        {"the program cannot be reached", false, BCVToVerseIndex(MakeBCV(1, 2, 1))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Program(u"config.ini"_s));
+        PrepareSettings();
+        std::unique_ptr<QProcess> second;
+        QString firstMark = u"none"_s;
+        bool settingsLeftAlone = false;
+        bool cameForward = false;
+        RunProgram({}, [&](TMainReaderForm& form) {
+            firstMark = form.InstanceMark();
+            form.GoToReferenceSeam(c.bookmark, false, nullptr);
+            form.Bookmarks().AddBookmark(-1);
+            // The reader went on in another window.
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            form.showMinimized();
+            QCoreApplication::processEvents();
+            if (!c.reachable)
+                QFile::remove(InstanceOwnerSocketPath(QByteArray::fromStdString(Read(Program(u"config.ini.instance"_s)))));
+            const std::string settings = Read(Program(u"config.ini"_s));
+            second = StartSecond({}, 0, {{u"ORVANTO_HANDOVER_PATIENCE_MS"_s, u"2000"_s}});
+            QElapsedTimer clock;
+            clock.start();
+            while (second->state() != QProcess::NotRunning && clock.elapsed() < ProgramBoundMs) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                second->waitForFinished(20);
+            }
+            settingsLeftAlone = Read(Program(u"config.ini"_s)) == settings;
+            if (c.reachable)
+                while (!(QApplication::activeWindow() == &form && !form.isMinimized()) &&
+                       clock.elapsed() < ProgramBoundMs)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            cameForward = QApplication::activeWindow() == &form && !form.isMinimized();
+            form.close();
+            return 0;
+        });
+        EXPECT_EQ(firstMark.toStdString(), "delete-on-exit") << "the first instance";
+        ASSERT_TRUE(second && ProcessEnded(*second, 0)) << "the second start did not end: two programs";
+        const QString said = QString::fromUtf8(second->readAllStandardError());
+        EXPECT_EQ(second->readAllStandardOutput().toStdString(), "") << "it ran as a program";
+        EXPECT_TRUE(settingsLeftAlone) << "the second start wrote the settings";
+        if (c.reachable) {
+            EXPECT_EQ(second->exitCode(), 0) << said.toStdString();
+            EXPECT_TRUE(cameForward) << "the program's window did not come to the front";
+        } else {
+            EXPECT_EQ(second->exitCode(), 1) << said.toStdString();
+            // (The terminal gets the message's lines without their CR.)
+            const QString told =
+                FormatMessage(GetMessageText("rc_instance_not_answering_start"), {Program(u"config.ini"_s)});
+            EXPECT_TRUE(QString(said).remove(u'\r').contains(QString(told).remove(u'\r'))) << said.toStdString();
+            EXPECT_FALSE(cameForward);
         }
-        form.close();
-        return 0;
-    });
-    EXPECT_EQ(firstMark.toStdString(), "delete-on-exit") << "the first instance";
-    ASSERT_TRUE(second && ProcessEnded(*second, 0)) << "the second program did not end";
-    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
-    EXPECT_EQ(second->readAllStandardOutput().trimmed().toStdString(), "instance: non-unique");
+        // The next start finds the bookmark.
+        Start();
+        EXPECT_EQ(GetConfigIni()->ReadString(u"bookmarks"_s, u"Bookmark1"_s, QString()),
+                  QString::number(c.bookmark));
+        ResetGlobals();
+    }
 }
 
 // The program runs one instance for each settings folder, found whatever
