@@ -288,10 +288,16 @@ std::optional<QByteArray> TMainReaderForm::WMCopyData(uint32_t kind, const QByte
     const TInstanceRequest request = DecodeInstanceRequest(kind, data);
     if (request.Kind == TInstanceRequest::None)
         return std::nullopt;
-    if (isMinimized() || isHidden())
-        showNormal();
+    // The window comes to the front as it was before it was minimised or
+    // went to the tray (a maximised one stays maximised).
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (isHidden())
+        show();
     raise();
     activateWindow();
+    if (request.Kind == TInstanceRequest::ShowWindow)
+        return QByteArray();
     // The other instance hears at once that the request was taken; what it
     // asks for may open a modal dialog, which must not keep it waiting.
     QTimer::singleShot(0, this, [this, request] {
@@ -306,6 +312,7 @@ std::optional<QByteArray> TMainReaderForm::WMCopyData(uint32_t kind, const QByte
             SyncToWordSeam(request.Text);
             break;
         case TInstanceRequest::None:
+        case TInstanceRequest::ShowWindow:
             break;
         }
     });

@@ -56,6 +56,13 @@ TInstanceAddress ProgramInstance() {
     return TInstanceAddress(MainWindowClassName, ConfigFilePath() + QStringLiteral(".instance"));
 }
 
+int HandOverPatienceMs() {
+    constexpr int PatienceMs = 20000;
+    bool set = false;
+    const int shorter = qEnvironmentVariableIntValue("ORVANTO_HANDOVER_PATIENCE_MS", &set);
+    return set && shorter >= 0 && shorter < PatienceMs ? shorter : PatienceMs;
+}
+
 int64_t FindRunningInstance() {
     return InstanceProcessId(ProgramInstance());
 }

@@ -28,6 +28,14 @@ inline const QString MainWindowClassName = QStringLiteral("Orvanto.0f2ba8a0-906d
 // start sees, and copies with settings of their own each have theirs.
 TInstanceAddress ProgramInstance();
 
+// A start that hands a request to the program owning its settings (a file
+// of "-install", the window to the front for a plain start): the connection
+// and the write wait HandOverConnectMs each, and the owner is waited for
+// HandOverPatienceMs in all (20 s; ORVANTO_HANDOVER_PATIENCE_MS, which the
+// tests set, may only shorten it).
+constexpr int HandOverConnectMs = 3000;
+int HandOverPatienceMs();
+
 // The process id of the running instance of the program (of this user, on
 // these settings); 0 when none answers.
 int64_t FindRunningInstance();

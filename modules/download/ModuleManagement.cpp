@@ -13,7 +13,11 @@
 
 TModuleManagement::TModuleManagement(TUpdateCheckOptions options) : FUpdateCheck(std::move(options)) {}
 
-TModuleManagement::~TModuleManagement() { delete FInstallWindow.data(); }
+TModuleManagement::~TModuleManagement() {
+    delete FInstallWindow.data();
+    // The file types' tools are the program's to the end.
+    EndDesktopTools(10000);
+}
 
 TInstallHandOver TModuleManagement::HandOverInstallRequest(TInstanceServer& instance) {
     return ::HandOverInstallRequest(instance);
@@ -37,11 +41,18 @@ TfrmInstallModules& TModuleManagement::InstallWindow(QWidget* mainWindow) {
 }
 
 void TModuleManagement::InstallFile(const QString& path, QWidget* mainWindow) {
-    // A file named on the command line ("-install", here or in a start that
-    // handed it over) that is not there: said in this window, never taken
-    // for a file of an unknown kind.
-    if (!QFileInfo(path).isFile()) {
+    // A path named on the command line ("-install", here or in a start that
+    // handed it over) that names no file: said in this window, for what it
+    // is. A folder is no missing file; a pipe or a device is never read.
+    const QFileInfo named(path);
+    if (!named.exists()) {
         AppMessageBox(QStringLiteral("File does not exist: ") + path, MB_OK | MB_ICONERROR, mainWindow);
+        return;
+    }
+    if (named.isDir() || !named.isFile()) {
+        AppMessageBox(FormatMessage(GetMessageText(named.isDir() ? "rc_instmod_folder" : "rc_instmod_unknowntype"),
+                                    {path}),
+                      MB_OK | MB_ICONERROR, mainWindow);
         return;
     }
     TfrmInstallModules& window = InstallWindow(mainWindow);

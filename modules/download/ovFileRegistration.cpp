@@ -9,11 +9,16 @@
 #include "foundation/system/XdgFolders.h"
 #include "shell/rules/InstanceRequests.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -41,16 +46,41 @@ bool IsOurExtension(const QString& extension) { return ReadRecord(ExtensionKey(e
 
 QString XmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
 
+// The desktop's tools that the registrations of this process started and
+// that may still run: each is the program's child until it ended, so that
+// none writes into the data folder after the program has gone (a tool left
+// running wrote its "mime" folder back into a folder removed meanwhile).
+std::vector<std::unique_ptr<QProcess>>& DesktopTools() {
+    static std::vector<std::unique_ptr<QProcess>> tools;
+    return tools;
+}
+
+void ForgetEndedDesktopTools() {
+    std::erase_if(DesktopTools(), [](const std::unique_ptr<QProcess>& tool) {
+        return tool->state() == QProcess::NotRunning;
+    });
+}
+
+void StartDesktopTool(const QString& name, const QString& folder) {
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        return;
+    ForgetEndedDesktopTools();
+    auto tool = std::make_unique<QProcess>();
+    tool->setStandardInputFile(QProcess::nullDevice());
+    tool->setStandardOutputFile(QProcess::nullDevice());
+    tool->setStandardErrorFile(QProcess::nullDevice());
+    tool->start(program, {folder});
+    DesktopTools().push_back(std::move(tool));
+}
+
 void RefreshDesktopDatabases(const QString& dataFolder) {
     // Where the desktop's tools are installed they pick the changes up at
     // once; without them the desktop reads the files at its next scan.
-    if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
-        Utils::run_program({QStringLiteral("update-mime-database"), QDir(dataFolder).filePath(QStringLiteral("mime"))},
-                           true, false, false);
-    if (!QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty())
-        Utils::run_program(
-            {QStringLiteral("update-desktop-database"), QDir(dataFolder).filePath(QStringLiteral("applications"))},
-            true, false, false);
+    // They run beside the program (a moment, on the user's own folder).
+    StartDesktopTool(QStringLiteral("update-mime-database"), QDir(dataFolder).filePath(QStringLiteral("mime")));
+    StartDesktopTool(QStringLiteral("update-desktop-database"),
+                     QDir(dataFolder).filePath(QStringLiteral("applications")));
 }
 
 } // namespace
@@ -218,6 +248,20 @@ void TModuleFileRegistration::RemoveStalePortableRegistration() {
         UnregisterModuleFileTypes();
 }
 
+void EndDesktopTools(int boundMs) {
+    const QDeadlineTimer deadline(boundMs);
+    for (const std::unique_ptr<QProcess>& tool : DesktopTools()) {
+        if (tool->state() == QProcess::NotRunning)
+            continue;
+        if (!tool->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 0)))) {
+            DebugLog(tool->program() + QStringLiteral(" did not end in time and was stopped"));
+            tool->kill();
+            tool->waitForFinished(-1);
+        }
+    }
+    DesktopTools().clear();
+}
+
 TInstallHandOver HandOverInstallRequest(TInstanceServer& instance) {
     const int position = GlobalUtils::ParamIndex(QStringLiteral("-install"));
     if (position == 0)
@@ -237,14 +281,9 @@ TInstallHandOver HandOverInstallRequest(TInstanceServer& instance) {
     // name and go on as the program; an owner that cannot be reached (on
     // another machine, another user's, its socket gone) keeps the settings,
     // and this start ends.
-    constexpr int ConnectMs = 3000;
-    constexpr int PatienceMs = 20000;
-    bool set = false;
-    const int shorter = qEnvironmentVariableIntValue("ORVANTO_HANDOVER_PATIENCE_MS", &set);
-    const int patience = set && shorter >= 0 && shorter < PatienceMs ? shorter : PatienceMs;
     switch (instance.HandOverOrListen(OV_CD_INSTALLFILE,
-                                      EncodeInstallFileRequest(QFileInfo(file).absoluteFilePath()), ConnectMs,
-                                      patience)) {
+                                      EncodeInstallFileRequest(QFileInfo(file).absoluteFilePath()),
+                                      Utils::HandOverConnectMs, Utils::HandOverPatienceMs())) {
     case TInstanceServer::THandOver::HandedOver:
         return TInstallHandOver::HandedOver;
     case TInstanceServer::THandOver::Unanswered:

@@ -56,7 +56,8 @@ public:
     QString MimePackage() const;
 
     // Tells the desktop that the files changed (by default its database
-    // tools, where installed); tests record.
+    // tools, where installed, started beside the program: see
+    // EndDesktopTools); tests record.
     void SetRefresh(std::function<void(const QString& dataFolder)> refresh) { FRefresh = std::move(refresh); }
 
 private:
@@ -70,10 +71,16 @@ private:
     std::function<void(const QString& dataFolder)> FRefresh;
 };
 
+// Waits for the desktop's database tools that registrations started and
+// that still run, boundMs in all, and ends those still running then: no tool
+// goes on writing into the data folder after the program. The tools take a
+// moment; the program's end (module management's) calls it.
+void EndDesktopTools(int boundMs);
+
 // "-install" with a file on the command line: HandedOver when the instance
 // that owns the settings took it (the new instance ends), NotAnswered when
 // the settings stayed owned by a program that could not be reached for the
-// hand-over's patience (20 s; ORVANTO_HANDOVER_PATIENCE_MS, which the tests
-// set, may only shorten it). Otherwise None, and the instance listens when
-// the name was free (TInstanceServer::HandOverOrListen).
+// hand-over's patience (Utils::HandOverPatienceMs). Otherwise None, and
+// the instance listens when the name was free
+// (TInstanceServer::HandOverOrListen).
 TInstallHandOver HandOverInstallRequest(TInstanceServer& instance);

@@ -123,6 +123,7 @@ void TfrmInstallModules::polTrAfterTranslate() {
 int TfrmInstallModules::Message(const QString& text, int flags) { return AppMessageBox(text, flags, this); }
 
 bool TfrmInstallModules::AskPassword(QString& password) {
+    FPasswordAsked = true;
     bool ok = false;
     password = QInputDialog::getText(this, GetMessageText("rc_instmod_passmsgtitle"),
                                      GetMessageText("rc_instmod_passmsg"), QLineEdit::Password, QString(), &ok);
@@ -234,6 +235,7 @@ void TfrmInstallModules::ExamineFiles(const QStringList& paths) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FExamining = true;
     FCancelRequested = false;
+    FPasswordAsked = false;
     ClearLeftOut();
     LockControls(true);
     struct TUnlock {
@@ -389,14 +391,17 @@ void TfrmInstallModules::TntFormShow() {
     txtInstallDir->setText(FInstaller.InstallLocation());
     cmdInstallSelected->setEnabled(false);
     // Files handed in before the window opened: examined once it shows, and
-    // a window that found nothing in them closes again. A file handed in
-    // meanwhile may have started the examination already (this step then
-    // runs inside it, with its events let through): it is left to its end,
-    // not closed, which would cancel it.
+    // a window that found nothing in them and asked nothing closes again
+    // (what it found wrong was said in boxes). One that asked for a
+    // password stays, with the line of an archive whose password was not
+    // given, as after a run or a file added to the open window. A file
+    // handed in meanwhile may have started the examination already (this
+    // step then runs inside it, with its events let through): it is left to
+    // its end, not closed, which would cancel it.
     if (!FQueue.isEmpty())
         QTimer::singleShot(0, this, [this] {
             ExamineQueue();
-            if (!Busy() && FQueue.isEmpty() && FInstaller.Entries().empty())
+            if (!Busy() && FQueue.isEmpty() && FInstaller.Entries().empty() && !FPasswordAsked)
                 close();
         });
 }

@@ -109,6 +109,9 @@ private:
     bool FInstalling = false;
     bool FExamining = false;
     bool FCancelRequested = false;
+    // The examination asked for a password: its window stays, with the
+    // line of an archive left out, even with nothing listed.
+    bool FPasswordAsked = false;
     QString FOpenFilter;
     std::function<void()> FRestart;
     QElapsedTimer FLastEvents;

@@ -76,6 +76,9 @@ TInstanceRequest DecodeInstanceRequest(uint32_t kind, const QByteArray& data) {
         request.Kind = TInstanceRequest::LookupWord;
         request.Text = Utf16LE(data.constData(), std::min<qsizetype>(data.size(), LookupWordBlockSize), true);
         break;
+    case OV_CD_SHOWWINDOW:
+        request.Kind = TInstanceRequest::ShowWindow;
+        break;
     default:
         break;
     }

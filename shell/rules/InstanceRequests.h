@@ -19,6 +19,11 @@
 //   OV_CD_LOOKUPWORD   a block of 510 bytes of UTF-16 text ending at its
 //                      first null, looked up by the book views that follow
 //                      the Bible.
+//   OV_CD_SHOWWINDOW   no data (what comes is not read); the running
+//                      instance's main window comes to the front, as it
+//                      does for every request: a start without a file
+//                      asks it and ends, so that one program runs on the
+//                      settings.
 //
 // Widget-free: the main window acts on what DecodeInstanceRequest answers.
 
@@ -30,10 +35,11 @@ constexpr uint32_t OV_CD_INSTALLFILE = 0x7C88542F;
 constexpr uint32_t OV_CD_GOTOVERSE = 0xFFFF0001;
 constexpr uint32_t OV_CD_LOOKUPWORD = 0xFFFF0002;
 constexpr uint32_t OV_CD_CLIPMONITOR = 0xFFFF0003;
+constexpr uint32_t OV_CD_SHOWWINDOW = 0xFFFF0004;
 constexpr int LookupWordBlockSize = 510;
 
 struct TInstanceRequest {
-    enum TKind { None, InstallFile, GotoVerse, LookupWord };
+    enum TKind { None, InstallFile, GotoVerse, LookupWord, ShowWindow };
     TKind Kind = None;
     // InstallFile: the path; LookupWord: the word.
     QString Text;

@@ -22,6 +22,7 @@
 #include "platform/richview/ovRVALocalize2.h"
 #include "search/SearchBnfParser.h"
 #include "shell/api/ShellServices.h"
+#include "shell/rules/InstanceRequests.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/window/ProgramIcon.h"
 #include "shell/window/uFrmStartup.h"
@@ -234,8 +235,29 @@ int ProgramMain(const TProgramMainHooks& hooks) {
         WriteIndexFiles(position);
         return 0;
     }
-    if (!instance->Listen())
-        instance.reset(); // another instance runs: this one is not the first
+    // A start without a file: the program that owns the settings comes to
+    // the front, and this start ends. Two programs on one settings file
+    // would each write the whole file at their end, the last over the
+    // other's bookmarks, highlights and options. (This process's own name,
+    // a window that tests made, cannot answer while this start waits.)
+    if (!instance->IsListening() && !IsOwnInstance(Utils::ProgramInstance()))
+        switch (instance->HandOverOrListen(OV_CD_SHOWWINDOW, {}, Utils::HandOverConnectMs,
+                                           Utils::HandOverPatienceMs())) {
+        case TInstanceServer::THandOver::Listening:
+        case TInstanceServer::THandOver::Alone:
+            break;
+        case TInstanceServer::THandOver::HandedOver:
+            LeaveSettingsToOwner();
+            return 0;
+        case TInstanceServer::THandOver::Unanswered:
+            DebugLog(QStringLiteral("The program that owns the settings does not answer"));
+            LeaveSettingsToOwner();
+            ShowMessageBox(FormatMessage(GetMessageText("rc_instance_not_answering_start"), {ConfigFilePath()}),
+                           MB_OK | MB_ICONERROR);
+            return 1;
+        }
+    if (!instance->IsListening())
+        instance.reset(); // the name cannot be taken here: not the first instance
     else
         try {
             TakeOverSettings();

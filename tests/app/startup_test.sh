@@ -2,8 +2,8 @@
 # Runs a copy of the main program in a temporary program folder with a home
 # of its own, on the offscreen platform (its message boxes go to stderr with
 # their default answers): "-exit", no Bible, damaged Bibles only, then a
-# good one beside them, whose window is ended by SIGTERM; then settings that
-# cannot be read.
+# good one beside them, whose window is ended by SIGTERM (a second start
+# meanwhile hands over to it and ends); then settings that cannot be read.
 set -u
 program=$1
 sample=$2
@@ -57,7 +57,25 @@ cp "$sample" "$root/program/Bibles/"
 # The signal comes once the window is up: the sanitizer build on a busy
 # machine takes most of a minute to get there (it came after 10 s, before
 # the window, and the program ended with status 143).
-timeout --preserve-status -s TERM 60 "$root/program/orvanto" >"$root/out" 2>"$root/err"
+timeout --preserve-status -s TERM 60 "$root/program/orvanto" >"$root/out" 2>"$root/err" &
+first=$!
+started "$first"
+# Meanwhile a second start without a file, once the first owns the
+# settings: it hands the first a request to come to the front and ends, no
+# window of its own, no settings written (two programs on one settings file
+# each wrote it whole at their end).
+owner=$XDG_CONFIG_HOME/Orvanto/config.ini.instance
+until [ -s "$owner" ]; do
+  kill -0 "$first" 2>/dev/null || { wait "$first"; fail "the first start ended before it owned the settings"; }
+  sleep 0.1
+done
+SECONDS=0
+timeout -s KILL 150 "$root/program/orvanto" >"$root/out2" 2>"$root/err2"
+status=$?
+[ "$status" -eq 0 ] || { cat "$root/err2"; fail "a second start: exit status $status after $SECONDS s"; }
+[ -s "$root/out2" ] && fail "a second start: it wrote $(cat "$root/out2")"
+kill -0 "$first" 2>/dev/null || fail "a second start: the first program ended"
+wait "$first"
 status=$?
 [ "$status" -eq 0 ] || fail "a good Bible beside damaged ones: exit status $status"
 config=$(find "$root/home" -name config.ini | head -1)

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# A start with a file ("-install") whose settings folder another program
-# owns (it holds the lock on "config.ini.instance") but whose channel this
-# start cannot reach: the owner never listens, or its line names a socket
-# nobody listens on here (another machine's, or one removed). The start
-# tries for the hand-over's patience (shortened here), says that the
-# running program does not answer and ends with status 1: no window of its
-# own, the settings file as it was.
+# A start, with a file ("-install") or without, whose settings folder
+# another program owns (it holds the lock on "config.ini.instance") but
+# whose channel this start cannot reach: the owner never listens, or its
+# line names a socket nobody listens on here (another machine's, or one
+# removed). The start tries for the hand-over's patience (shortened here),
+# says that the running program does not answer and ends with status 1: no
+# window of its own, the settings file as it was.
 set -u
 program=$1
 sample=$2
@@ -43,16 +43,25 @@ for c in "${cases[@]}"; do
     sleep 0.05
   done
 
-  SECONDS=0
-  timeout -s KILL 150 "$root/program/orvanto" -install "$root/module.zip" >"$root/out" 2>"$root/err"
-  status=$?
-  [ "$status" -ne 137 ] || fail "$name: the start went on (its own window) or waited on for $SECONDS s"
-  [ "$status" -eq 1 ] || fail "$name: exit status $status"
-  grep -q "Orvanto is already running with the settings \[$folder/config.ini\]" "$root/err" ||
-    fail "$name: the running program's silence not said"
-  grep -q "The file \[$root/module.zip\] was not opened." "$root/err" || fail "$name: the file not named"
-  cmp -s "$folder/config.ini" "$root/config.before" || fail "$name: the settings were written"
-  [ "$(stat -c %Y "$folder/config.ini")" -lt "$(date -d 2000-01-02 +%s)" ] || fail "$name: the settings were touched"
+  for start in "with a file" "without a file"; do
+    what="$name, a start $start"
+    args=()
+    [ "$start" = "with a file" ] && args=(-install "$root/module.zip")
+    SECONDS=0
+    timeout -s KILL 150 "$root/program/orvanto" "${args[@]}" >"$root/out" 2>"$root/err"
+    status=$?
+    [ "$status" -ne 137 ] || fail "$what: the start went on (its own window) or waited on for $SECONDS s"
+    [ "$status" -eq 1 ] || fail "$what: exit status $status"
+    grep -q "Orvanto is already running with the settings \[$folder/config.ini\]" "$root/err" ||
+      fail "$what: the running program's silence not said"
+    if [ ${#args[@]} -gt 0 ]; then
+      grep -q "The file \[$root/module.zip\] was not opened." "$root/err" || fail "$what: the file not named"
+    else
+      grep -q "start Orvanto again" "$root/err" || fail "$what: not told what to do"
+    fi
+    cmp -s "$folder/config.ini" "$root/config.before" || fail "$what: the settings were written"
+    [ "$(stat -c %Y "$folder/config.ini")" -lt "$(date -d 2000-01-02 +%s)" ] || fail "$what: the settings were touched"
+  done
   kill -KILL "$owner" 2>/dev/null
   wait "$owner" 2>/dev/null
 done

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -314,8 +315,10 @@ TEST_F(ProgramUtilsTest, RequestsOfAnotherUserAreRefused) {
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             _exit(11);
         const char request[] = {0, 0, 0, 4, 0, 0, 0, 7};
-        if (write(fd, request, sizeof request) != sizeof request)
-            _exit(12);
+        // The server may have closed the connection already (refused):
+        // the write then fails, which is no reply either.
+        if (send(fd, request, sizeof request, MSG_NOSIGNAL) != sizeof request)
+            _exit(errno == EPIPE || errno == ECONNRESET ? 0 : 12);
         char reply[16];
         _exit(read(fd, reply, sizeof reply) > 0 ? 1 : 0);
     }

@@ -7,8 +7,11 @@
 #include "../modules_download/ArchiveTestSupport.h"
 #include "../store/VolumeTestSupport.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/program/InstanceChannel.h"
+#include "foundation/versification/ovConst.h"
 #include "modules/download/uFrmInstallModules.h"
 #include "program/ProgramServices.h"
+#include "shell/format/Bookmarks.h"
 #include "shell/rules/ShellRulesSettings.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/window/ProgramMain.h"
@@ -17,6 +20,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -274,20 +279,32 @@ TEST_F(InstallSwitch, StartsDuringALongExaminationHandTheirFilesOver) {
     EXPECT_EQ(listed, (QStringList{u"nave2.ovm"_s, u"second.ovm"_s, u"third.ovm"_s}));
 }
 
-// "-install" naming a file that is not there: at a first start the program
-// starts and says so once its window shows; while a program runs, the
-// start hands the name over and ends, and the running program says so in
-// its window. Either way one program, one box naming the file, and no
-// install window.
-TEST_F(InstallSwitch, AFileThatIsNotThereIsSaidByTheOneProgram) {
-    const QString missing = Root(u"downloads/missing.zip"_s);
-    const QString said = u"File does not exist: "_s + missing;
+// "-install" naming a file that is not there, or a folder: at a first
+// start the program starts and says so once its window shows; while a
+// program runs, the start hands the name over and ends, and the running
+// program says so in its window. Either way one program, one box naming
+// the path for what it is (a folder is no missing file), and no install
+// window.
+TEST_F(InstallSwitch, APathThatIsNoFileIsSaidByTheOneProgram) {
+    QDir().mkpath(Root(u"downloads/modules"_s));
     const struct {
         const char* name;
+        QString given;
+        QString said;
         bool running; // a program runs when the start with the file comes
-    } cases[] = {{"a first start", false}, {"a start while the program runs", true}};
+    } cases[] = {
+        {"a missing file at a first start", u"missing.zip"_s,
+         u"File does not exist: "_s + Root(u"downloads/missing.zip"_s), false},
+        {"a missing file while the program runs", u"missing.zip"_s,
+         u"File does not exist: "_s + Root(u"downloads/missing.zip"_s), true},
+        {"a folder at a first start", u"modules"_s,
+         FormatMessage(GetMessageText("rc_instmod_folder"), {Root(u"downloads/modules"_s)}), false},
+        {"a folder while the program runs", u"modules"_s,
+         FormatMessage(GetMessageText("rc_instmod_folder"), {Root(u"downloads/modules"_s)}), true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const QString& said = c.said;
         boxes.clear();
         std::unique_ptr<QProcess> second;
         bool installWindow = false;
@@ -295,10 +312,10 @@ TEST_F(InstallSwitch, AFileThatIsNotThereIsSaidByTheOneProgram) {
             return std::any_of(boxes.begin(), boxes.end(),
                                [&](const TMessageBoxRequest& box) { return box.text == said; });
         };
-        RunProgram(c.running ? QStringList() : QStringList{u"-install"_s, u"missing.zip"_s},
+        RunProgram(c.running ? QStringList() : QStringList{u"-install"_s, c.given},
                    [&](TMainReaderForm& form) {
                        if (c.running)
-                           second = StartSecond({u"-install"_s, u"missing.zip"_s});
+                           second = StartSecond({u"-install"_s, c.given});
                        QTimer watch;
                        watch.setInterval(50);
                        QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -313,10 +330,73 @@ TEST_F(InstallSwitch, AFileThatIsNotThereIsSaidByTheOneProgram) {
                        QTimer::singleShot(ProgramBoundMs, &form, [&] { form.close(); });
                        return QApplication::exec();
                    });
-        EXPECT_TRUE(told()) << "no box named the file";
+        QStringList texts;
+        for (const TMessageBoxRequest& box : boxes)
+            texts.append(box.text);
+        EXPECT_TRUE(told()) << "no box named the path: " << texts.join(u'\n').toStdString();
         EXPECT_FALSE(installWindow);
         if (c.running) {
             ASSERT_TRUE(second && ProcessEnded(*second, 0)) << "the second start did not end: two programs";
+            EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+        }
+    }
+}
+
+// An archive whose names are encrypted (a 7z), named by "-install" at a
+// first start or handed over by a start while the program runs: Cancel at
+// the question for its password leaves it out, and the install window stays
+// with the line that says so, as a zip's Cancel at the installation leaves
+// it (the window closed without a word).
+TEST_F(InstallSwitch, ACancelledPasswordKeepsTheInstallWindowWithItsLine) {
+    const QString archive = Root(u"downloads/names.7z"_s);
+    MakeEncrypted7z(archive, {{"nave2.ovm", module}}, u"pw"_s, true);
+    const QString line = FormatMessage(GetMessageText("rc_instmod_nopassword"), {archive});
+    const struct {
+        const char* name;
+        bool running; // a program runs when the start with the file comes
+    } cases[] = {{"a first start", false}, {"a start while the program runs", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        QString shown = u"(the window closed)"_s;
+        std::unique_ptr<QProcess> second;
+        RunProgram(c.running ? QStringList() : QStringList{u"-install"_s, u"names.7z"_s},
+                   [&](TMainReaderForm& form) {
+                       if (c.running)
+                           second = StartSecond({u"-install"_s, u"names.7z"_s});
+                       QTimer watch;
+                       watch.setInterval(50);
+                       QObject::connect(&watch, &QTimer::timeout, [&] {
+                           QWidget* modal = QApplication::activeModalWidget();
+                           if (auto* question = qobject_cast<QInputDialog*>(modal)) {
+                               ++asked;
+                               question->reject();
+                               return;
+                           }
+                           auto* window = qobject_cast<TfrmInstallModules*>(modal);
+                           if (window && window->Examining())
+                               return;
+                           if (window && asked > 0) {
+                               shown = window->lblLeftOut->isVisible() ? window->lblLeftOut->text()
+                                                                       : u"(no line)"_s;
+                               window->close();
+                           } else if (modal) {
+                               modal->close(); // a first start's welcome screen
+                               return;
+                           } else if (asked == 0) {
+                               return;
+                           }
+                           watch.stop();
+                           form.close();
+                       });
+                       watch.start();
+                       QTimer::singleShot(ProgramBoundMs, &form, [&] { form.close(); });
+                       return QApplication::exec();
+                   });
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(shown.toStdString(), line.toStdString());
+        if (c.running) {
+            ASSERT_TRUE(second && ProcessEnded(*second, ProgramBoundMs));
             EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
         }
     }
@@ -355,27 +435,83 @@ TEST_F(InstallSwitch, StartsMadeTogetherRunOneProgramThatListsEveryFile) {
     EXPECT_EQ(listed.join(u' ').toStdString(), "first.ovm second.ovm third.ovm");
 }
 
-// A plain second start (no file to hand over) while the program runs is a
-// program of its own, as it always was: not the first instance.
-TEST_F(InstallSwitch, PlainSecondStartRunsAsAnotherProgram) {
-    std::unique_ptr<QProcess> second;
-    QString firstMark = u"none"_s;
-    RunProgram({}, [&](TMainReaderForm& form) {
-        firstMark = form.InstanceMark();
-        second = StartSecond({});
-        QElapsedTimer clock;
-        clock.start();
-        while (second->state() != QProcess::NotRunning && clock.elapsed() < ProgramBoundMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            second->waitForFinished(20);
+// A plain second start (no file) while the program runs on the same
+// settings: the program's window comes to the front (restored from
+// minimised, activated) and the start ends without a window of its own.
+// When the program cannot be reached (its socket is not there: another
+// machine's, or removed), the start says so after the hand-over's patience
+// and ends with status 1. Either way the start leaves the settings file to
+// the program: a bookmark made in the program is there at the next start
+// (two programs each wrote the whole file at their end, the last over the
+// other's bookmarks).
+TEST_F(InstallSwitch, APlainSecondStartLeavesTheSettingsToTheProgram) {
+    const struct {
+        const char* name;
+        bool reachable;
+        int bookmark;
+    } cases[] = {
+        {"the program answers", true, BCVToVerseIndex(MakeBCV(2, 3, 14))},
+        {"the program cannot be reached", false, BCVToVerseIndex(MakeBCV(1, 2, 1))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Program(u"config.ini"_s));
+        PrepareSettings();
+        std::unique_ptr<QProcess> second;
+        QString firstMark = u"none"_s;
+        bool settingsLeftAlone = false;
+        bool cameForward = false;
+        RunProgram({}, [&](TMainReaderForm& form) {
+            firstMark = form.InstanceMark();
+            form.GoToReferenceSeam(c.bookmark, false, nullptr);
+            form.Bookmarks().AddBookmark(-1);
+            // The reader went on in another window.
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            form.showMinimized();
+            QCoreApplication::processEvents();
+            if (!c.reachable)
+                QFile::remove(InstanceOwnerSocketPath(QByteArray::fromStdString(Read(Program(u"config.ini.instance"_s)))));
+            const std::string settings = Read(Program(u"config.ini"_s));
+            second = StartSecond({}, 0, {{u"ORVANTO_HANDOVER_PATIENCE_MS"_s, u"2000"_s}});
+            QElapsedTimer clock;
+            clock.start();
+            while (second->state() != QProcess::NotRunning && clock.elapsed() < ProgramBoundMs) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                second->waitForFinished(20);
+            }
+            settingsLeftAlone = Read(Program(u"config.ini"_s)) == settings;
+            if (c.reachable)
+                while (!(QApplication::activeWindow() == &form && !form.isMinimized()) &&
+                       clock.elapsed() < ProgramBoundMs)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            cameForward = QApplication::activeWindow() == &form && !form.isMinimized();
+            form.close();
+            return 0;
+        });
+        EXPECT_EQ(firstMark.toStdString(), "delete-on-exit") << "the first instance";
+        ASSERT_TRUE(second && ProcessEnded(*second, 0)) << "the second start did not end: two programs";
+        const QString said = QString::fromUtf8(second->readAllStandardError());
+        EXPECT_EQ(second->readAllStandardOutput().toStdString(), "") << "it ran as a program";
+        EXPECT_TRUE(settingsLeftAlone) << "the second start wrote the settings";
+        if (c.reachable) {
+            EXPECT_EQ(second->exitCode(), 0) << said.toStdString();
+            EXPECT_TRUE(cameForward) << "the program's window did not come to the front";
+        } else {
+            EXPECT_EQ(second->exitCode(), 1) << said.toStdString();
+            // (The terminal gets the message's lines without their CR.)
+            const QString told =
+                FormatMessage(GetMessageText("rc_instance_not_answering_start"), {Program(u"config.ini"_s)});
+            EXPECT_TRUE(QString(said).remove(u'\r').contains(QString(told).remove(u'\r'))) << said.toStdString();
+            EXPECT_FALSE(cameForward);
         }
-        form.close();
-        return 0;
-    });
-    EXPECT_EQ(firstMark.toStdString(), "delete-on-exit") << "the first instance";
-    ASSERT_TRUE(second && ProcessEnded(*second, 0)) << "the second program did not end";
-    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
-    EXPECT_EQ(second->readAllStandardOutput().trimmed().toStdString(), "instance: non-unique");
+        // The next start finds the bookmark.
+        Start();
+        EXPECT_EQ(GetConfigIni()->ReadString(u"bookmarks"_s, u"Bookmark1"_s, QString()),
+                  QString::number(c.bookmark));
+        ResetGlobals();
+    }
 }
 
 // The program runs one instance for each settings folder, found whatever

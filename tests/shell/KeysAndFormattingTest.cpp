@@ -467,14 +467,23 @@ private:
 // with a private session bus (dbus-daemon) on which the portal is a fake.
 // The bus is this process's session bus: the suite sets it before anything
 // reaches one, so it runs on its own (ctest runs each suite in a process).
+// Its socket lies in a folder of the suite's in the temporary folder (the
+// session's own configuration put one in /tmp at every run, whatever
+// TMPDIR said), named relative to the daemon's folder and reached through
+// it ("/proc/PID/cwd/"): a deep temporary folder makes a path longer than
+// a socket's address holds.
 class PortalHotKeys : public MainWindowKeys {
 protected:
     static void SetUpTestSuite() {
+        busFolder = new QTemporaryDir(QDir::tempPath() + u"/portal-bus-XXXXXX"_s);
         daemon = new QProcess;
-        daemon->start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address"_s});
-        if (!daemon->waitForStarted(5000) || !daemon->waitForReadyRead(5000))
+        daemon->setWorkingDirectory(busFolder->path());
+        daemon->start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address"_s,
+                                         u"--address=unix:path=session-bus"_s});
+        if (!busFolder->isValid() || !daemon->waitForStarted(5000) || !daemon->waitForReadyRead(5000))
             return;
-        const QByteArray address = daemon->readLine().trimmed();
+        const QByteArray address =
+            "unix:path=/proc/" + QByteArray::number(daemon->processId()) + "/cwd/session-bus";
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         busAddress = QString::fromUtf8(address);
     }
@@ -485,6 +494,8 @@ protected:
         }
         delete daemon;
         daemon = nullptr;
+        delete busFolder;
+        busFolder = nullptr;
     }
     void SetUp() override {
         if (busAddress.isEmpty())
@@ -512,6 +523,7 @@ protected:
         return QTest::qWaitFor([&] { return portal->Calls.size() >= count; }, 5000);
     }
 
+    static inline QTemporaryDir* busFolder = nullptr;
     static inline QProcess* daemon = nullptr;
     static inline QString busAddress;
     std::optional<TFakePortal> portal;

@@ -27,12 +27,14 @@
 #include "tests/shell/ShellFakes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -140,6 +142,44 @@ TEST_F(MainWindowMessages, RequestsOfOtherInstancesAreCarriedOutAfterTheReply) {
     EXPECT_EQ(management.Installed, QStringList{file}) << "a file the program does not list goes to the install dialog";
     EXPECT_EQ(verses, QList<int>{2});
     EXPECT_EQ(words, QStringList{u"logos"_s});
+}
+
+// A start without a file asks the window to show itself: it comes back as
+// it was before it was minimised or went to the tray (a maximised window
+// stays maximised), in front and active, and nothing else is done.
+TEST_F(MainWindowMessages, AShowRequestBringsTheWindowBackAsItWas) {
+    QList<int> verses;
+    form->GoToReferenceSeam = [&](int verse, bool, const std::shared_ptr<TVolume>&) { verses << verse; };
+    const struct {
+        const char* name;
+        Qt::WindowStates before;
+        bool tray; // minimised into the tray: the window hidden
+    } cases[] = {
+        {"minimised", Qt::WindowNoState, false},
+        {"minimised from maximised", Qt::WindowMaximized, false},
+        {"in the tray", Qt::WindowNoState, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->setWindowState(c.before);
+        form->show();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        form->setWindowState(form->windowState() | Qt::WindowMinimized);
+        if (c.tray)
+            form->hide();
+        Settle();
+        ASSERT_NE(QApplication::activeWindow(), form.get());
+
+        EXPECT_EQ(form->WMCopyData(OV_CD_SHOWWINDOW, {}), QByteArray());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }, 5000));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(form->isMinimized());
+        EXPECT_EQ(form->isMaximized(), c.before == Qt::WindowMaximized);
+    }
+    EXPECT_TRUE(management.Installed.isEmpty());
+    EXPECT_TRUE(verses.isEmpty());
 }
 
 TEST_F(MainWindowMessages, ATickedSessionGoesToEveryViewAndTheDailyPage) {

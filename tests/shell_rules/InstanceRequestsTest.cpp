@@ -105,6 +105,9 @@ TEST(InstanceRequests, DecodesWhatEachRequestAsks) {
         {"look-up: no null, read to 510 bytes", OV_CD_LOOKUPWORD, unterminated, TInstanceRequest::LookupWord,
          QString(255, QChar(0x6161)), 0},
         {"look-up: no data", OV_CD_LOOKUPWORD, {}, TInstanceRequest::LookupWord, {}, 0},
+        {"show: no data", OV_CD_SHOWWINDOW, {}, TInstanceRequest::ShowWindow, {}, 0},
+        {"show: data is not read", OV_CD_SHOWWINDOW, EncodeInstallFileRequest(file), TInstanceRequest::ShowWindow,
+         {}, 0},
         {"unknown kind", 0x12345678, EncodeInstallFileRequest(file), TInstanceRequest::None, {}, 0},
     };
     for (const Case& c : cases) {
