@@ -50,6 +50,19 @@ QSize Bounded(QSize size, int side = MaxSide, qint64 pixels = MaxPixels) {
     return {std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale))};
 }
 
+// The size drawn at when none is asked for, before the bounds: the
+// header's, else a WMF's frame (its window or what its records draw) a
+// unit a pixel, as far as a readable size: finer units (a window of
+// thousands, as an equation editor's in twips) at most LargestPlainSide
+// pixels a side.
+QSize UnboundedNaturalSize(const QByteArray& data, TKind kind, const QRectF& frame) {
+    const QSize natural = NaturalSize(data);
+    if (!natural.isEmpty() || kind != TKind::Wmf || frame.isEmpty())
+        return natural;
+    const double scale = std::min(1.0, LargestPlainSide / std::max(frame.width(), frame.height()));
+    return {Pixels(frame.width() * scale, 96), Pixels(frame.height() * scale, 96)};
+}
+
 } // namespace
 
 TKind KindOf(const QByteArray& data) {
@@ -92,8 +105,27 @@ QSize BoundedNaturalSize(const QByteArray& data) {
     return Bounded(NaturalSize(data));
 }
 
+QSize DrawnNaturalSize(const QByteArray& data) {
+    const TKind kind = KindOf(data);
+    if (const QSize natural = BoundedNaturalSize(data); natural.isValid() || kind != TKind::Wmf ||
+                                                        data.size() > MaxBytes ||
+                                                        !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return natural;
+    Wmf::TLayout layout;
+    if (!Wmf::Layout(data, layout))
+        return {};
+    TMetafileBudget budget(MaxWork);
+    if (layout.Frame.isEmpty() && !Wmf::DrawnBounds(data, layout, budget, layout.Frame))
+        return {};
+    return Bounded(UnboundedNaturalSize(data, kind, layout.Frame));
+}
+
 QSize BoundedPaperSize(QSize size) {
     return Bounded(size, MaxPaperSide, MaxPaperPixels);
+}
+
+QSize BoundedSize(QSize size) {
+    return Bounded(size);
 }
 
 std::vector<QRect> PaperParts(QSize size) {
@@ -160,22 +192,18 @@ QImage RenderPartWithin(const QByteArray& data, QSize size, QRect part, TMetafil
     // natural size (none asked for) is Render's.
     const bool paper = !part.isEmpty() && !size.isEmpty();
     if (size.isEmpty())
-        size = NaturalSize(data);
-    if (size.isEmpty() && kind == TKind::Wmf && !frame.isEmpty()) {
-        // A unit a pixel, as far as a readable size: finer units (a window
-        // of thousands, as an equation editor's in twips) at most
-        // LargestPlainSide pixels a side.
-        const double scale = std::min(1.0, LargestPlainSide / std::max(frame.width(), frame.height()));
-        size = QSize(Pixels(frame.width() * scale, 96), Pixels(frame.height() * scale, 96));
-    }
+        size = UnboundedNaturalSize(data, kind, frame);
     size = paper ? BoundedPaperSize(size) : Bounded(size);
     if (size.isEmpty())
         return {};
     if (frame.isEmpty())
         frame = QRectF(QPointF(0, 0), QSizeF(size));
     QImage image(part.isEmpty() ? size : part.size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    if (image.isNull()) {
+        // Sound, but more than the memory this process has for it.
+        why = TRefusal::TooComplex;
         return {};
+    }
     image.fill(Qt::transparent);
     bool drawn = false;
     {

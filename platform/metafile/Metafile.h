@@ -34,6 +34,12 @@ constexpr qint64 MaxPixels = 16LL * 1024 * 1024;
 // for is); invalid when the header gives none.
 QSize BoundedNaturalSize(const QByteArray& data);
 
+// The size Render draws the picture at when none is asked for: the bounded
+// natural size, else a WMF's window or the extent of what its records draw
+// (measured within a budget of its own) a unit a pixel. Invalid when it
+// cannot be told (no metafile, damaged, a measuring beyond the budget).
+QSize DrawnNaturalSize(const QByteArray& data);
+
 // Bytes beyond this are not drawn.
 constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
 
@@ -83,6 +89,8 @@ constexpr qint64 MaxPaperPixels = 48LL * 1024 * 1024;
 // A size made to fit the paper's bounds, keeping its proportions (as
 // RenderPart takes it); invalid for an empty one.
 QSize BoundedPaperSize(QSize size);
+// The same within a drawing's bounds (MaxSide, MaxPixels), as Render takes it.
+QSize BoundedSize(QSize size);
 
 // The parts a picture of that size is drawn in, each within MaxSide and
 // MaxPixels: bands across it while it is no wider than MaxSide, else

@@ -50,8 +50,7 @@ bool OnGuiThread() {
 struct TJob {
     bool Done = false;
     bool Late = false; // the wait for it ran out: kept for the next ask once done
-    QImage Image;
-    TRefusal Why = TRefusal::TooComplex;
+    Frames::TReply Reply;
     qint64 Cost = 0;
 };
 
@@ -91,12 +90,11 @@ public:
         }
     }
 
-    void Finish(const QByteArray& key, const std::shared_ptr<TJob>& job, const QImage& image, TRefusal why) {
+    void Finish(const QByteArray& key, const std::shared_ptr<TJob>& job, const Frames::TReply& reply) {
         const std::lock_guard lock(Lock);
-        job->Image = image;
-        job->Why = why;
+        job->Reply = reply;
         job->Done = true;
-        job->Cost = image.isNull() ? 0 : qint64(image.sizeInBytes());
+        job->Cost = reply.Image.isNull() ? 0 : qint64(reply.Image.sizeInBytes());
         if (Jobs.value(key) == job) {
             // A drawing the stop ended is not the picture's own.
             if (job->Late && !Metafile::DrawingsStopped()) {
@@ -142,45 +140,47 @@ QByteArray RequestKey(const Frames::TRequest& request) {
     return key + request.Format;
 }
 
+Frames::TReply Refused(TRefusal why) {
+    Frames::TReply reply;
+    reply.Refusal = why;
+    return reply;
+}
+
 // One picture, waited for as this thread waits (WaitBoundMs): the GUI
 // thread's is drawn on a thread of its own and left on its way when the
 // wait runs out (Pending); a picture on its way or come late is joined or
 // taken by any thread.
-QImage Ask(const Frames::TRequest& request, TRefusal& why) {
+Frames::TReply Ask(const Frames::TRequest& request) {
     // A part beyond any picture's (a caller's slip) is not asked for.
-    if (Metafile::DrawingsStopped() || !Frames::ValidRequest(request)) {
-        why = TRefusal::TooComplex;
-        return {};
-    }
+    if (Metafile::DrawingsStopped() || !Frames::ValidRequest(request))
+        return Refused(TRefusal::TooComplex);
     const int bound = WaitBoundMs();
     TJobs& jobs = TJobs::Get();
     if (bound < 0 && jobs.Count == 0)
-        return Pool::Serve(request, why);
+        return Pool::Serve(request);
     const QByteArray key = RequestKey(request);
     std::unique_lock lock(jobs.Lock);
     std::shared_ptr<TJob> job = jobs.Jobs.value(key);
     if (!job) {
         if (bound < 0) {
             lock.unlock();
-            return Pool::Serve(request, why);
+            return Pool::Serve(request);
         }
         job = std::make_shared<TJob>();
         try {
             std::thread([job, key, request] {
-                TRefusal drawn = TRefusal::TooComplex;
-                QImage image;
+                Frames::TReply reply;
                 try {
-                    image = Pool::Serve(request, drawn);
+                    reply = Pool::Serve(request);
                 } catch (...) {
-                    image = QImage();
-                    drawn = TRefusal::TooComplex;
+                    reply = Refused(TRefusal::TooComplex);
                 }
-                TJobs::Get().Finish(key, job, image, drawn);
+                TJobs::Get().Finish(key, job, reply);
             }).detach();
         } catch (const std::system_error&) {
             // No thread to be had: drawn here, waited for.
             lock.unlock();
-            return Pool::Serve(request, why);
+            return Pool::Serve(request);
         }
         jobs.Jobs.insert(key, job);
         jobs.Count = int(jobs.Jobs.size());
@@ -191,12 +191,10 @@ QImage Ask(const Frames::TRequest& request, TRefusal& why) {
         jobs.Changed.wait_for(lock, std::chrono::milliseconds(GiveUpPollMs), done);
     if (!job->Done) {
         job->Late = true;
-        why = TRefusal::Pending;
-        return {};
+        return Refused(TRefusal::Pending);
     }
     jobs.Taken(key, job);
-    why = job->Why;
-    return job->Image;
+    return job->Reply;
 }
 
 } // namespace
@@ -240,7 +238,9 @@ QImage Render(const QByteArray& data, QSize size, QRect part, TRefusal* refusal)
     request.Size = size;
     request.Part = part;
     request.Data = data;
-    return Ask(request, why);
+    const Frames::TReply reply = Ask(request);
+    why = reply.Refusal;
+    return reply.Image;
 }
 
 QImage Decode(const QByteArray& data, const QByteArray& format, TRefusal* refusal) {
@@ -258,7 +258,9 @@ QImage Decode(const QByteArray& data, const QByteArray& format, TRefusal* refusa
     // A name no reader has is no hint: the bytes tell, as they do for Qt.
     request.Format = Frames::ValidFormatName(format) ? format : QByteArray();
     request.Data = data;
-    return Ask(request, why);
+    const Frames::TReply reply = Ask(request);
+    why = reply.Refusal;
+    return reply.Image;
 }
 
 QImage DecodeFile(const QString& path, TRefusal* refusal) {
@@ -305,22 +307,23 @@ struct TDelivery {
 } // namespace
 
 TAnswer Answer(const TAsk& ask) {
-    TAnswer answer;
-    if (ask.Kind == TPictureKind::Metafile) {
-        answer.Image = Render(ask.Data, ask.Size, ask.Part, &answer.Refusal);
-        if (answer.Refusal != TRefusal::NoMetafile)
-            answer.Natural = Metafile::BoundedNaturalSize(ask.Data);
-    } else {
-        answer.Image = Decode(ask.Data, ask.Format, &answer.Refusal);
-        if (!answer.Image.isNull()) {
-            answer.Natural = answer.Image.size();
-            if (ask.Size.isValid() && !ask.Size.isEmpty() && ask.Size != answer.Image.size())
-                answer.Image = answer.Image.scaled(ask.Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-    }
-    if (!answer.Image.isNull())
-        answer.Refusal = TRefusal::None;
-    return answer;
+    // Refused without a helper as Render and Decode refuse.
+    const bool metafile = ask.Kind == TPictureKind::Metafile;
+    if (metafile && (ask.Data.size() > Metafile::MaxBytes || Metafile::KindOf(ask.Data) == Metafile::TKind::None))
+        return TAnswer{QImage(), TRefusal::NoMetafile, QSize()};
+    if (!metafile && (ask.Data.isEmpty() || ask.Data.size() > MaxRasterBytes))
+        return TAnswer{QImage(), ask.Data.isEmpty() ? TRefusal::Damaged : TRefusal::TooComplex, QSize()};
+    Frames::TRequest request;
+    request.Kind = metafile ? Frames::TKind::Metafile : Frames::TKind::Raster;
+    request.Size = ask.Size;
+    request.Part = ask.Part;
+    // A name no reader has is no hint: the bytes tell, as they do for Qt.
+    request.Format = !metafile && Frames::ValidFormatName(ask.Format) ? ask.Format : QByteArray();
+    request.Data = ask.Data;
+    // Decoded or drawn at the size asked in the helper, which tells the
+    // natural size.
+    const Frames::TReply reply = Ask(request);
+    return TAnswer{reply.Image, reply.Image.isNull() ? reply.Refusal : TRefusal::None, reply.Natural};
 }
 
 TTicket AskFor(const TAsk& ask, QObject* receiver, TDone done) {

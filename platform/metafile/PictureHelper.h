@@ -45,7 +45,7 @@ namespace PictureHelper {
 // a null one with the reason (bytes that are no metafile or longer than
 // Metafile::MaxBytes are refused at once, without a helper). A helper that
 // ended while drawing (a crash) refuses the picture as damaged, one that
-// reached its processor time, its memory or the wall clock as too complex.
+// reached its processor time or its memory, or hung, as too complex.
 QImage Render(const QByteArray& data, QSize size, QRect part = QRect(), Metafile::TRefusal* refusal = nullptr);
 
 // A raster picture (PNG, JPEG, GIF, BMP, ICO and whatever else Qt's
@@ -107,11 +107,18 @@ constexpr char HelperName[] = "ovpicture";
 QString HelperPath();
 
 struct TLimits {
-    // The wall clock of one picture (the request, the drawing, the reply),
-    // after which its helper is killed (above its processor time of a
-    // picture); also the bound on a helper's start.
-    int WallMs = 60'000;
+    // A helper that owes an answer (a picture, or the hello of its start)
+    // is ended once its processor time has not moved for so long although
+    // nothing kept it from running: asleep without answering, or stopped.
+    // One that runs, or waits its turn on a busy machine, never is.
+    int HungMs = 5000;
     int MaxHelpers = 4;
+    // The memory of all helpers together beyond their starts', in MiB: each
+    // has a share of it (MemoryTotalMb / MaxHelpers), and a picture refused
+    // for its memory is asked again, once, of a helper with two shares.
+    // Pictures drawn in this process, for want of a helper, are drawn no
+    // more at once than MaxHelpers.
+    qint64 MemoryTotalMb = 1536;
     // After a start that failed, pictures are drawn in this process for so
     // long before a helper is started again.
     int RetryStartMs = 300'000;
@@ -170,12 +177,12 @@ private:
 bool GivingUp();
 
 TLimits Limits();
-// Answers the previous limits (tests shorten the wall clock).
+// Answers the previous limits (tests shorten the watch of a hung helper).
 TLimits SetLimits(const TLimits& limits);
 
 struct TCounts {
     qint64 Started = 0;  // helpers started (a start that failed not counted)
-    qint64 Ended = 0;    // helpers ended on a picture: crashed, or killed (a limit, a stop, a lie)
+    qint64 Ended = 0;    // helpers ended on a picture: crashed, or killed (a limit, hung, a stop, a lie)
     qint64 Requests = 0; // pictures sent to a helper
     qint64 DrawnHere = 0; // pictures drawn or decoded in this process, for want of a helper
     int OnTheirWay = 0;   // pictures the GUI thread left, still being drawn

@@ -15,7 +15,7 @@ constexpr quint32 RequestMagic = 0x5150564F; // "OVPQ"
 constexpr quint32 ReplyMagic = 0x5250564F;   // "OVPR"
 constexpr int HelloSize = 8;
 constexpr int RequestSize = 40 + MaxFormatLength;
-constexpr int ReplySize = 32;
+constexpr int ReplySize = 40;
 
 // Fields put and taken at fixed offsets of a header; on the stack, so that
 // a refusal is sent also when memory has run out.
@@ -66,6 +66,12 @@ void CoverEveryIndex(QImage& image) {
     image.setColorTable(colours);
 }
 
+// Within the bounds of a drawing (a metafile's, a raster picture asked at
+// a size).
+bool WithinDrawing(qint32 width, qint32 height) {
+    return width <= Metafile::MaxSide && height <= Metafile::MaxSide && qint64(width) * height <= Metafile::MaxPixels;
+}
+
 bool KnownRefusal(quint8 value) {
     using Metafile::TRefusal;
     return value == quint8(TRefusal::NoMetafile) || value == quint8(TRefusal::Damaged) ||
@@ -87,11 +93,16 @@ bool ValidFormatName(const QByteArray& name) {
     return true;
 }
 
+bool SizedRequest(const TRequest& request) {
+    return !request.Size.isEmpty() || !request.Part.isEmpty();
+}
+
 bool ValidRequest(const TRequest& request) {
     const auto within = [](int value) { return value >= -MaxCoordinate && value <= MaxCoordinate; };
     return ValidFormatName(request.Format) && request.Data.size() <= MaxData(request.Kind) &&
-           (request.Kind == TKind::Raster || request.Format.isEmpty()) && within(request.Part.x()) &&
-           within(request.Part.y()) && within(request.Part.width()) && within(request.Part.height());
+           (request.Kind == TKind::Raster || request.Format.isEmpty()) && within(request.Size.width()) &&
+           within(request.Size.height()) && within(request.Part.x()) && within(request.Part.y()) &&
+           within(request.Part.width()) && within(request.Part.height());
 }
 
 bool WriteHello(const TWrite& write) {
@@ -141,13 +152,12 @@ TResult ReadRequest(const TRead& read, TRequest& request) {
         (kind != quint8(TKind::Metafile) && kind != quint8(TKind::Raster)) || formatLength > MaxFormatLength)
         return TResult::Malformed;
     request.Kind = TKind(kind);
-    request.Size = QSize(header.Take<qint32>(8), header.Take<qint32>(12));
-    const qint32 part[] = {header.Take<qint32>(16), header.Take<qint32>(20), header.Take<qint32>(24),
-                           header.Take<qint32>(28)};
-    for (const qint32 value : part)
-        if (value < -MaxCoordinate || value > MaxCoordinate)
+    for (int at = 8; at < 32; at += 4)
+        if (header.Take<qint32>(at) < -MaxCoordinate || header.Take<qint32>(at) > MaxCoordinate)
             return TResult::Malformed;
-    request.Part = QRect(part[0], part[1], part[2], part[3]);
+    request.Size = QSize(header.Take<qint32>(8), header.Take<qint32>(12));
+    request.Part = QRect(header.Take<qint32>(16), header.Take<qint32>(20), header.Take<qint32>(24),
+                         header.Take<qint32>(28));
     request.Format = QByteArray(header.Data() + 40, formatLength);
     const quint64 length = header.Take<quint64>(32);
     if (length > quint64(MaxData(request.Kind)) || !ValidRequest(request))
@@ -167,9 +177,14 @@ bool WriteReply(const TWrite& write, const TReply& reply) {
     header.Put<quint32>(0, ReplyMagic);
     const QImage& image = reply.Image;
     header.Put<quint8>(6, reply.Retire ? 1 : 0);
+    if (reply.Natural.isValid() && !reply.Natural.isEmpty()) {
+        header.Put<qint32>(32, reply.Natural.width());
+        header.Put<qint32>(36, reply.Natural.height());
+    }
     if (image.isNull()) {
         header.Put<quint8>(4, 1);
         header.Put<quint8>(5, quint8(reply.Refusal));
+        header.Put<quint8>(7, reply.OutOfMemory && reply.Refusal == Metafile::TRefusal::TooComplex ? 1 : 0);
         return write(header.Data(), header.Size());
     }
     const QList<QRgb> colours = IsIndexed(image.format()) ? image.colorTable() : QList<QRgb>();
@@ -185,7 +200,7 @@ bool WriteReply(const TWrite& write, const TReply& reply) {
            write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
 }
 
-TResult ReadReply(const TRead& read, TKind kind, TReply& reply) {
+TResult ReadReply(const TRead& read, const TRequest& request, TReply& reply) {
     reply = TReply();
     THeader header(ReplySize);
     if (!read(header.Data(), header.Size()))
@@ -193,37 +208,51 @@ TResult ReadReply(const TRead& read, TKind kind, TReply& reply) {
     const quint8 status = header.Take<quint8>(4);
     const quint8 refusal = header.Take<quint8>(5);
     const quint8 retire = header.Take<quint8>(6);
+    const quint8 outOfMemory = header.Take<quint8>(7);
     const quint32 format = header.Take<quint32>(8);
     const qint32 width = header.Take<qint32>(12);
     const qint32 height = header.Take<qint32>(16);
     const quint32 colours = header.Take<quint32>(20);
     const quint64 bytes = header.Take<quint64>(24);
-    if (header.Take<quint32>(0) != ReplyMagic || retire > 1 || header.Take<quint8>(7) != 0)
+    const qint32 naturalWidth = header.Take<qint32>(32);
+    const qint32 naturalHeight = header.Take<qint32>(36);
+    if (header.Take<quint32>(0) != ReplyMagic || retire > 1 || outOfMemory > 1)
         return TResult::Malformed;
     reply.Retire = retire == 1;
+    // The natural size: not known, or within what a picture of the kind can
+    // be drawn or decoded at.
+    const bool metafile = request.Kind == TKind::Metafile;
+    if (naturalWidth != 0 || naturalHeight != 0) {
+        if (naturalWidth <= 0 || naturalHeight <= 0 ||
+            (metafile ? !WithinDrawing(naturalWidth, naturalHeight)
+                      : naturalWidth > MaxRasterSide || naturalHeight > MaxRasterSide))
+            return TResult::Malformed;
+        reply.Natural = QSize(naturalWidth, naturalHeight);
+    }
     if (status == 1) {
-        // A refusal has its reason and nothing else.
-        if (!KnownRefusal(refusal) || format != 0 || width != 0 || height != 0 || colours != 0 || bytes != 0)
+        // A refusal has its reason (out of memory only as too complex) and
+        // no picture.
+        if (!KnownRefusal(refusal) || format != 0 || width != 0 || height != 0 || colours != 0 || bytes != 0 ||
+            (outOfMemory == 1 && refusal != quint8(Metafile::TRefusal::TooComplex)))
             return TResult::Malformed;
         reply.Refusal = Metafile::TRefusal(refusal);
+        reply.OutOfMemory = outOfMemory == 1;
         return TResult::Read;
     }
-    if (status != 0 || refusal != quint8(Metafile::TRefusal::None))
+    if (status != 0 || refusal != quint8(Metafile::TRefusal::None) || outOfMemory != 0)
         return TResult::Malformed;
 
-    // The size and format within the bounds of the kind, before anything
+    // The size and format within the bounds of the request, before anything
     // is allocated.
     if (format <= quint32(QImage::Format_Invalid) || format >= quint32(QImage::NImageFormats) || width <= 0 ||
         height <= 0)
         return TResult::Malformed;
     const auto imageFormat = QImage::Format(format);
-    if (kind == TKind::Metafile) {
-        if (imageFormat != QImage::Format_ARGB32_Premultiplied || width > Metafile::MaxSide ||
-            height > Metafile::MaxSide || qint64(width) * height > Metafile::MaxPixels)
-            return TResult::Malformed;
-    } else if (width > MaxRasterSide || height > MaxRasterSide) {
+    if (metafile && imageFormat != QImage::Format_ARGB32_Premultiplied)
         return TResult::Malformed;
-    }
+    if (metafile || SizedRequest(request) ? !WithinDrawing(width, height)
+                                          : width > MaxRasterSide || height > MaxRasterSide)
+        return TResult::Malformed;
     const qint64 expected = LineBytes(imageFormat, width) * height;
     const quint32 maxColours = imageFormat == QImage::Format_Indexed8 ? 256 : IsIndexed(imageFormat) ? 2 : 0;
     if (expected <= 0 || expected > MaxRasterBytes || bytes != quint64(expected) || colours > maxColours)

@@ -12,10 +12,12 @@
 //            length u64, format (16 bytes, zeros after its length); then
 //            the data
 //   reply    "OVPR" u32, status u8 (0 a picture, 1 refused), refusal u8,
-//            retire u8 (the helper ends after this reply), 0 u8, QImage
-//            format u32, width, height i32, colours u32, pixel bytes u64;
-//            then the colour table (colours x u32) and the image's bytes
-//            (its lines as QImage keeps them)
+//            retire u8 (the helper ends after this reply), out of memory
+//            u8 (1: refused as too complex because the helper's memory ran
+//            out), QImage format u32, width, height i32, colours u32, pixel
+//            bytes u64, natural width, height i32 (0 x 0: not known); then
+//            the colour table (colours x u32) and the image's bytes (its
+//            lines as QImage keeps them)
 
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/PictureHelper.h"
@@ -28,7 +30,7 @@
 
 namespace PictureHelperFrames {
 
-constexpr quint16 Version = 1;
+constexpr quint16 Version = 2;
 
 // Read exactly length bytes, or false (the stream ended, a limit, a stop).
 using TRead = std::function<bool(char* into, qint64 length)>;
@@ -45,8 +47,13 @@ constexpr int MaxFormatLength = 16;
 
 struct TRequest {
     TKind Kind = TKind::Metafile;
-    QSize Size;         // a metafile's size asked for (empty: natural)
-    QRect Part;         // a metafile's part, carried unchanged
+    // Drawn or decoded at, in pixels (empty: the natural size); a raster
+    // picture's within Metafile::MaxSide and MaxPixels, as a metafile's, a
+    // larger one made smaller keeping its proportions.
+    QSize Size;
+    // A metafile's part at that size, carried unchanged; a raster picture's
+    // clip in the pixels decoded (QImageReader's scaled clip). Empty: all.
+    QRect Part;
     QByteArray Format;  // a raster picture's format name (empty: by content)
     QByteArray Data;
 };
@@ -54,12 +61,23 @@ struct TRequest {
 struct TReply {
     QImage Image; // null when refused
     Metafile::TRefusal Refusal = Metafile::TRefusal::None;
+    // The picture's own size: a metafile's as drawn without a size asked
+    // for (its header's, or a WMF's window or measured extent), a raster
+    // picture's from its reader's header; invalid when not known.
+    QSize Natural;
     bool Retire = false;
+    // Refused as too complex because the helper's memory ran out (a larger
+    // share of the helpers' memory may yet draw it).
+    bool OutOfMemory = false;
 };
 
+// Whether the request asks for a size or a part: its image is then within
+// the bounds of a drawing (Metafile::MaxSide, MaxPixels), whatever its kind.
+bool SizedRequest(const TRequest& request);
+
 // A request that can be sent: its data within MaxData, its format's name
-// valid (none for a metafile), its part's numbers within +-MaxCoordinate
-// (a rectangle's corners then fit an int).
+// valid (none for a metafile), its size's and part's numbers within
+// +-MaxCoordinate (a rectangle's corners then fit an int).
 constexpr int MaxCoordinate = 1 << 29;
 bool ValidRequest(const TRequest& request);
 
@@ -81,10 +99,13 @@ bool WriteRequest(const TWrite& write, const TRequest& request);
 TResult ReadRequest(const TRead& read, TRequest& request);
 
 bool WriteReply(const TWrite& write, const TReply& reply);
-// A reply to a request of the kind given: a metafile's image is
-// premultiplied ARGB within Metafile::MaxSide and MaxPixels; a raster
-// picture's any QImage format within MaxRasterSide and MaxRasterBytes.
-TResult ReadReply(const TRead& read, TKind kind, TReply& reply);
+// A reply to the request: a metafile's image is premultiplied ARGB, a raster
+// picture's any QImage format; either within Metafile::MaxSide and
+// MaxPixels where a size or part was asked (SizedRequest), else a
+// metafile's too and a raster picture's within MaxRasterSide and
+// MaxRasterBytes. The natural size is within the same bounds of its kind
+// without a size (a raster picture's MaxRasterSide a side).
+TResult ReadReply(const TRead& read, const TRequest& request, TReply& reply);
 
 // Reads from bytes in memory (the tests and the fuzz target).
 TRead ReadFrom(const QByteArray& bytes, qint64& at);

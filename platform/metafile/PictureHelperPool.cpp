@@ -19,7 +19,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <list>
 #include <memory>
@@ -52,10 +55,16 @@ Q_LOGGING_CATEGORY(lcPictureHelper, "orvanto.pictures")
 constexpr int StopPollMs = 20;
 // How long the status of a helper that closed its end is waited for.
 constexpr int EndStatusMs = 2000;
+// The most often a helper's progress is read from /proc.
+constexpr int ProgressLookMs = 250;
+// The shares of memory of a helper that asks again for a picture its share
+// was too small for (fewer helpers run while it does).
+constexpr int LargeUnits = 2;
 
 struct THelper {
     pid_t Pid = -1;
     int Socket = -1; // ours, non-blocking, closed on exec
+    int Units = 1;   // its shares of the helpers' memory
 };
 
 // How an exchange with a helper ended.
@@ -64,39 +73,142 @@ enum class TOutcome {
     Ended,     // the helper's end closed, or the socket failed
     Stopped,   // the drawings were stopped
     GivenUp,   // the asking thread gave the picture up (TGivingUp)
-    Late,      // past the wall clock
+    Hung,      // it stopped using the processor without answering
     Malformed, // the helper said what is not believed
 };
 
-int MillisecondsLeft(TClock::time_point deadline) {
-    return int(std::clamp<qint64>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count(), 0, 1 << 30));
+// What /proc tells of a helper's progress: its processor time (all its
+// threads, in clock ticks), and whether a thread of it runs or waits to
+// run (R) or waits on the disk (D), so that it is kept from running, not
+// hung.
+struct TProgress {
+    qint64 Ticks = -1;
+    bool Busy = false;
+};
+
+// The state, and the processor time when asked, of a /proc stat line:
+// "pid (name) state ppid ...", the name ending at the last ')'.
+bool ReadStat(const char* path, char& state, qint64* ticks) {
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    char line[1024];
+    const ssize_t got = ::read(file, line, sizeof line - 1);
+    ::close(file);
+    if (got <= 0)
+        return false;
+    line[got] = '\0';
+    const char* at = std::strrchr(line, ')');
+    if (!at || at[1] != ' ' || at[2] == '\0')
+        return false;
+    at += 2;
+    state = *at;
+    if (!ticks)
+        return true;
+    // User and system time: the 12th and 13th fields after the state.
+    for (int field = 0; field < 11 && at; ++field)
+        if ((at = std::strchr(at, ' ')))
+            ++at;
+    if (!at)
+        return false;
+    char* end = nullptr;
+    const long long user = std::strtoll(at, &end, 10);
+    const long long system = std::strtoll(end, &end, 10);
+    *ticks = user + system;
+    return true;
 }
 
-// Until the socket is ready for events, the deadline or a stop.
-TOutcome WaitFor(int socket, short events, TClock::time_point deadline) {
+TProgress ProgressOf(pid_t pid) {
+    TProgress progress;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    char state = 0;
+    if (!ReadStat(path, state, &progress.Ticks))
+        return progress;
+    progress.Busy = state == 'R' || state == 'D';
+    std::snprintf(path, sizeof path, "/proc/%d/task", int(pid));
+    DIR* tasks = ::opendir(path);
+    if (!tasks)
+        return progress;
+    while (!progress.Busy) {
+        const dirent* task = ::readdir(tasks);
+        if (!task)
+            break;
+        if (task->d_name[0] < '0' || task->d_name[0] > '9')
+            continue;
+        char taskPath[320];
+        std::snprintf(taskPath, sizeof taskPath, "/proc/%d/task/%s/stat", int(pid), task->d_name);
+        char taskState = 0;
+        progress.Busy = ReadStat(taskPath, taskState, nullptr) && (taskState == 'R' || taskState == 'D');
+    }
+    ::closedir(tasks);
+    return progress;
+}
+
+// The watch of a helper that owes an answer: hung once, for hungMs, none of
+// its threads ran, waited to run or waited on the disk at a look, and its
+// processor time grew by less than a twentieth of the time (asleep without
+// answering, or stopped: a thread that wakes now and then for a moment, as
+// the sanitizer's, is no progress). A helper that runs, or waits its turn
+// on a busy machine, is never hung, however short the watch.
+class TWatch {
+public:
+    TWatch(pid_t pid, int hungMs)
+        : FPid(pid), FHung(std::max(0, hungMs)), FEvery(std::clamp(hungMs / 4, 1, ProgressLookMs)) {}
+
+    // How long a wait may sleep between looks.
+    int PollMs() const { return std::min(StopPollMs, int(FEvery.count())); }
+
+    bool Hung() {
+        const TClock::time_point now = TClock::now();
+        if (FLooked && now - *FLooked < FEvery)
+            return false;
+        FLooked = now;
+        const TProgress progress = ProgressOf(FPid);
+        const qint64 watched = std::chrono::duration_cast<std::chrono::milliseconds>(now - FSince).count();
+        static const qint64 tickMs = std::max(1L, 1000 / std::max(1L, ::sysconf(_SC_CLK_TCK)));
+        if (FTicks < -1 || progress.Busy || (progress.Ticks - FTicks) * tickMs * 20 >= watched) {
+            FTicks = progress.Ticks;
+            FSince = now;
+            return false;
+        }
+        return now - FSince >= FHung;
+    }
+
+private:
+    const pid_t FPid;
+    const std::chrono::milliseconds FHung;
+    const std::chrono::milliseconds FEvery;
+    qint64 FTicks = -2; // at the last progress; none read yet
+    TClock::time_point FSince;
+    std::optional<TClock::time_point> FLooked;
+};
+
+// Until the socket is ready for events, the helper hangs, or a stop.
+TOutcome WaitFor(int socket, short events, TWatch& watch) {
     for (;;) {
         if (Metafile::DrawingsStopped())
             return TOutcome::Stopped;
         if (GivingUp())
             return TOutcome::GivenUp;
-        const int left = MillisecondsLeft(deadline);
-        if (left <= 0)
-            return TOutcome::Late;
         pollfd ready{socket, events, 0};
-        const int answer = ::poll(&ready, 1, std::min(left, StopPollMs));
+        const int answer = ::poll(&ready, 1, watch.PollMs());
         if (answer < 0 && errno != EINTR)
             return TOutcome::Ended;
         if (answer > 0)
             return TOutcome::Done; // also a hang-up or an error: the read or write tells
+        // Asleep may also mean done: what it sent before it slept is there.
+        ready.revents = 0;
+        if (watch.Hung() && ::poll(&ready, 1, 0) == 0)
+            return TOutcome::Hung;
     }
 }
 
-// Reads and writes of exactly so many bytes within the deadline; a failure
-// leaves its outcome.
+// Reads and writes of exactly so many bytes while the helper goes on
+// answering; a failure leaves its outcome.
 class TChannel {
 public:
-    TChannel(int socket, TClock::time_point deadline) : FSocket(socket), FDeadline(deadline) {}
+    TChannel(int socket, TWatch& watch) : FSocket(socket), FWatch(watch) {}
 
     Frames::TRead Reader() {
         return [this](char* into, qint64 length) { return Read(into, length); };
@@ -117,7 +229,7 @@ private:
             }
             if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
                 return Fail(TOutcome::Ended);
-            if (const TOutcome wait = WaitFor(FSocket, POLLIN, FDeadline); wait != TOutcome::Done)
+            if (const TOutcome wait = WaitFor(FSocket, POLLIN, FWatch); wait != TOutcome::Done)
                 return Fail(wait);
         }
         return true;
@@ -133,7 +245,7 @@ private:
             }
             if (put == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
                 return Fail(TOutcome::Ended);
-            if (const TOutcome wait = WaitFor(FSocket, POLLOUT, FDeadline); wait != TOutcome::Done)
+            if (const TOutcome wait = WaitFor(FSocket, POLLOUT, FWatch); wait != TOutcome::Done)
                 return Fail(wait);
         }
         return true;
@@ -145,7 +257,7 @@ private:
     }
 
     const int FSocket;
-    const TClock::time_point FDeadline;
+    TWatch& FWatch;
     TOutcome FOutcome = TOutcome::Done;
 };
 
@@ -154,9 +266,16 @@ bool IsExecutableFile(const QString& path) {
     return info.isFile() && info.isExecutable();
 }
 
-// The helpers: idle ones kept for the next picture, the count of those
-// alive (idle, busy or starting) held to the limit. Touched by every thread
-// that asks for a picture: guarded by FLock.
+// A helper's share of memory in MiB for so many units of the limits.
+qint64 ShareMb(const TLimits& limits, int units) {
+    return std::max<qint64>(1, limits.MemoryTotalMb * units / std::max(1, limits.MaxHelpers));
+}
+
+// The helpers: idle ones kept for the next picture; the shares of memory of
+// those alive (idle, busy or starting) held to the limits' total, a unit a
+// helper and LargeUnits for one that asks again for a picture its share
+// was too small for. Touched by every thread that asks for a picture:
+// guarded by FLock.
 class TPool {
 public:
     // Never destroyed: a request on another thread may still use it while
@@ -166,67 +285,83 @@ public:
         return *pool;
     }
 
-    // A helper for one request: an idle one, else a new one while fewer
-    // than the limit run, else the next one given back. None when the
-    // drawings were stopped (why says so), or when there is no helper to be
-    // had (noHelper): it is missing, or a start failed within the last
-    // RetryStartMs, whose pictures are drawn in this process.
-    std::optional<THelper> Take(TRefusal& why, bool& noHelper) {
+    // A helper of so many units for one request: an idle one (of one unit),
+    // else a new one while the shares leave room, else the next one given
+    // back. None when the drawings were stopped or the picture given up
+    // (why says so), or when there is no helper to be had (noHelper): it
+    // is missing, or a start failed within the last RetryStartMs, whose
+    // pictures are drawn in this process. A request of more units waits
+    // first: the idle helpers end for it, and others take none meanwhile.
+    std::optional<THelper> Take(int units, TRefusal& why, bool& noHelper) {
         noHelper = false;
         std::unique_lock lock(FLock);
+        const bool large = units > 1;
+        FLargeWaiting += large ? 1 : 0;
+        const auto taken = [this, large](std::optional<THelper> helper) {
+            FLargeWaiting -= large ? 1 : 0;
+            FFreed.notify_all();
+            return helper;
+        };
         for (;;) {
             if (Metafile::DrawingsStopped()) {
                 why = TRefusal::TooComplex;
-                return std::nullopt;
+                return taken(std::nullopt);
             }
             if (GivingUp()) {
                 why = TRefusal::Pending;
-                return std::nullopt;
+                return taken(std::nullopt);
             }
             if (FNoHelperUntil && TClock::now() < *FNoHelperUntil) {
                 noHelper = true;
-                return std::nullopt;
+                return taken(std::nullopt);
             }
             ReapLeftOvers();
-            while (!FIdle.empty()) {
+            const int need = std::min(units, std::max(1, FLimits.MaxHelpers));
+            while (!FIdle.empty() && (!large ? FLargeWaiting == 0 : FUnits + need > FLimits.MaxHelpers)) {
                 const THelper helper = FIdle.back();
                 FIdle.pop_back();
-                if (Idle(helper))
-                    return helper;
-                // Ended while idle (killed from outside): not this picture's doing.
+                if (!large && Idle(helper))
+                    return taken(helper);
+                // Ended while idle (killed from outside: not this picture's
+                // doing), or ended to make room.
                 Close(helper, true);
-                --FRunning;
+                Freed(helper);
             }
-            if (FRunning < FLimits.MaxHelpers) {
+            if (FUnits + need <= std::max(1, FLimits.MaxHelpers) && (large || FLargeWaiting == 0)) {
+                FUnits += need;
                 ++FRunning;
-                const int wallMs = FLimits.WallMs;
+                const TLimits limits = FLimits;
                 lock.unlock();
                 bool failed = false;
-                std::optional<THelper> helper = Start(wallMs, why, failed);
+                std::optional<THelper> helper = Start(need, limits, why, failed);
                 lock.lock();
                 if (!helper) {
+                    FUnits -= need;
                     --FRunning;
-                    FFreed.notify_all();
                     if (failed) {
                         // Not paid again at every picture: a start fails
                         // again for as long as the install stays as it is.
-                        FNoHelperUntil = TClock::now() + std::chrono::milliseconds(FLimits.RetryStartMs);
+                        FNoHelperUntil = TClock::now() + std::chrono::milliseconds(limits.RetryStartMs);
                         noHelper = true;
                     }
                 } else {
                     FNoHelperUntil.reset();
                     ++FCounts.Started;
                 }
-                return helper;
+                return taken(helper);
             }
             FFreed.wait_for(lock, std::chrono::milliseconds(StopPollMs));
         }
     }
 
+    // A helper done with its picture: kept for the next one, but one of
+    // more than a unit (its shares go back to the others).
     void Give(const THelper& helper) {
+        if (helper.Units > 1)
+            return Discard(helper, false, false);
         const std::lock_guard lock(FLock);
         FIdle.push_back(helper);
-        FFreed.notify_one();
+        FFreed.notify_all();
     }
 
     // A helper that is done with: closed, killed unless it ends by itself,
@@ -234,20 +369,44 @@ public:
     void Discard(const THelper& helper, bool kill, bool onPicture) {
         const std::lock_guard lock(FLock);
         Close(helper, kill);
-        --FRunning;
+        Freed(helper);
         if (onPicture)
             ++FCounts.Ended;
-        FFreed.notify_one();
+        FFreed.notify_all();
+    }
+
+    // A picture drawn in this process, for want of a helper: no more at
+    // once than helpers would draw. False when the drawings were stopped or
+    // the picture given up meanwhile (why says so).
+    bool EnterHere(TRefusal& why) {
+        std::unique_lock lock(FLock);
+        for (;;) {
+            if (Metafile::DrawingsStopped()) {
+                why = TRefusal::TooComplex;
+                return false;
+            }
+            if (GivingUp()) {
+                why = TRefusal::Pending;
+                return false;
+            }
+            if (FHere < std::max(1, FLimits.MaxHelpers)) {
+                ++FHere;
+                ++FCounts.DrawnHere;
+                return true;
+            }
+            FFreed.wait_for(lock, std::chrono::milliseconds(StopPollMs));
+        }
+    }
+
+    void LeaveHere() {
+        const std::lock_guard lock(FLock);
+        --FHere;
+        FFreed.notify_all();
     }
 
     void Counted() {
         const std::lock_guard lock(FLock);
         ++FCounts.Requests;
-    }
-
-    void DrawnHere() {
-        const std::lock_guard lock(FLock);
-        ++FCounts.DrawnHere;
     }
 
     TCounts Counts() {
@@ -276,7 +435,8 @@ public:
         {
             const std::lock_guard lock(FLock);
             idle.swap(FIdle);
-            FRunning -= int(idle.size());
+            for (const THelper& helper : idle)
+                Freed(helper);
             FFreed.notify_all();
         }
         // Each ends when its socket closes; waited for, so that the next
@@ -316,6 +476,12 @@ private:
         return ::poll(&ready, 1, 0) == 0;
     }
 
+    // Under the lock: its shares free for the others.
+    void Freed(const THelper& helper) {
+        FUnits -= helper.Units;
+        --FRunning;
+    }
+
     // Under the lock.
     void Close(const THelper& helper, bool kill) {
         ::close(helper.Socket);
@@ -341,11 +507,12 @@ private:
         });
     }
 
-    // A new helper, ready once it said hello (its limits are set by then).
-    // failed: there is no helper to be had (missing, it does not start, or
-    // it did not say it was ready); else why says why there is none (the
-    // drawings were stopped).
-    static std::optional<THelper> Start(int wallMs, TRefusal& why, bool& failed) {
+    // A new helper with its share of memory, ready once it said hello (its
+    // limits are set by then). failed: there is no helper to be had
+    // (missing, it does not start, or it did not say it was ready); else
+    // why says why there is none (the drawings were stopped, the picture
+    // given up).
+    static std::optional<THelper> Start(int units, const TLimits& limits, TRefusal& why, bool& failed) {
         failed = true;
         why = TRefusal::TooComplex;
         const QString path = HelperPath();
@@ -358,9 +525,30 @@ private:
             SayWhyNoHelper(QStringLiteral("does not start: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             return std::nullopt;
         }
+        const qint64 shareMb = ShareMb(limits, units);
         const QByteArray program = QFile::encodeName(path);
+        QByteArray memory = MemoryArgument + QByteArray::number(shareMb);
         char serve[] = "--serve";
-        char* argv[] = {const_cast<char*>(program.constData()), serve, nullptr};
+        char* argv[] = {const_cast<char*>(program.constData()), serve, memory.data(), nullptr};
+#if defined(ORVANTO_ADDRESS_SANITIZER)
+        // The sanitizer's limit on resident memory, for this share.
+        std::vector<QByteArray> variables;
+        QByteArray options = "ASAN_OPTIONS=";
+        for (char** variable = environ; *variable; ++variable) {
+            if (std::strncmp(*variable, "ASAN_OPTIONS=", 13) == 0)
+                options = QByteArray(*variable) + ':';
+            else
+                variables.emplace_back(*variable);
+        }
+        variables.push_back(options + "soft_rss_limit_mb=" + QByteArray::number(SanitizerRssMb(shareMb)));
+        std::vector<char*> environment;
+        for (QByteArray& variable : variables)
+            environment.push_back(variable.data());
+        environment.push_back(nullptr);
+        char** const helperEnvironment = environment.data();
+#else
+        char** const helperEnvironment = environ;
+#endif
         // The helper's socket is its descriptor 3; nothing else of ours
         // goes with it. No signal blocked or ignored as here.
         posix_spawn_file_actions_t actions;
@@ -379,7 +567,7 @@ private:
         posix_spawnattr_setsigdefault(&attributes, &all);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         pid_t pid = -1;
-        const int failure = ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv, environ);
+        const int failure = ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv, helperEnvironment);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         ::close(sockets[1]);
@@ -389,9 +577,10 @@ private:
                 QStringLiteral("(%1) does not start: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure))));
             return std::nullopt;
         }
-        const THelper helper{pid, sockets[0]};
+        const THelper helper{pid, sockets[0], units};
         ::fcntl(helper.Socket, F_SETFL, ::fcntl(helper.Socket, F_GETFL) | O_NONBLOCK);
-        TChannel channel(helper.Socket, TClock::now() + std::chrono::milliseconds(wallMs));
+        TWatch watch(pid, limits.HungMs);
+        TChannel channel(helper.Socket, watch);
         const Frames::TResult hello = Frames::ReadHello(channel.Reader());
         if (hello == Frames::TResult::Read) {
             failed = false;
@@ -405,16 +594,19 @@ private:
             why = TRefusal::Pending;
         } else if (channel.Outcome() == TOutcome::Stopped) {
             failed = false;
-        }
-        else
+        } else {
             SayWhyNoHelper(QStringLiteral("(%1) started but did not say it was ready").arg(path));
+        }
         return std::nullopt;
     }
 
     std::mutex FLock;
     std::condition_variable FFreed;
     std::vector<THelper> FIdle;
-    int FRunning = 0; // idle, busy and starting
+    int FRunning = 0;      // helpers idle, busy and starting
+    int FUnits = 0;        // their shares of memory
+    int FLargeWaiting = 0; // requests waiting for a helper of more than a share
+    int FHere = 0;         // pictures drawn in this process now
     std::vector<pid_t> FUnreaped;
     TLimits FLimits;
     TCounts FCounts;
@@ -440,63 +632,74 @@ QString StatusText(int status) {
     return QStringLiteral("exit status %1").arg(WEXITSTATUS(status));
 }
 
-// Without a helper: the picture drawn or decoded in this process, by the
-// helper's own answer and within its bounds (what the helper's hard limits
-// hold beyond them is not held here).
-QImage DrawnHere(const Frames::TRequest& request, TRefusal& why) {
-    TPool::Get().DrawnHere();
-    try {
-        const Frames::TReply reply = Answer(request);
-        why = reply.Image.isNull() ? reply.Refusal : TRefusal::None;
-        return reply.Image;
-    } catch (const std::bad_alloc&) {
-        why = TRefusal::TooComplex;
-        return {};
-    }
+Frames::TReply Refused(TRefusal why) {
+    Frames::TReply reply;
+    reply.Refusal = why;
+    return reply;
 }
 
-// One picture through a helper, or here without one.
-QImage Served(const Frames::TRequest& request, TRefusal& why) {
+// Without a helper: the picture drawn or decoded in this process, by the
+// helper's own answer and within its bounds (what the helper's hard limits
+// hold beyond them is not held here), no more at once than helpers would.
+Frames::TReply DrawnHere(const Frames::TRequest& request) {
     TPool& pool = TPool::Get();
-    bool noHelper = false;
-    const std::optional<THelper> taken = pool.Take(why, noHelper);
-    if (noHelper)
-        return DrawnHere(request, why);
-    if (!taken)
-        return {};
-    const THelper helper = *taken;
+    TRefusal why = TRefusal::TooComplex;
+    if (!pool.EnterHere(why))
+        return Refused(why);
+    Frames::TReply reply;
+    try {
+        reply = Answer(request);
+    } catch (const std::bad_alloc&) {
+        reply = Refused(TRefusal::TooComplex);
+    }
+    pool.LeaveHere();
+    return reply;
+}
+
+// One picture through the helper taken for it; outOfMemory when its share
+// was too small for it.
+Frames::TReply Exchange(const THelper& helper, const Frames::TRequest& request, bool& outOfMemory) {
+    TPool& pool = TPool::Get();
     pool.Counted();
-    TChannel channel(helper.Socket, TClock::now() + std::chrono::milliseconds(pool.Limits().WallMs));
+    outOfMemory = false;
+    const int hungMs = pool.Limits().HungMs;
+    TWatch watch(helper.Pid, hungMs);
+    TChannel channel(helper.Socket, watch);
     Frames::TReply reply;
     Frames::TResult read = Frames::TResult::Ended;
     if (Frames::WriteRequest(channel.Writer(), request))
-        read = Frames::ReadReply(channel.Reader(), request.Kind, reply);
+        read = Frames::ReadReply(channel.Reader(), request, reply);
     if (read == Frames::TResult::Read) {
         if (reply.Retire)
             pool.Discard(helper, false, false);
         else
             pool.Give(helper);
-        why = reply.Image.isNull() ? reply.Refusal : TRefusal::None;
-        return reply.Image;
+        outOfMemory = reply.OutOfMemory;
+        if (!reply.Image.isNull())
+            reply.Refusal = TRefusal::None;
+        return reply;
     }
+    reply = Frames::TReply();
     switch (read == Frames::TResult::Malformed ? TOutcome::Malformed : channel.Outcome()) {
     case TOutcome::GivenUp:
         // Not the picture's doing: its helper ends, the next starts afresh.
-        why = TRefusal::Pending;
+        reply.Refusal = TRefusal::Pending;
         pool.Discard(helper, true, false);
         break;
     case TOutcome::Stopped:
-        why = TRefusal::TooComplex;
+        reply.Refusal = TRefusal::TooComplex;
         pool.Discard(helper, true, true);
         break;
-    case TOutcome::Late:
-        why = TRefusal::TooComplex;
-        qCWarning(lcPictureHelper, "The picture helper took longer than %d ms on a picture: it was ended",
-                  pool.Limits().WallMs);
+    case TOutcome::Hung:
+        reply.Refusal = TRefusal::TooComplex;
+        qCWarning(lcPictureHelper,
+                  "The picture helper stopped answering (asleep or stopped, its processor time still for %d ms): "
+                  "it was ended",
+                  hungMs);
         pool.Discard(helper, true, true);
         break;
     case TOutcome::Malformed:
-        why = TRefusal::Damaged;
+        reply.Refusal = TRefusal::Damaged;
         qCWarning(lcPictureHelper, "The picture helper answered what cannot be: it was ended");
         pool.Discard(helper, true, true);
         break;
@@ -504,18 +707,41 @@ QImage Served(const Frames::TRequest& request, TRefusal& why) {
     case TOutcome::Ended: {
         int status = 0;
         if (TPool::EndStatus(helper.Pid, EndStatusMs, status)) {
-            why = EndReason(status);
+            reply.Refusal = EndReason(status);
+            outOfMemory = WIFEXITED(status) && WEXITSTATUS(status) == OutOfMemoryExit;
             qCWarning(lcPictureHelper, "The picture helper ended on a picture (%s): it is refused",
                       qPrintable(StatusText(status)));
             pool.Discard(helper, false, true);
         } else {
-            why = Metafile::DrawingsStopped() ? TRefusal::TooComplex : TRefusal::Damaged;
+            reply.Refusal = Metafile::DrawingsStopped() ? TRefusal::TooComplex : TRefusal::Damaged;
             pool.Discard(helper, true, true);
         }
         break;
     }
     }
-    return {};
+    return reply;
+}
+
+// One picture through a helper, or here without one; a picture refused for
+// its memory asked again, once, of a helper with more shares (while fewer
+// others run).
+Frames::TReply Served(const Frames::TRequest& request) {
+    TPool& pool = TPool::Get();
+    for (int units = 1;;) {
+        TRefusal why = TRefusal::TooComplex;
+        bool noHelper = false;
+        const std::optional<THelper> taken = pool.Take(units, why, noHelper);
+        if (noHelper)
+            return DrawnHere(request);
+        if (!taken)
+            return Refused(why);
+        bool outOfMemory = false;
+        const Frames::TReply reply = Exchange(*taken, request, outOfMemory);
+        const int larger = std::min(LargeUnits, std::max(1, pool.Limits().MaxHelpers));
+        if (!outOfMemory || taken->Units >= larger)
+            return reply;
+        units = larger;
+    }
 }
 
 } // namespace
@@ -543,8 +769,8 @@ QString HelperPath() {
 
 namespace Pool {
 
-QImage Serve(const Frames::TRequest& request, TRefusal& why) {
-    return Served(request, why);
+Frames::TReply Serve(const Frames::TRequest& request) {
+    return Served(request);
 }
 
 TLimits Limits() {

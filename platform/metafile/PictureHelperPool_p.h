@@ -10,11 +10,14 @@
 
 namespace PictureHelper::Pool {
 
-// One request through a helper (an idle one, a new one while fewer than
-// Limits().MaxHelpers run, else the next one given back), or in this process
-// when there is no helper; waits as long as the helper takes within its
-// limits, or until the drawings are stopped. Any thread.
-QImage Serve(const PictureHelperFrames::TRequest& request, Metafile::TRefusal& why);
+// One request through a helper (an idle one, a new one while the helpers'
+// shares of memory leave room, else the next one given back), or in this
+// process when there is no helper: the whole reply (the image or why not,
+// the natural size). Waits as long as the helper takes within its limits
+// and goes on answering, until the drawings are stopped or this thread
+// gives the picture up (Pending). A picture refused for its memory is asked
+// again, once, of a helper with a larger share. Any thread.
+PictureHelperFrames::TReply Serve(const PictureHelperFrames::TRequest& request);
 
 TLimits Limits();
 TLimits SetLimits(const TLimits& limits);

@@ -75,7 +75,6 @@ bool LimitCpuForPicture() {
     return ::setrlimit(RLIMIT_CPU, &cpu) == 0;
 }
 
-#if !defined(ORVANTO_ADDRESS_SANITIZER)
 // The address space mapped now (VmSize).
 qint64 AddressSpace() {
     FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -86,7 +85,16 @@ qint64 AddressSpace() {
     std::fclose(statm);
     return read ? qint64(pages) * ::sysconf(_SC_PAGESIZE) : -1;
 }
-#endif
+
+// The system's memory killer, short of memory, ends this helper before the
+// program. Written before the helper is made undumpable (its /proc files
+// are then root's).
+void PreferredByTheMemoryKiller() {
+    if (FILE* adjust = std::fopen("/proc/self/oom_score_adj", "w")) {
+        std::fprintf(adjust, "%d", OomScoreAdj);
+        std::fclose(adjust);
+    }
+}
 
 int HighestDescriptor() {
     DIR* folder = ::opendir("/proc/self/fd");
@@ -129,7 +137,7 @@ void ForbidFileChanges() {
 #endif
 }
 
-bool SetLimits() {
+bool SetLimits(qint64 shareMb) {
     const rlimit none{0, 0};
     if (::setrlimit(RLIMIT_CORE, &none) != 0 || ::setrlimit(RLIMIT_FSIZE, &none) != 0)
         return false;
@@ -138,16 +146,15 @@ bool SetLimits() {
                              rlim_t(std::max(highest, ServeSocket) + 1 + FreeDescriptors)};
     if (highest < 0 || ::setrlimit(RLIMIT_NOFILE, &descriptors) != 0)
         return false;
-#if defined(ORVANTO_ADDRESS_SANITIZER)
-    // The sanitizer's shadow memory reserves terabytes of address space, so
-    // RLIMIT_AS cannot hold here: the sanitizer's own limit on resident
-    // memory (SanitizerOptions, in the helper's main) stands in its place.
-#else
+    // In the sanitizer build the address space holds its reservations of
+    // terabytes already; beyond them it bounds the large blocks (pictures,
+    // bitmaps), which it maps anew, and its limit on resident memory the
+    // rest (SanitizerRssMb).
     const qint64 mapped = AddressSpace();
-    const rlimit memory{rlim_t(mapped + MemoryAllowance), rlim_t(mapped + MemoryAllowance)};
+    const qint64 share = shareMb * 1024 * 1024;
+    const rlimit memory{rlim_t(mapped + share), rlim_t(mapped + share)};
     if (mapped <= 0 || ::setrlimit(RLIMIT_AS, &memory) != 0)
         return false;
-#endif
     if (CpuSecondsUsed() + PerPictureCpuSeconds >= rlim_t(LifetimeCpuSeconds))
         return false;
     const rlimit cpu{LifetimeCpuSeconds, LifetimeCpuSeconds};
@@ -191,56 +198,148 @@ void OnTerminate() {
     std::abort();
 }
 
-QImage DecodeRaster(const Frames::TRequest& request, TRefusal& why) {
+bool TooLarge(QSize sides, qint64 bytes) {
+    return sides.width() > MaxRasterSide || sides.height() > MaxRasterSide || bytes > MaxRasterBytes;
+}
+
+// The memory a step that failed would have asked for cannot be had: the
+// picture is sound, its share too small.
+bool NoRoomFor(qint64 bytes) {
+    void* room = std::malloc(size_t(std::max<qint64>(bytes, 1)));
+    std::free(room);
+    return room == nullptr;
+}
+
+// Smoothly scaled, converted in place first where it must be (Qt's smooth
+// scaling converts a copy), so that only the decoded pixels and the scaled
+// ones are held at once.
+QImage Scaled(QImage image, QSize size) {
+    const QImage::Format format =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != format)
+        image.convertTo(format);
+    if (image.format() != format)
+        return {};
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// A raster picture decoded at the size asked (bounded as a drawing; its own
+// size when none is), the clip cut from what is decoded, and its natural
+// size from its reader's header (else from its pixels).
+Frames::TReply DecodeRaster(const Frames::TRequest& request) {
+    Frames::TReply reply;
     QBuffer buffer;
     buffer.setData(request.Data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, request.Format);
-    const QSize size = reader.size();
-    const auto tooLarge = [](QSize sides, qint64 bytes) {
-        return sides.width() > MaxRasterSide || sides.height() > MaxRasterSide || bytes > MaxRasterBytes;
+    const QSize natural = reader.size();
+    const auto known = [&reply](QSize size) {
+        if (!reply.Natural.isValid() && !size.isEmpty() && !TooLarge(size, 0))
+            reply.Natural = size;
     };
+    known(natural);
+    const QSize size = request.Size.isEmpty() ? QSize() : Metafile::BoundedSize(request.Size);
+    const QRect clip = request.Part;
     // Four bytes a pixel: the usual decoded form, a guess of what the
-    // reader's allocation limit weighs.
-    if (size.isValid() && tooLarge(size, 0)) {
-        why = TRefusal::TooComplex;
-        return {};
+    // reader's allocation limit weighs. A clip as large as a metafile's part.
+    if ((natural.isValid() && TooLarge(natural, 0)) ||
+        (!clip.isEmpty() && (clip.width() > Metafile::MaxSide || clip.height() > Metafile::MaxSide ||
+                             qint64(clip.width()) * clip.height() > Metafile::MaxPixels))) {
+        reply.Refusal = TRefusal::TooComplex;
+        return reply;
     }
-    const QImage image = reader.read();
+    const qint64 naturalBytes = natural.isValid() ? qint64(natural.width()) * natural.height() * 4 : 0;
+    const auto refused = [&reply](TRefusal why, bool outOfMemory = false) {
+        reply.Image = QImage();
+        reply.Refusal = why;
+        reply.OutOfMemory = outOfMemory;
+        return reply;
+    };
+    QImage image;
+    if (size.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        // Decoded at that size (a JPEG makes only those pixels).
+        reader.setScaledSize(size);
+        if (!clip.isEmpty())
+            reader.setScaledClipRect(clip);
+        image = reader.read();
+    } else {
+        image = reader.read();
+        if (!image.isNull()) {
+            known(image.size());
+            if (TooLarge(image.size(), image.sizeInBytes()))
+                return refused(TRefusal::TooComplex);
+            if (size.isValid() && size != image.size()) {
+                const qint64 scaledBytes = qint64(size.width()) * size.height() * 4;
+                image = Scaled(std::move(image), size);
+                if (image.isNull())
+                    return refused(TRefusal::TooComplex, NoRoomFor(scaledBytes));
+            }
+            if (!clip.isEmpty()) {
+                image = image.copy(clip);
+                if (image.isNull())
+                    return refused(TRefusal::TooComplex, true);
+            }
+        }
+    }
     if (image.isNull()) {
-        why = size.isValid() && tooLarge(size, qint64(size.width()) * size.height() * 4) ? TRefusal::TooComplex
-                                                                                          : TRefusal::Damaged;
-        return {};
+        if (naturalBytes > 0 && TooLarge(natural, naturalBytes))
+            return refused(TRefusal::TooComplex);
+        if (naturalBytes > 0 && NoRoomFor(naturalBytes))
+            return refused(TRefusal::TooComplex, true);
+        return refused(TRefusal::Damaged);
     }
-    if (tooLarge(image.size(), image.sizeInBytes())) {
-        why = TRefusal::TooComplex;
-        return {};
-    }
-    why = TRefusal::None;
-    return image;
+    reply.Image = image;
+    reply.Refusal = TRefusal::None;
+    return reply;
+}
+
+// The share of memory a helper was given on its command line (the default
+// limits' without one); -1 for an argument that is not one.
+qint64 ShareMb(int argc, char** argv) {
+    if (argc < 3)
+        return DefaultShareMb();
+    const size_t prefix = std::strlen(MemoryArgument);
+    if (std::strncmp(argv[2], MemoryArgument, prefix) != 0)
+        return -1;
+    char* end = nullptr;
+    const long long mb = std::strtoll(argv[2] + prefix, &end, 10);
+    return *end == '\0' && mb > 0 && mb <= 1024 * 1024 ? mb : -1;
 }
 
 } // namespace
 
+qint64 DefaultShareMb() {
+    const TLimits limits;
+    return limits.MemoryTotalMb / std::max(1, limits.MaxHelpers);
+}
+
 Frames::TReply Answer(const Frames::TRequest& request) {
+    if (request.Kind == Frames::TKind::Raster)
+        return DecodeRaster(request);
     Frames::TReply reply;
-    if (request.Kind == Frames::TKind::Metafile) {
-        reply.Image = Metafile::RenderPart(request.Data, request.Size, request.Part, &reply.Refusal);
-        // A part that could not be cut from a drawing made.
-        if (reply.Image.isNull() && reply.Refusal == TRefusal::None)
-            reply.Refusal = TRefusal::TooComplex;
-    } else {
-        reply.Image = DecodeRaster(request, reply.Refusal);
-    }
-    if (!reply.Image.isNull())
+    reply.Image = Metafile::RenderPart(request.Data, request.Size, request.Part, &reply.Refusal);
+    if (!reply.Image.isNull()) {
         reply.Refusal = TRefusal::None;
+        // Drawn without a size asked for, it is its natural size; else the
+        // measuring (of a WMF without a window) costs no more than the
+        // drawing's did.
+        reply.Natural = request.Size.isEmpty() && request.Part.isEmpty() ? reply.Image.size()
+                                                                         : Metafile::DrawnNaturalSize(request.Data);
+        return reply;
+    }
+    // A part that could not be cut from a drawing made.
+    if (reply.Refusal == TRefusal::None)
+        reply.Refusal = TRefusal::TooComplex;
+    // Refused, the header's size alone: a measuring would be refused again.
+    reply.Natural = Metafile::BoundedNaturalSize(request.Data);
     return reply;
 }
 
 int Serve(int argc, char** argv, const TMisbehave& misbehave) {
-    if (argc != 2 || std::strcmp(argv[1], "--serve") != 0) {
-        std::fprintf(stderr, "%s: the picture helper of Orvanto; the program starts it (--serve)\n",
-                     argc > 0 ? argv[0] : "ovpicture");
+    const qint64 shareMb = argc == 2 || argc == 3 ? ShareMb(argc, argv) : -1;
+    if (shareMb <= 0 || std::strcmp(argv[1], "--serve") != 0) {
+        std::fprintf(stderr, "%s: the picture helper of Orvanto; the program starts it (--serve [%sN])\n",
+                     argc > 0 ? argv[0] : "ovpicture", MemoryArgument);
         return 2;
     }
     int type = 0;
@@ -251,6 +350,7 @@ int Serve(int argc, char** argv, const TMisbehave& misbehave) {
     }
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN); // a write to a file fails rather than ending the helper
+    PreferredByTheMemoryKiller();
     // No core dump (nor a dump handler) for a picture that crashes it.
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // One drawing at a time: two arenas, not eight a processor, each
@@ -262,7 +362,7 @@ int Serve(int argc, char** argv, const TMisbehave& misbehave) {
     QImageReader::setAllocationLimit(int(MaxRasterBytes / (1024 * 1024)));
     Warm();
     std::thread(WatchTheSocket).detach();
-    if (!SetLimits()) {
+    if (!SetLimits(shareMb)) {
         std::fprintf(stderr, "%s: the limits could not be set: %s\n", argv[0], std::strerror(errno));
         return 3;
     }
@@ -281,12 +381,15 @@ int Serve(int argc, char** argv, const TMisbehave& misbehave) {
                 misbehave(request, ServeSocket);
             reply = Answer(request);
         } catch (const std::bad_alloc&) {
-            // The memory limit: this picture is too large, and the next
-            // one gets a fresh helper.
+            // The memory limit: this picture is too large for the share,
+            // and the next one gets a fresh helper.
             reply = Frames::TReply();
             reply.Refusal = TRefusal::TooComplex;
+            reply.OutOfMemory = true;
             reply.Retire = true;
         }
+        // A memory refusal leaves the helper's heap as it was at its worst.
+        reply.Retire = reply.Retire || reply.OutOfMemory;
         // Near its processor time in all, it makes room for a fresh one.
         reply.Retire = reply.Retire || CpuSecondsUsed() + PerPictureCpuSeconds + 1 >= rlim_t(LifetimeCpuSeconds);
         if (!Frames::WriteReply(WriteAll, reply) || reply.Retire)

@@ -1,6 +1,7 @@
 // The frames between the program and its picture helper: every kind of
-// picture goes and comes back whole, and a reply that lies about its size,
-// format or bytes is not believed before anything is allocated.
+// picture goes and comes back whole with its natural size, and a reply that
+// lies about its size, format, bytes or natural size is not believed before
+// anything is allocated.
 
 #include "platform/metafile/PictureHelperFrames.h"
 
@@ -12,19 +13,30 @@ using Metafile::TRefusal;
 
 namespace {
 
-QByteArray ReplyBytes(const QImage& image, TRefusal refusal = TRefusal::None, bool retire = false) {
+QByteArray ReplyBytes(const QImage& image, TRefusal refusal = TRefusal::None, bool retire = false,
+                      QSize natural = QSize(), bool outOfMemory = false) {
     QByteArray bytes;
     Frames::TReply reply;
     reply.Image = image;
     reply.Refusal = refusal;
     reply.Retire = retire;
+    reply.Natural = natural;
+    reply.OutOfMemory = outOfMemory;
     EXPECT_TRUE(Frames::WriteReply(Frames::AppendTo(bytes), reply));
     return bytes;
 }
 
-Frames::TResult ReadReply(const QByteArray& bytes, Frames::TKind kind, Frames::TReply& reply) {
+// A request of the kind, at a size (empty: the natural size).
+Frames::TRequest Asked(Frames::TKind kind, QSize size = QSize()) {
+    Frames::TRequest request;
+    request.Kind = kind;
+    request.Size = size;
+    return request;
+}
+
+Frames::TResult ReadReply(const QByteArray& bytes, const Frames::TRequest& request, Frames::TReply& reply) {
     qint64 at = 0;
-    return Frames::ReadReply(Frames::ReadFrom(bytes, at), kind, reply);
+    return Frames::ReadReply(Frames::ReadFrom(bytes, at), request, reply);
 }
 
 QImage Filled(QSize size, QImage::Format format) {
@@ -55,26 +67,34 @@ TEST(PictureHelperFrames, PicturesAndRefusalsComeBackWhole) {
         QImage Image;
         TRefusal Refusal;
         bool Retire;
+        QSize Natural;
+        bool OutOfMemory;
     } cases[] = {
         {"a metafile's drawing", Frames::TKind::Metafile, Filled({7, 4}, QImage::Format_ARGB32_Premultiplied),
-         TRefusal::None, false},
+         TRefusal::None, false, {70, 40}, false},
         {"a raster picture of 3 bytes a pixel (lines padded)", Frames::TKind::Raster,
-         Filled({5, 3}, QImage::Format_RGB888), TRefusal::None, false},
-        {"16 bits a channel", Frames::TKind::Raster, Filled({3, 3}, QImage::Format_RGBA64), TRefusal::None, false},
-        {"indexed, with its colours", Frames::TKind::Raster, indexed, TRefusal::None, false},
-        {"one bit a pixel", Frames::TKind::Raster, mono, TRefusal::None, false},
+         Filled({5, 3}, QImage::Format_RGB888), TRefusal::None, false, {5, 3}, false},
+        {"16 bits a channel", Frames::TKind::Raster, Filled({3, 3}, QImage::Format_RGBA64), TRefusal::None, false,
+         {}, false},
+        {"indexed, with its colours", Frames::TKind::Raster, indexed, TRefusal::None, false, {5, 3}, false},
+        {"one bit a pixel", Frames::TKind::Raster, mono, TRefusal::None, false, {9, 2}, false},
         {"refused as too complex, the helper retiring", Frames::TKind::Metafile, QImage(), TRefusal::TooComplex,
-         true},
-        {"refused as damaged", Frames::TKind::Raster, QImage(), TRefusal::Damaged, false},
+         true, {}, false},
+        {"refused for its memory, its natural size known", Frames::TKind::Raster, QImage(), TRefusal::TooComplex,
+         true, {30000, 20000}, true},
+        {"refused as damaged", Frames::TKind::Raster, QImage(), TRefusal::Damaged, false, {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Frames::TReply reply;
-        ASSERT_EQ(ReadReply(ReplyBytes(c.Image, c.Refusal, c.Retire), c.Kind, reply), Frames::TResult::Read);
+        ASSERT_EQ(ReadReply(ReplyBytes(c.Image, c.Refusal, c.Retire, c.Natural, c.OutOfMemory), Asked(c.Kind), reply),
+                  Frames::TResult::Read);
         EXPECT_EQ(reply.Image, c.Image);
         EXPECT_EQ(reply.Image.format(), c.Image.format());
         EXPECT_EQ(reply.Refusal, c.Refusal);
         EXPECT_EQ(reply.Retire, c.Retire);
+        EXPECT_EQ(reply.Natural, c.Natural);
+        EXPECT_EQ(reply.OutOfMemory, c.OutOfMemory);
     }
 
     // A request carries its size, part and format unchanged.
@@ -96,18 +116,24 @@ TEST(PictureHelperFrames, PicturesAndRefusalsComeBackWhole) {
     EXPECT_EQ(read.Data, request.Data);
 }
 
-// Offsets of the reply's header: status 4, refusal 5, retire 6, format 8,
-// width 12, height 16, colours 20, bytes 24; 32 bytes in all.
+// Offsets of the reply's header: status 4, refusal 5, retire 6, out of
+// memory 7, format 8, width 12, height 16, colours 20, bytes 24, natural
+// width 32, height 36; 40 bytes in all.
 TEST(PictureHelperFrames, AReplyThatLiesIsNotBelieved) {
     const QByteArray drawn = ReplyBytes(Filled({4, 4}, QImage::Format_ARGB32_Premultiplied));
     const QByteArray refused = ReplyBytes(QImage(), TRefusal::Damaged);
     const QByteArray rgb = ReplyBytes(Filled({2, 2}, QImage::Format_RGB32));
+    // A raster picture of 4097 x 4096, as its natural size may be.
+    QImage grey(4097, 4096, QImage::Format_Grayscale8);
+    grey.fill(7);
+    const QByteArray large = ReplyBytes(grey);
     const quint64 huge = quint64(1) << 40;
     const struct {
         const char* Name;
         QByteArray Bytes;
         Frames::TKind Kind;
         Frames::TResult Result;
+        QSize Size = QSize(); // asked for
     } cases[] = {
         {"not a reply", Patched<quint32>(drawn, 0, 0x12345678), Frames::TKind::Metafile, Frames::TResult::Malformed},
         {"an unknown status", Patched<quint8>(drawn, 4, 2), Frames::TKind::Metafile, Frames::TResult::Malformed},
@@ -144,11 +170,62 @@ TEST(PictureHelperFrames, AReplyThatLiesIsNotBelieved) {
          Frames::TResult::Malformed},
         {"cut in its header", drawn.left(20), Frames::TKind::Metafile, Frames::TResult::Ended},
         {"cut in its pixels", drawn.left(drawn.size() - 1), Frames::TKind::Metafile, Frames::TResult::Ended},
+        {"a raster picture larger than asked for", large, Frames::TKind::Raster, Frames::TResult::Malformed,
+         QSize(400, 300)},
+        {"a natural size of one side", Patched<qint32>(drawn, 32, 7), Frames::TKind::Metafile,
+         Frames::TResult::Malformed},
+        {"a negative natural size", Patched<qint32>(Patched<qint32>(refused, 32, -7), 36, -7),
+         Frames::TKind::Raster, Frames::TResult::Malformed},
+        {"a metafile's natural size beyond a drawing",
+         Patched<qint32>(Patched<qint32>(drawn, 32, Metafile::MaxSide + 1), 36, 1), Frames::TKind::Metafile,
+         Frames::TResult::Malformed},
+        {"a raster picture's natural size beyond its side",
+         Patched<qint32>(Patched<qint32>(refused, 32, Frames::MaxRasterSide + 1), 36, 1), Frames::TKind::Raster,
+         Frames::TResult::Malformed},
+        {"out of memory with a picture", Patched<quint8>(drawn, 7, 1), Frames::TKind::Metafile,
+         Frames::TResult::Malformed},
+        {"out of memory, but damaged", Patched<quint8>(refused, 7, 1), Frames::TKind::Raster,
+         Frames::TResult::Malformed},
+        {"out of memory neither yes nor no", Patched<quint8>(ReplyBytes(QImage(), TRefusal::TooComplex), 7, 2),
+         Frames::TKind::Raster, Frames::TResult::Malformed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Frames::TReply reply;
-        EXPECT_EQ(ReadReply(c.Bytes, c.Kind, reply), c.Result);
+        EXPECT_EQ(ReadReply(c.Bytes, Asked(c.Kind, c.Size), reply), c.Result);
         EXPECT_TRUE(reply.Image.isNull());
+    }
+    // Not asked at a size, the same raster picture is believed.
+    Frames::TReply reply;
+    EXPECT_EQ(ReadReply(large, Asked(Frames::TKind::Raster), reply), Frames::TResult::Read);
+    EXPECT_EQ(reply.Image, grey);
+}
+
+TEST(PictureHelperFrames, ARequestBeyondItsBoundsIsNotRead) {
+    Frames::TRequest request;
+    request.Kind = Frames::TKind::Raster;
+    request.Size = QSize(640, 480);
+    request.Part = QRect(10, 10, 100, 100);
+    request.Data = "picture";
+    QByteArray bytes;
+    ASSERT_TRUE(Frames::WriteRequest(Frames::AppendTo(bytes), request));
+    // Offsets: version 4, kind 6, format length 7, size 8 and 12, part 16
+    // to 28, data length 32, format 40.
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"another version", Patched<quint16>(bytes, 4, 1)},
+        {"a kind there is none of", Patched<quint8>(bytes, 6, 3)},
+        {"a size beyond any picture's", Patched<qint32>(bytes, 8, Frames::MaxCoordinate + 1)},
+        {"a clip beyond any picture's", Patched<qint32>(bytes, 28, -Frames::MaxCoordinate - 1)},
+        {"more data than a raster picture may have", Patched<quint64>(bytes, 32, Frames::MaxRasterBytes + 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        qint64 at = 0;
+        Frames::TRequest read;
+        EXPECT_EQ(Frames::ReadRequest(Frames::ReadFrom(c.Bytes, at), read), Frames::TResult::Malformed);
+        EXPECT_TRUE(read.Data.isEmpty()) << "nothing allocated";
     }
 }

@@ -9,10 +9,10 @@
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/PictureHelperServe.h"
 #include "tests/support/MetafileBytes.h"
+#include "tests/support/PictureHelperProcesses.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <thread>
@@ -41,35 +41,6 @@ QImage Gradient(QSize size) {
 
 // A GIF of 2 x 1 pixels (Qt reads GIF but does not write it).
 const QByteArray TinyGif = QByteArray::fromHex("47494638396102000100800000ff0000ffffff2c00000000020001000002024c01003b");
-
-// The helper processes of this one, by the name of their program: their
-// limits as the kernel holds them ("Max cpu time" ...).
-std::vector<QByteArray> HelperLimits() {
-    std::vector<QByteArray> limits;
-    const QByteArray parent = QByteArray::number(qint64(::getpid()));
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ..."
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        const QByteArray name = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
-        if (close < 0 || name != PictureHelper::HelperName || line.mid(close + 2).split(' ').value(1) != parent)
-            continue;
-        QFile file(QStringLiteral("/proc/%1/limits").arg(pid));
-        if (file.open(QIODevice::ReadOnly))
-            limits.push_back(file.readAll());
-    }
-    return limits;
-}
-
-QByteArray LimitLine(const QByteArray& limits, const char* name) {
-    for (const QByteArray& line : limits.split('\n'))
-        if (line.startsWith(name))
-            return line.simplified();
-    return {};
-}
 
 } // namespace
 
@@ -157,6 +128,128 @@ TEST(PictureHelper, DecodesRasterPicturesAsQtDoes) {
     }
 }
 
+// A picture asked at a size comes at that size, with its natural size: a
+// raster picture decoded there (its clip cut from it), a metafile drawn
+// there; a size beyond a drawing's bounds made smaller keeping its
+// proportions; a refused metafile with its header's size.
+TEST(PictureHelper, AnswersAtTheSizeAskedWithTheNaturalSize) {
+    const QImage gradient = Gradient({40, 20});
+    const QByteArray png = Encoded(gradient, "PNG"), jpeg = Encoded(gradient, "JPEG"),
+                     bmp = Encoded(gradient, "BMP");
+    // As Qt's reader decodes it at that size (PNG and JPEG: a line or a
+    // block at a time, never the whole picture's pixels).
+    const auto readAt = [](const QByteArray& bytes, QSize size, QRect clip = QRect()) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(size);
+        reader.setScaledClipRect(clip);
+        return reader.read();
+    };
+    // A reader that cannot: decoded whole, then smoothly scaled.
+    const auto scaled = [](const QByteArray& bytes, QSize size) {
+        const QImage image = QImage::fromData(bytes);
+        return image
+            .convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+            .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    // A WMF without the placeable header: its window's size, else what its
+    // records draw.
+    const QByteArray framed = MetafileBytes::Wmf(200, 100, 96, 0x00FF00).mid(22);
+    QByteArray body = MetafileBytes::WmfStart(1, 1, 0x0000FF).mid(20); // the brush alone
+    MetafileBytes::WmfRecord(body, 0x041B, {150, 300, 10, 20});
+    const QByteArray unframed = MetafileBytes::WmfOf(body, 1, 1, 96, 1).mid(22);
+    const QByteArray emf = MetafileBytes::Emf(5292, 2646, 0x00FF00);
+    using PictureHelper::TPictureKind;
+    const struct {
+        const char* Name;
+        TPictureKind Kind;
+        QByteArray Bytes;
+        QSize Size;
+        QRect Part;
+        QImage Expected;
+        QSize Natural;
+    } cases[] = {
+        {"a PNG made smaller", TPictureKind::Raster, png, {20, 10}, {}, readAt(png, {20, 10}), {40, 20}},
+        {"a PNG made larger", TPictureKind::Raster, png, {80, 30}, {}, readAt(png, {80, 30}), {40, 20}},
+        {"a PNG clipped", TPictureKind::Raster, png, {20, 10}, {5, 2, 10, 5}, readAt(png, {20, 10}, {5, 2, 10, 5}),
+         {40, 20}},
+        {"a JPEG decoded at the size", TPictureKind::Raster, jpeg, {20, 10}, {}, readAt(jpeg, {20, 10}), {40, 20}},
+        {"a PNG asked larger than a drawing", TPictureKind::Raster, png, {8192, 1024}, {}, readAt(png, {4096, 512}),
+         {40, 20}},
+        {"a BMP made smaller", TPictureKind::Raster, bmp, {20, 10}, {}, scaled(bmp, {20, 10}), {40, 20}},
+        {"a BMP clipped", TPictureKind::Raster, bmp, {20, 10}, {5, 2, 10, 5}, scaled(bmp, {20, 10}).copy(5, 2, 10, 5),
+         {40, 20}},
+        {"a BMP at its own size, clipped", TPictureKind::Raster, bmp, {}, {30, 15, 20, 10},
+         QImage::fromData(bmp).copy(30, 15, 20, 10), {40, 20}},
+        {"an EMF at a size", TPictureKind::Metafile, emf, {50, 30}, {}, Metafile::Render(emf, {50, 30}), {200, 100}},
+        {"a WMF's window", TPictureKind::Metafile, framed, {50, 30}, {}, Metafile::Render(framed, {50, 30}),
+         {200, 100}},
+        {"what a WMF draws", TPictureKind::Metafile, unframed, {50, 30}, {}, Metafile::Render(unframed, {50, 30}),
+         Metafile::Render(unframed).size()},
+        {"a damaged EMF", TPictureKind::Metafile, emf.left(100), {50, 30}, {}, QImage(), {200, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PictureHelper::TAsk ask;
+        ask.Kind = c.Kind;
+        ask.Data = c.Bytes;
+        ask.Size = c.Size;
+        ask.Part = c.Part;
+        const PictureHelper::TAnswer answer = PictureHelper::Answer(ask);
+        EXPECT_EQ(answer.Image, c.Expected);
+        EXPECT_EQ(answer.Refusal, c.Expected.isNull() ? TRefusal::Damaged : TRefusal::None);
+        EXPECT_EQ(answer.Natural, c.Natural);
+    }
+}
+
+// Honest large pictures fit the helpers' shares of memory: an 8000 x 8000
+// PNG with transparency at the size shown (its reader decodes it a line at
+// a time) and at its own size (244 MB of pixels, as an export asks) in one
+// share; a BMP whose bytes and pixels together are more than a share is
+// asked again of a helper with two, and decoded.
+TEST(PictureHelper, LargePicturesFitTheirShares) {
+    QImage large(8000, 8000, QImage::Format_ARGB32);
+    large.fill(QColor(200, 20, 90, 128));
+    const QByteArray png = Encoded(large, "PNG");
+    large = QImage();
+    PictureHelper::TAsk ask;
+    ask.Kind = PictureHelper::TPictureKind::Raster;
+    ask.Data = png;
+    for (const QSize size : {QSize(1000, 1000), QSize()}) {
+        SCOPED_TRACE(size.isEmpty() ? "its own size" : "the size shown");
+        PictureHelper::EndIdleHelpers();
+        const qint64 started = PictureHelper::Counts().Started;
+        ask.Size = size;
+        const PictureHelper::TAnswer answer = PictureHelper::Answer(ask);
+        EXPECT_EQ(answer.Refusal, TRefusal::None);
+        EXPECT_EQ(answer.Image.size(), size.isEmpty() ? QSize(8000, 8000) : size);
+        const QColor middle = answer.Image.pixelColor(answer.Image.width() / 2, answer.Image.height() / 2);
+        EXPECT_EQ(middle.alpha(), 128);
+        EXPECT_NEAR(middle.red(), 200, 2);
+        EXPECT_EQ(answer.Natural, QSize(8000, 8000));
+        EXPECT_EQ(PictureHelper::Counts().Started, started + 1) << "in one share, not asked again";
+    }
+
+    // Shares of 96 MiB: 48 MB of bytes and 64 MB of pixels need two.
+    PictureHelper::TLimits limits = PictureHelper::Limits();
+    const PictureHelper::TLimits before = PictureHelper::SetLimits([limits]() mutable {
+        limits.MemoryTotalMb = 384;
+        return limits;
+    }());
+    QImage picture(4000, 4000, QImage::Format_RGB32);
+    picture.fill(QColor(10, 120, 240));
+    ask.Data = Encoded(picture, "BMP");
+    ask.Size = QSize();
+    PictureHelper::EndIdleHelpers();
+    const qint64 started = PictureHelper::Counts().Started;
+    const PictureHelper::TAnswer answer = PictureHelper::Answer(ask);
+    EXPECT_EQ(answer.Refusal, TRefusal::None);
+    EXPECT_EQ(answer.Image, picture);
+    EXPECT_EQ(PictureHelper::Counts().Started, started + 2) << "asked again of a helper with two shares";
+    PictureHelper::SetLimits(before);
+}
+
 TEST(PictureHelper, ManyThreadsShareTheHelpersUpToTheLimit) {
     const QByteArray png = Encoded(Gradient({16, 16}), "PNG");
     const QImage icon = QImage::fromData(png, "PNG");
@@ -188,19 +281,27 @@ TEST(PictureHelper, HelpersRunUnderTheirLimits) {
     EXPECT_TRUE(PictureHelper::HelperPath().endsWith(QStringLiteral("/app/ovpicture"))) << qPrintable(
         PictureHelper::HelperPath());
     ASSERT_FALSE(PictureHelper::Decode(Encoded(Gradient({4, 4}), "PNG")).isNull());
-    const std::vector<QByteArray> helpers = HelperLimits();
+    const std::vector<TPictureHelperProcess> helpers = PictureHelperProcesses();
     ASSERT_FALSE(helpers.empty());
-    for (const QByteArray& limits : helpers) {
-        SCOPED_TRACE(limits.constData());
-        EXPECT_EQ(LimitLine(limits, "Max file size"), "Max file size 0 0 bytes");
-        EXPECT_EQ(LimitLine(limits, "Max core file size"), "Max core file size 0 0 bytes");
-        EXPECT_EQ(LimitLine(limits, "Max cpu time").split(' ').value(4), "600") << "the hard limit";
-        EXPECT_NE(LimitLine(limits, "Max cpu time").split(' ').value(3), "unlimited") << "the picture's own";
-        const int descriptors = LimitLine(limits, "Max open files").split(' ').value(3).toInt();
+    const PictureHelper::TLimits limits = PictureHelper::Limits();
+    const qint64 share = limits.MemoryTotalMb * 1024 * 1024 / limits.MaxHelpers;
+    for (const TPictureHelperProcess& helper : helpers) {
+        SCOPED_TRACE(ProcFile(helper.Pid, "limits").constData());
+        EXPECT_EQ(ProcLine(helper.Pid, "limits", "Max file size"), "Max file size 0 0 bytes");
+        EXPECT_EQ(ProcLine(helper.Pid, "limits", "Max core file size"), "Max core file size 0 0 bytes");
+        const QList<QByteArray> cpu = ProcLine(helper.Pid, "limits", "Max cpu time").split(' ');
+        EXPECT_EQ(cpu.value(4), "600") << "the hard limit";
+        EXPECT_NE(cpu.value(3), "unlimited") << "the picture's own";
+        const int descriptors = ProcLine(helper.Pid, "limits", "Max open files").split(' ').value(3).toInt();
         EXPECT_GT(descriptors, 3);
         EXPECT_LE(descriptors, 64);
-#if !defined(ORVANTO_ADDRESS_SANITIZER)
-        EXPECT_NE(LimitLine(limits, "Max address space").split(' ').value(3), "unlimited");
-#endif
+        // Its share of the helpers' memory beyond the address space of its
+        // start (less, when threads it started with have ended since).
+        const qint64 space = ProcLine(helper.Pid, "limits", "Max address space").split(' ').value(3).toLongLong();
+        const qint64 mapped = ProcLine(helper.Pid, "status", "VmSize:").split(' ').value(1).toLongLong() * 1024;
+        EXPECT_GE(space - mapped, 0);
+        EXPECT_LE(space - mapped, share + 256LL * 1024 * 1024);
+        EXPECT_EQ(ProcFile(helper.Pid, "oom_score_adj").trimmed(), QByteArray::number(PictureHelper::OomScoreAdj))
+            << "the system's memory killer takes a helper first";
     }
 }

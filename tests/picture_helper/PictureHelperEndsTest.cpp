@@ -1,8 +1,9 @@
 // A picture helper that ends badly costs only the picture in hand: one that
 // crashes, spins past its processor time, asks for more memory than its
-// limit, hangs past the wall clock, lies in its reply or ends in the middle
+// share, hangs asleep or is stopped, lies in its reply or ends in the middle
 // of it refuses that picture with its reason, and the next picture is drawn
-// by a fresh helper. The helper beside this program is the tests' build of
+// by a fresh helper. A helper that runs, however long, is never taken for
+// hung; the helpers' memory together stays within their total. The helper beside this program is the tests' build of
 // it (tests/picture_helper/helper), which misbehaves when a picture's bytes
 // end in the test's mark; the program starts it as it starts its own.
 // Stopping the drawings ends one in progress at once; a helper whose socket
@@ -18,6 +19,7 @@
 #include "platform/richtext/RVItems.h"
 #include "platform/richview/TRichView.h"
 #include "tests/support/MetafileBytes.h"
+#include "tests/support/PictureHelperProcesses.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -29,6 +31,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -133,32 +136,39 @@ TEST(PictureHelperMisbehaving, CostsOnlyThePicture) {
     const QByteArray png = Png();
     const QImage drawn = Metafile::Render(Wmf);
     const QImage decoded = QImage::fromData(png, "PNG");
+    // Shares of 32 MiB: eaten soon.
+    PictureHelper::EndIdleHelpers();
+    PictureHelper::TLimits small = PictureHelper::Limits();
+    small.MemoryTotalMb = 128;
+    const TScopedLimits shares(small);
     const struct {
         const char* What;
         bool Metafile;
         TRefusal Refusal;
+        int Started; // helpers started for it and the next picture
     } cases[] = {
-        {"crash", true, TRefusal::Damaged},
-        {"crash", false, TRefusal::Damaged},
-        {"spin", true, TRefusal::TooComplex},
-        {"eat", false, TRefusal::TooComplex},
-        {"hang", true, TRefusal::TooComplex},
-        {"lie-size", true, TRefusal::Damaged},
-        {"lie-bytes", false, TRefusal::Damaged},
-        {"short", true, TRefusal::Damaged},
+        {"crash", true, TRefusal::Damaged, 1},
+        {"crash", false, TRefusal::Damaged, 1},
+        {"spin", true, TRefusal::TooComplex, 1},
+        // Asked again, once, of a helper with a larger share.
+        {"eat", false, TRefusal::TooComplex, 2},
+        {"hang", true, TRefusal::TooComplex, 1},
+        {"stop", false, TRefusal::TooComplex, 1},
+        {"lie-size", true, TRefusal::Damaged, 1},
+        {"lie-bytes", false, TRefusal::Damaged, 1},
+        {"short", true, TRefusal::Damaged, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.What) + (c.Metafile ? " (metafile)" : " (raster)"));
         const QByteArray picture = c.Metafile ? Wmf : png;
-        // A helper is there, started within the usual wall clock.
+        // A helper is there, started within the usual watch.
         ASSERT_FALSE(Through(picture, c.Metafile, nullptr).isNull());
         const PictureHelper::TCounts before = PictureHelper::Counts();
         TRefusal why = TRefusal::None;
         {
-            // The hang ends by the wall clock, here a short one.
+            // Asleep or stopped, it is ended after the watch, here short.
             PictureHelper::TLimits limits = PictureHelper::Limits();
-            if (std::strcmp(c.What, "hang") == 0)
-                limits.WallMs = 1500;
+            limits.HungMs = 300;
             const TScopedLimits shortened(limits);
             EXPECT_TRUE(Through(Misbehaving(picture, c.What), c.Metafile, &why).isNull());
         }
@@ -168,9 +178,120 @@ TEST(PictureHelperMisbehaving, CostsOnlyThePicture) {
         EXPECT_EQ(Through(picture, c.Metafile, &why), c.Metafile ? drawn : decoded);
         EXPECT_EQ(why, TRefusal::None);
         const PictureHelper::TCounts after = PictureHelper::Counts();
-        EXPECT_EQ(after.Started, before.Started + 1) << "a fresh helper";
-        EXPECT_EQ(after.Running, before.Running) << "the one that misbehaved is gone";
+        EXPECT_EQ(after.Started, before.Started + c.Started) << "fresh helpers";
+        EXPECT_EQ(after.Running, before.Running) << "the ones that misbehaved are gone";
     }
+}
+
+// The watch ends a helper whose processor time stands still (asleep, or
+// stopped), never one that works, however short the watch: a picture that
+// takes long is drawn, however busy the machine.
+TEST(PictureHelperMisbehaving, TheWatchEndsOnlyAHelperThatStopsRunning) {
+    ASSERT_FALSE(PictureHelper::Render(Wmf, {}).isNull());
+    const QImage drawn = Metafile::Render(Wmf);
+    const struct {
+        const char* What;
+        int HungMs;
+        bool Drawn;
+    } cases[] = {
+        {"slow 1500", 1, true},
+        {"slow 300", 0, true},
+        {"hang", 200, false},
+        {"stop", 200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const qint64 ended = PictureHelper::Counts().Ended;
+        TRefusal why = TRefusal::Pending;
+        QImage image;
+        {
+            PictureHelper::TLimits limits = PictureHelper::Limits();
+            limits.HungMs = c.HungMs;
+            const TScopedLimits shortened(limits);
+            image = PictureHelper::Render(Misbehaving(Wmf, c.What), {}, {}, &why);
+        }
+        EXPECT_EQ(image, c.Drawn ? drawn : QImage());
+        EXPECT_EQ(why, c.Drawn ? TRefusal::None : TRefusal::TooComplex);
+        EXPECT_EQ(PictureHelper::Counts().Ended, ended + (c.Drawn ? 0 : 1));
+    }
+}
+
+// Eight pictures at once that each eat all the memory they can get: the
+// helpers' memory beyond their starts' stays within their total at every
+// look (a helper stops itself once it has eaten all it can, so that /proc
+// shows it at its most, and goes on when this test has looked); each
+// picture is asked again, once, of a helper with two shares, then refused
+// as too complex; this process is untouched.
+TEST(PictureHelperMemory, TheHelpersTogetherStayWithinTheirTotal) {
+    ASSERT_FALSE(PictureHelper::Decode(Png(), "png").isNull());
+    // What a helper holds of its own, before any share of it is used.
+    qint64 start = 0;
+    for (const TPictureHelperProcess& helper : PictureHelperProcesses())
+        start = std::max(start, helper.Rss);
+    ASSERT_GT(start, 0);
+    PictureHelper::EndIdleHelpers();
+    // Shares of 32 MiB: memory the system gives slowly when it is loaded.
+    PictureHelper::TLimits limits = PictureHelper::Limits();
+    limits.MemoryTotalMb = 128;
+    limits.HungMs = 600'000; // stopped, a helper waits for this test
+    const TScopedLimits scoped(limits);
+    const qint64 total = limits.MemoryTotalMb << 20;
+    // Besides, a little of its start each touches later; the sanitizer's
+    // shadow of an eighth and its quarantine of freed blocks in this process.
+#if defined(ORVANTO_ADDRESS_SANITIZER)
+    const qint64 bound = total + total / 8 + limits.MaxHelpers * (8LL << 20);
+    const qint64 ownAllowance = 320LL << 20;
+#else
+    const qint64 bound = total + limits.MaxHelpers * (8LL << 20);
+    const qint64 ownAllowance = 64LL << 20;
+#endif
+    const qint64 ownBefore = ProcLine(::getpid(), "status", "VmRSS:").split(' ').value(1).toLongLong() << 10;
+    const PictureHelper::TCounts before = PictureHelper::Counts();
+    std::vector<std::future<TRefusal>> pictures;
+    for (int i = 0; i < 8; ++i)
+        pictures.push_back(std::async(std::launch::async, [i] {
+            TRefusal why = TRefusal::None;
+            PictureHelper::Decode(Misbehaving(Png() + QByteArray::number(i), "eat-stop"), "png", &why);
+            return why;
+        }));
+    const auto allAnswered = [&pictures] {
+        return std::all_of(pictures.begin(), pictures.end(), [](const std::future<TRefusal>& picture) {
+            return picture.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+    };
+    qint64 most = 0;
+    int mostTogether = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!allAnswered() && std::chrono::steady_clock::now() < until) {
+        const std::vector<TPictureHelperProcess> helpers = PictureHelperProcesses();
+        qint64 beyond = 0;
+        int stopped = 0, alive = 0;
+        for (const TPictureHelperProcess& helper : helpers) {
+            beyond += std::max<qint64>(0, helper.Rss - start);
+            stopped += helper.State == 'T';
+            alive += helper.State != 'Z' && helper.State != 'X';
+        }
+        EXPECT_LE(beyond, bound) << "the helpers' memory together";
+        // Each at its most: all those alive have eaten what they could.
+        if (stopped > 0 && stopped == alive) {
+            most = std::max(most, beyond);
+            mostTogether = std::max(mostTogether, stopped);
+            for (const TPictureHelperProcess& helper : helpers)
+                ::kill(helper.Pid, SIGCONT);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const TPictureHelperProcess& helper : PictureHelperProcesses())
+        ::kill(helper.Pid, SIGCONT);
+    for (std::future<TRefusal>& picture : pictures)
+        EXPECT_EQ(picture.get(), TRefusal::TooComplex);
+    EXPECT_GE(mostTogether, 2);
+    EXPECT_GT(most, total / 4) << "they ate their shares";
+    const PictureHelper::TCounts after = PictureHelper::Counts();
+    EXPECT_EQ(after.Started - before.Started, 16) << "each asked again, once, of a helper with two shares";
+    EXPECT_EQ(after.Ended, before.Ended);
+    const qint64 ownAfter = ProcLine(::getpid(), "status", "VmRSS:").split(' ').value(1).toLongLong() << 10;
+    EXPECT_LT(ownAfter - ownBefore, ownAllowance) << "this process untouched";
 }
 
 TEST(PictureHelperMisbehaving, StoppedDrawingsEndAtOnce) {
@@ -178,6 +299,10 @@ TEST(PictureHelperMisbehaving, StoppedDrawingsEndAtOnce) {
     const qint64 ended = PictureHelper::Counts().Ended;
     QElapsedTimer timer;
     timer.start();
+    // Not ended by the watch, here a long one: by the stop.
+    PictureHelper::TLimits limits = PictureHelper::Limits();
+    limits.HungMs = 600'000;
+    const TScopedLimits longWatch(limits);
     auto drawing = std::async(std::launch::async, [] {
         TRefusal why = TRefusal::None;
         const QImage image = PictureHelper::Render(Misbehaving(Wmf, "hang"), {}, {}, &why);
@@ -186,8 +311,7 @@ TEST(PictureHelperMisbehaving, StoppedDrawingsEndAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Metafile::SetDrawingsStopped(true);
     const auto [refused, why] = drawing.get();
-    // The wall clock (30 s) did not end it: the stop did.
-    EXPECT_LT(timer.elapsed(), 10'000);
+    EXPECT_LT(timer.elapsed(), 60'000);
     EXPECT_TRUE(refused);
     EXPECT_EQ(why, TRefusal::TooComplex);
     EXPECT_EQ(PictureHelper::Counts().Ended, ended + 1);
@@ -226,11 +350,11 @@ TEST(PictureHelperEnds, WhenItsSocketCloses) {
     }
 }
 
-// A helper that starts but never says it is ready: the pictures are drawn
-// in this process instead, as the helper draws them; the warning says why
-// once, and no start is tried again before RetryStartMs.
+// A helper that starts but never says it is ready (it ends, or sleeps past
+// the watch): the pictures are drawn in this process instead, as the helper
+// draws them; the warning says why once a run, and no start is tried again
+// before RetryStartMs.
 TEST(PictureHelperEnds, WithoutAHelperThePicturesAreDrawnHere) {
-    PictureHelper::EndIdleHelpers();
     static QStringList warnings;
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(
@@ -238,42 +362,50 @@ TEST(PictureHelperEnds, WithoutAHelperThePicturesAreDrawnHere) {
             if (type == QtWarningMsg && qstrcmp(context.category, "orvanto.pictures") == 0)
                 warnings.append(text);
         });
-    qputenv("ORVANTO_TEST_HELPER_BROKEN", "1");
-    const PictureHelper::TCounts before = PictureHelper::Counts();
-    Metafile::TDrawings drawings;
-    TRefusal why = TRefusal::NoMetafile;
-    EXPECT_EQ(drawings.Render(Wmf, {}, &why), Metafile::Render(Wmf));
-    EXPECT_EQ(why, TRefusal::None);
-    why = TRefusal::NoMetafile;
-    EXPECT_EQ(PictureHelper::Decode(Png(), "png", &why), QImage::fromData(Png(), "PNG"));
-    EXPECT_EQ(why, TRefusal::None);
-    // Refused here as the helper refuses: its bounds hold.
-    why = TRefusal::None;
-    EXPECT_TRUE(PictureHelper::Render(MetafileBytes::WmfBeyondTheBudget(), {}, {}, &why).isNull());
-    EXPECT_EQ(why, TRefusal::TooComplex);
-    why = TRefusal::None;
-    EXPECT_TRUE(PictureHelper::Decode("no picture", "png", &why).isNull());
-    EXPECT_EQ(why, TRefusal::Damaged);
-    // A document's picture as with a helper.
-    TRVPictureItem item;
-    EXPECT_TRUE(item.LoadFromData(Png(), QStringLiteral("png")));
-    EXPECT_EQ(item.Image, QImage::fromData(Png(), "PNG"));
-    const PictureHelper::TCounts after = PictureHelper::Counts();
-    EXPECT_EQ(after.DrawnHere - before.DrawnHere, 5);
-    EXPECT_EQ(after.Started, before.Started);
+    for (const char* broken : {"1", "hang"}) {
+        SCOPED_TRACE(broken);
+        PictureHelper::EndIdleHelpers();
+        qputenv("ORVANTO_TEST_HELPER_BROKEN", broken);
+        PictureHelper::TLimits limits = PictureHelper::Limits();
+        limits.HungMs = 300;
+        std::optional<TScopedLimits> watch(std::in_place, limits);
+        const PictureHelper::TCounts before = PictureHelper::Counts();
+        Metafile::TDrawings drawings;
+        TRefusal why = TRefusal::NoMetafile;
+        EXPECT_EQ(drawings.Render(Wmf, {}, &why), Metafile::Render(Wmf));
+        EXPECT_EQ(why, TRefusal::None);
+        why = TRefusal::NoMetafile;
+        EXPECT_EQ(PictureHelper::Decode(Png(), "png", &why), QImage::fromData(Png(), "PNG"));
+        EXPECT_EQ(why, TRefusal::None);
+        // Refused here as the helper refuses: its bounds hold.
+        why = TRefusal::None;
+        EXPECT_TRUE(PictureHelper::Render(MetafileBytes::WmfBeyondTheBudget(), {}, {}, &why).isNull());
+        EXPECT_EQ(why, TRefusal::TooComplex);
+        why = TRefusal::None;
+        EXPECT_TRUE(PictureHelper::Decode("no picture", "png", &why).isNull());
+        EXPECT_EQ(why, TRefusal::Damaged);
+        // A document's picture as with a helper.
+        TRVPictureItem item;
+        EXPECT_TRUE(item.LoadFromData(Png(), QStringLiteral("png")));
+        EXPECT_EQ(item.Image, QImage::fromData(Png(), "PNG"));
+        const PictureHelper::TCounts after = PictureHelper::Counts();
+        EXPECT_EQ(after.DrawnHere - before.DrawnHere, 5);
+        EXPECT_EQ(after.Started, before.Started);
+        watch.reset();
 
-    // A helper that would start now is not tried before RetryStartMs...
-    qunsetenv("ORVANTO_TEST_HELPER_BROKEN");
-    EXPECT_FALSE(PictureHelper::Decode(Png(), "png").isNull());
-    EXPECT_EQ(PictureHelper::Counts().DrawnHere, after.DrawnHere + 1);
-    EXPECT_EQ(PictureHelper::Counts().Started, before.Started);
-    // ...and is once it has passed.
-    PictureHelper::TLimits limits = PictureHelper::Limits();
-    limits.RetryStartMs = 0;
-    const TScopedLimits retry(limits);
-    EXPECT_EQ(PictureHelper::Render(Wmf, {}, {}, &why), Metafile::Render(Wmf));
-    EXPECT_EQ(PictureHelper::Counts().Started, before.Started + 1);
-    EXPECT_EQ(PictureHelper::Counts().DrawnHere, after.DrawnHere + 1);
+        // A helper that would start now is not tried before RetryStartMs...
+        qunsetenv("ORVANTO_TEST_HELPER_BROKEN");
+        EXPECT_FALSE(PictureHelper::Decode(Png(), "png").isNull());
+        EXPECT_EQ(PictureHelper::Counts().DrawnHere, after.DrawnHere + 1);
+        EXPECT_EQ(PictureHelper::Counts().Started, before.Started);
+        // ...and is once it has passed.
+        limits = PictureHelper::Limits();
+        limits.RetryStartMs = 0;
+        const TScopedLimits retry(limits);
+        EXPECT_EQ(PictureHelper::Render(Wmf, {}, {}, &why), Metafile::Render(Wmf));
+        EXPECT_EQ(PictureHelper::Counts().Started, before.Started + 1);
+        EXPECT_EQ(PictureHelper::Counts().DrawnHere, after.DrawnHere + 1);
+    }
     qInstallMessageHandler(previous);
     ASSERT_EQ(warnings.size(), 1) << qPrintable(warnings.join(u'\n'));
     EXPECT_TRUE(warnings[0].contains(QLatin1String("did not say it was ready"))) << qPrintable(warnings[0]);
@@ -520,11 +652,11 @@ TEST(PictureHelperAskFor, TheAnswerComesQueuedAndAGivenUpOneNever) {
 }
 
 // The program's end during a drawing the GUI thread left on its way ends it
-// at once (the wall clock is a minute), and nothing of it is kept.
+// at once (the watch is ten minutes), and nothing of it is kept.
 TEST(PictureHelperGuiWait, TheProgramsEndEndsWhatIsOnItsWay) {
     PictureHelper::TLimits limits = PictureHelper::Limits();
     limits.GuiWaitMs = 200;
-    limits.WallMs = 60'000;
+    limits.HungMs = 600'000;
     const TScopedLimits shortened(limits);
     ASSERT_FALSE(PictureHelper::Render(Wmf, {}).isNull());
     const QByteArray hanging = Misbehaving(Wmf, "hang");

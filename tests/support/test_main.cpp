@@ -128,11 +128,11 @@ int main(int argc, char** argv) {
         std::setlocale(LC_NUMERIC, "C");
 #ifdef ORVANTO_TEST_GUI
         const TModalAnswer bound(nullptr, 0, TModalAnswer::BoundMs, 200);
-        // The GUI thread waits for a picture as long as the helper's wall
-        // clock, so that a loaded machine does not leave a test's picture
+        // The GUI thread waits for a picture as long as it takes (an
+        // hour), so that a loaded machine does not leave a test's picture
         // on its way; the tests of that wait shorten it.
         PictureHelper::TLimits limits = PictureHelper::Limits();
-        limits.GuiWaitMs = limits.WallMs;
+        limits.GuiWaitMs = 3'600'000;
         PictureHelper::SetLimits(limits);
 #endif
         result = RUN_ALL_TESTS();

@@ -1,15 +1,18 @@
 // The picture helper as the tests build it: the program's own helper, but a
 // picture whose bytes end in "ORVANTO-HELPER-TEST:<what>" makes it
 // misbehave as a picture could make it: crash, spin past its processor
-// time, ask for more memory than its limit, hang, lie in its reply or end
-// in the middle of it; "slow <ms>" makes it take that long, then draw it. With ORVANTO_TEST_HELPER_BROKEN set it ends before
-// it says hello, as a broken helper does. The program's own helper
-// (app/ovpicture) has none of this.
+// time, ask for more memory than its share ("eat"; "eat-stop" stops itself
+// once it has all it can get and goes on, refused, when continued), hang
+// asleep, stop itself (SIGSTOP), lie in its reply or end in the middle of
+// it; "slow <ms>" makes it spin that long, then draw it. With
+// ORVANTO_TEST_HELPER_BROKEN set it ends before it says hello, as a broken
+// helper does ("hang": it sleeps instead). The program's own helper (app/ovpicture) has none of this.
 
 #include "platform/metafile/PictureHelperFrames.h"
 #include "platform/metafile/PictureHelperServe.h"
 
 #include <QtEndian>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -71,24 +74,33 @@ void Misbehave(const Frames::TRequest& request, int socket) {
         volatile unsigned long turns = 0;
         for (;;)
             turns = turns + 1;
-    } else if (what == "eat") {
-        constexpr size_t Chunk = 64 << 20;
+    } else if (what == "eat" || what == "eat-stop") {
         // Held where the optimiser sees them kept: memory nothing keeps may
         // be left unallocated (clang drops such a malloc and its memset). An
         // array, so that only the chunks are asked for: an allocation of
         // its own could be the one refused, and operator new is no malloc
         // that answers null.
-        static void* volatile eaten[64];
-        for (int i = 0; i < 64; ++i) { // 4 GB at most, far beyond the limit
+        constexpr size_t Chunk = 4 << 20;
+        [[maybe_unused]] static void* volatile eaten[1024];
+        for (int i = 0; i < 1024; ++i) { // 4 GB at most, far beyond a share
             void* bytes = std::malloc(Chunk);
             if (!bytes)
-                throw std::bad_alloc();
+                break;
             std::memset(bytes, i + 1, Chunk);
             eaten[i] = bytes;
         }
+        if (what == "eat-stop")
+            std::raise(SIGSTOP);
+        throw std::bad_alloc();
     } else if (what.startsWith("slow ")) {
-        // A picture that takes so many milliseconds, then drawn as usual.
-        ::usleep(useconds_t(what.mid(5).toInt()) * 1000);
+        // A picture that takes so many milliseconds of the processor's
+        // work, as long as a drawing takes, then drawn as usual.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(what.mid(5).toInt());
+        volatile unsigned long turns = 0;
+        while (std::chrono::steady_clock::now() < until)
+            turns = turns + 1;
+    } else if (what == "stop") {
+        std::raise(SIGSTOP);
     } else if (what == "hang") {
         Hang();
     } else if (what == "lie-size") {
@@ -113,7 +125,10 @@ extern "C" const char* __asan_default_options() {
 #endif
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsSet("ORVANTO_TEST_HELPER_BROKEN"))
+    if (qEnvironmentVariableIsSet("ORVANTO_TEST_HELPER_BROKEN")) {
+        if (qgetenv("ORVANTO_TEST_HELPER_BROKEN") == "hang")
+            Hang();
         return 1;
+    }
     return PictureHelper::Serve(argc, argv, Misbehave);
 }
