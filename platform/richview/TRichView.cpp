@@ -1597,6 +1597,7 @@ void TRichView::PutControlPictures(QTextDocument& doc) const {
 
 void TRichView::Print(QPrinter& printer) const {
     TRVPrint print;
+    print.Window = const_cast<TRichView*>(this);
     print.AssignSource(*this);
     print.PrintAll(printer);
 }
