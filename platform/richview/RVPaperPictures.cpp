@@ -8,6 +8,8 @@
 #include "platform/richview/RVWaitingWork.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCryptographicHash>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -21,6 +23,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -32,16 +36,47 @@ namespace {
 
 using Metafile::TRefusal;
 
-// A picture of the copy: its bytes, and what was asked of them.
+// A picture of the copy: its bytes, found in the pixels by their key.
 struct TPaperPicture {
     QByteArray Bytes;
     QByteArray Format; // a raster picture's format name
+    QByteArray Key;    // the bytes' hash
     bool IsMetafile = false;
-    bool SizeSet = false;      // the item's size is set (else a raster picture takes its own)
-    bool NaturalAsked = false; // a raster picture's own size asked (its pixels kept)
-    QImage Pixels;             // what came for the paper; null: nothing (yet)
-    QSize AskedFor;            // the device size a metafile was asked at
+    bool SizeSet = false; // the item's size is set (else a raster picture takes its own)
 };
+
+} // namespace
+
+// What came for the pictures, by their bytes.
+struct TPaperPixels {
+    struct TEntry {
+        QImage Natural;            // a raster picture's own pixels
+        bool NaturalAsked = false; // asked (also when refused)
+        std::map<std::pair<int, int>, QImage> Drawn; // for device sizes (null: refused)
+        bool GivenUp = false;
+    };
+    QHash<QByteArray, TEntry> Entries;
+
+    // What a picture paints with at about the size: its own pixels, else
+    // what was drawn nearest the size.
+    QImage PixelsFor(const QByteArray& key, QSize size) const {
+        const auto it = Entries.constFind(key);
+        if (it == Entries.constEnd())
+            return {};
+        if (!it->Natural.isNull())
+            return it->Natural;
+        QImage nearest;
+        int distance = INT_MAX;
+        for (const auto& [drawnFor, image] : it->Drawn)
+            if (!image.isNull() && std::abs(drawnFor.first - size.width()) < distance) {
+                distance = std::abs(drawnFor.first - size.width());
+                nearest = image;
+            }
+        return nearest;
+    }
+};
+
+namespace {
 
 // The room a picture has on the page, in the layout's units: the page's
 // printable area less the document's frame, the paragraph's margins and
@@ -110,16 +145,18 @@ public:
         if (!painter || rect.isEmpty())
             return;
         const auto it = Pictures.find(format.intProperty(PropItemId));
-        if (it == Pictures.end() || it->second.Pixels.isNull()) {
+        const QTransform device = painter->deviceTransform();
+        const QRectF target = device.mapRect(rect);
+        const QImage pixels = it == Pictures.end() || !Pixels
+                                  ? QImage()
+                                  : Pixels->PixelsFor(it->second.Key, target.size().toSize());
+        if (pixels.isNull()) {
             DrawPlaceholder(*painter, rect);
             return;
         }
-        const QImage& pixels = it->second.Pixels;
-        const QTransform device = painter->deviceTransform();
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         if (device.isAffine() && device.m12() == 0 && device.m21() == 0) {
-            const QRectF target = device.mapRect(rect);
             painter->resetTransform();
             painter->drawImage(QRectF(QPointF(std::round(target.left()), std::round(target.top())), target.size()),
                                pixels);
@@ -130,6 +167,7 @@ public:
     }
 
     std::unordered_map<int, TPaperPicture> Pictures; // by item id
+    std::shared_ptr<TPaperPixels> Pixels = std::make_shared<TPaperPixels>();
 };
 
 TPaperPictureObject* HandlerOf(QTextDocument& doc) {
@@ -174,6 +212,7 @@ std::pair<int, int> PagesOf(QTextDocument& doc, int position) {
 // One picture for the paper, asked on the waiting work's thread.
 struct TPaperAsk {
     int Id = 0;
+    QByteArray Key;
     bool IsMetafile = false;
     QByteArray Bytes, Format;
     QSize Wanted; // device pixels; empty: a raster picture's own size
@@ -185,6 +224,7 @@ struct TPaperAsk {
 TPaperAsk Ask(int id, const TPaperPicture& picture, QSize wanted, QSize screen) {
     TPaperAsk ask;
     ask.Id = id;
+    ask.Key = picture.Key;
     ask.IsMetafile = picture.IsMetafile;
     ask.Bytes = picture.Bytes;
     ask.Format = picture.Format;
@@ -272,6 +312,7 @@ void PutPaperPictures(QTextDocument& doc, const TRVItemStore& store) {
             paper.IsMetafile = TRVPictureItem::IsMetafileFormat(picture->Format);
             paper.Format = paper.IsMetafile ? QByteArray() : picture->Format.toLatin1();
             paper.SizeSet = picture->Width > 0 && picture->Height > 0;
+            paper.Key = QCryptographicHash::hash(picture->Data, QCryptographicHash::Sha1) + paper.Format;
             QTextCharFormat object = format;
             object.setObjectType(PaperPictureObjectType);
             // The size the view lays it out at, else its header's.
@@ -296,72 +337,94 @@ void PutPaperPictures(QTextDocument& doc, const TRVItemStore& store) {
     }
 }
 
-bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TWaitingWork& waiting) {
+std::shared_ptr<TPaperPixels> MakePaperPixels() {
+    return std::make_shared<TPaperPixels>();
+}
+
+void KeepPixelsIn(QTextDocument& doc, const std::shared_ptr<TPaperPixels>& pixels) {
+    if (TPaperPictureObject* handler = HandlerOf(doc))
+        handler->Pixels = pixels;
+}
+
+bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TWaitingWork& waiting,
+                 bool askGivenUp) {
     TPaperPictureObject* handler = HandlerOf(doc);
     if (!handler)
         return true;
+    TPaperPixels& pixels = *handler->Pixels;
+    const auto wanted = [&](const TPaperPicture& picture) {
+        return askGivenUp || !pixels.Entries.value(picture.Key).GivenUp;
+    };
+    // Keeps what came; what did not come (the run given up) is given up.
+    const auto keep = [&](const std::vector<TPaperAsk>& asks, bool natural) {
+        for (const TPaperAsk& ask : asks) {
+            TPaperPixels::TEntry& entry = pixels.Entries[ask.Key];
+            entry.GivenUp = !ask.Came;
+            if (!ask.Came)
+                continue;
+            if (natural) {
+                entry.Natural = ask.Pixels;
+                entry.NaturalAsked = true;
+            } else {
+                entry.Drawn[{ask.Wanted.width(), ask.Wanted.height()}] = ask.Pixels;
+            }
+        }
+    };
+
     // The raster pictures that take their own size: the layout needs it.
     std::vector<TPaperAsk> asks;
     for (const auto& [id, picture] : handler->Pictures)
-        if (!picture.IsMetafile && !picture.SizeSet && !picture.NaturalAsked)
+        if (!picture.IsMetafile && !picture.SizeSet && !pixels.Entries.value(picture.Key).NaturalAsked &&
+            wanted(picture) &&
+            std::none_of(asks.begin(), asks.end(), [&picture](const TPaperAsk& ask) { return ask.Key == picture.Key; }))
             asks.push_back(Ask(id, picture, QSize(), QSize()));
     const bool sized = RunAsks(asks, waiting);
+    keep(asks, true);
     bool resized = false;
-    for (const TPaperAsk& ask : asks) {
-        if (!ask.Came)
+    for (const TPlace& place : PaperPlaces(doc)) {
+        const TPaperPicture& picture = handler->Pictures[place.Id];
+        const QImage natural = pixels.Entries.value(picture.Key).Natural;
+        if (picture.IsMetafile || picture.SizeSet || natural.isNull() ||
+            (place.Format.doubleProperty(QTextFormat::ImageWidth) == natural.width() &&
+             place.Format.doubleProperty(QTextFormat::ImageHeight) == natural.height()))
             continue;
-        TPaperPicture& picture = handler->Pictures[ask.Id];
-        picture.NaturalAsked = true;
-        picture.Pixels = ask.Pixels;
-        if (ask.Pixels.isNull())
-            continue;
-        for (const TPlace& place : PaperPlaces(doc)) {
-            if (place.Id != ask.Id || (place.Format.doubleProperty(QTextFormat::ImageWidth) == ask.Pixels.width() &&
-                                       place.Format.doubleProperty(QTextFormat::ImageHeight) == ask.Pixels.height()))
-                continue;
-            QTextCharFormat format = place.Format;
-            format.setProperty(QTextFormat::ImageWidth, ask.Pixels.width());
-            format.setProperty(QTextFormat::ImageHeight, ask.Pixels.height());
-            QTextCursor cursor(&doc);
-            cursor.setPosition(place.Position);
-            cursor.setPosition(place.Position + 1, QTextCursor::KeepAnchor);
-            cursor.setCharFormat(format);
-            resized = true;
-        }
+        QTextCharFormat format = place.Format;
+        format.setProperty(QTextFormat::ImageWidth, natural.width());
+        format.setProperty(QTextFormat::ImageHeight, natural.height());
+        QTextCursor cursor(&doc);
+        cursor.setPosition(place.Position);
+        cursor.setPosition(place.Position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+        resized = true;
     }
-    if (!sized)
-        return false;
     if (resized)
         BreakBeforeWrappedPictures(doc);
+    if (!sized)
+        return false;
 
     // Each picture on the pages asked, for the device.
     const double dots = std::min(dotsPerUnit, PaperDpi / 96);
     asks.clear();
     for (const TPlace& place : PaperPlaces(doc)) {
         const TPaperPicture& picture = handler->Pictures[place.Id];
+        const TPaperPixels::TEntry entry = pixels.Entries.value(picture.Key);
         // A raster picture is asked once, at its own size or the first
         // device's.
-        if (!picture.IsMetafile && (picture.NaturalAsked || !picture.AskedFor.isEmpty()))
+        if (!wanted(picture) || (!picture.IsMetafile && (entry.NaturalAsked || !entry.Drawn.empty())))
             continue;
         const auto [from, to] = PagesOf(doc, place.Position);
         if ((first > 0 && to < first) || (last > 0 && from > last))
             continue;
         const QSizeF fitted = Fitted(&doc, place.Position, place.Format);
-        const QSize wanted = Rounded(fitted * dots);
-        if (picture.IsMetafile && picture.AskedFor == wanted)
+        const QSize size = Rounded(fitted * dots);
+        if (entry.Drawn.count({size.width(), size.height()}) ||
+            std::any_of(asks.begin(), asks.end(),
+                        [&](const TPaperAsk& ask) { return ask.Key == picture.Key && ask.Wanted == size; }))
             continue;
-        if (std::any_of(asks.begin(), asks.end(), [&place](const TPaperAsk& ask) { return ask.Id == place.Id; }))
-            continue;
-        asks.push_back(Ask(place.Id, picture, wanted, Rounded(fitted)));
+        asks.push_back(Ask(place.Id, picture, size, Rounded(fitted)));
     }
     const bool asked = RunAsks(asks, waiting);
-    for (const TPaperAsk& ask : asks) {
-        if (!ask.Came)
-            continue;
-        TPaperPicture& picture = handler->Pictures[ask.Id];
-        picture.Pixels = ask.Pixels;
-        picture.AskedFor = ask.Wanted;
-    }
+    keep(asks, false);
     return asked;
 }
 

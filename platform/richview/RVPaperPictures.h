@@ -12,11 +12,15 @@
 // the paper's resolution cannot draw prints as drawn at the size it takes
 // on screen.
 
+#include <memory>
+
 class QTextDocument;
 class TRVItemStore;
 class TWaitingWork;
 
 namespace RVPaper {
+
+struct TPaperPixels;
 
 // The finest a picture is drawn on paper: beyond it the eye sees no more
 // on paper, and the pixels (the preview holds them, a PDF file keeps them)
@@ -27,14 +31,23 @@ constexpr double PaperDpi = 600;
 // as CreatePrintDocument makes it) become objects drawn for the paper.
 void PutPaperPictures(QTextDocument& doc, const TRVItemStore& store);
 
+// What came for a copy's pictures, by their bytes, and which the user gave
+// up. A copy keeps its own; a print component hands the copies it lays out
+// one after the other (the preview prepares its copy anew for each change)
+// the same, so that what came is not asked again.
+std::shared_ptr<TPaperPixels> MakePaperPixels();
+void KeepPixelsIn(QTextDocument& doc, const std::shared_ptr<TPaperPixels>& pixels);
+
 // Asks, behind the waiting work, what the copy laid out on its pages
 // (its page size set) needs of its pictures, first the size of every
 // raster picture whose size is not set (the layout takes it, so the copy
 // is laid out anew when one changed), then each picture on the pages first
 // to last (0: from the first, to the last) for a device of dotsPerUnit
-// device pixels for each of the layout's units. What is there already for
-// the size is not asked again. False when given up: what came is kept.
-bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TWaitingWork& waiting);
+// device pixels for each of the layout's units. What came for the size is
+// not asked again, nor what the user gave up unless askGivenUp. False when
+// given up: what came is kept, what did not is given up.
+bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TWaitingWork& waiting,
+                 bool askGivenUp);
 
 // Where a picture begins a line after text of its paragraph (it did not
 // fit beside it), the break before it is made explicit in the laid-out

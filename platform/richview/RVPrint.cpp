@@ -115,17 +115,19 @@ double MMToPixels(double mm, int resolution) {
 
 } // namespace
 
-TRVPrint::TRVPrint() = default;
+TRVPrint::TRVPrint() : FPixels(RVPaper::MakePaperPixels()) {}
 TRVPrint::~TRVPrint() = default;
 
 void TRVPrint::AssignSource(const TRichView& view) {
     FDocument = view.CreatePrintDocument();
     FDocument->setDocumentMargin(0);
+    RVPaper::KeepPixelsIn(*FDocument, FPixels);
     FPages = 0;
 }
 
 void TRVPrint::Clear() {
     FDocument.reset();
+    FPixels = RVPaper::MakePaperPixels();
     FPages = 0;
 }
 
@@ -159,11 +161,12 @@ int TRVPrint::FormatPages(QPrinter& printer) {
     return FPages;
 }
 
-bool TRVPrint::AskPictures(QPrinter& printer, int first, int last) {
+bool TRVPrint::AskPictures(QPrinter& printer, int first, int last, bool askGivenUp) {
     if (!FDocument)
         return true;
     TWaitingWork waiting(Window.data());
-    const bool asked = RVPaper::AskPictures(*FDocument, printer.resolution() / LayoutDpi, first, last, waiting);
+    const bool asked =
+        RVPaper::AskPictures(*FDocument, printer.resolution() / LayoutDpi, first, last, waiting, askGivenUp);
     FPages = FDocument->pageCount();
     return asked;
 }

@@ -12,6 +12,9 @@
 
 class QPrinter;
 class QWidget;
+namespace RVPaper {
+struct TPaperPixels;
+}
 class TRVDocument;
 class TRVStyle;
 class TRichView;
@@ -95,9 +98,11 @@ public:
     // Asks what the printer needs of the pictures on the pages first to last
     // (0: from the first, to the last), waiting with the window answering
     // (RVPaper::AskPictures behind TWaitingWork); the document laid out
-    // anew where a picture's own size changed it. False when the user gave
-    // it up: the pictures not there print as placeholders.
-    bool AskPictures(QPrinter& printer, int first = 0, int last = 0);
+    // anew where a picture's own size changed it. What came is kept for the
+    // documents assigned later, until Clear; what the user gave up is asked
+    // again only with askGivenUp. False when the user gave it up: the
+    // pictures not there print as placeholders.
+    bool AskPictures(QPrinter& printer, int first = 0, int last = 0, bool askGivenUp = true);
     int PagesCount() const { return FPages; }
     // The print area of a page (1-based) in device pixels of the printer.
     QRectF PrintArea(const QPrinter& printer, int page) const;
@@ -114,7 +119,7 @@ public:
     // Paints every page once with the pictures asked so far, asking none
     // (the preview, which asks them when it lays the pages out).
     bool PaintPreview(QPrinter& printer);
-    // Releases the document and its pages.
+    // Releases the document and its pages, and what came for its pictures.
     void Clear();
 
 private:
@@ -122,5 +127,6 @@ private:
     bool PaintPages(QPrinter& printer, const std::vector<int>& pages);
 
     std::unique_ptr<QTextDocument> FDocument;
+    std::shared_ptr<RVPaper::TPaperPixels> FPixels;
     int FPages = 0;
 };

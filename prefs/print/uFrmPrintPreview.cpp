@@ -280,9 +280,10 @@ void TfrmPrintPreview::Paginate() {
     RVPrint->AssignSource(*reader);
     RVPrint->FormatPages(FPrinter);
     // The pictures are waited for over this window once it shows, else over
-    // the caller's; given up, the preview shows what came.
+    // the caller's; given up, the preview shows what came, and asks no more
+    // for what was given up until it closes ("&Print..." asks again).
     RVPrint->Window = isVisible() ? static_cast<QWidget*>(this) : FSourceEditor ? FSourceEditor->window() : nullptr;
-    RVPrint->AskPictures(FPrinter);
+    RVPrint->AskPictures(FPrinter, 0, 0, false);
     const int pages = RVPrint->PagesCount();
     cbPages->clear();
     for (int page = 1; page <= pages; ++page)

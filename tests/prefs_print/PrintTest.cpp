@@ -178,8 +178,9 @@ TEST_F(PreviewFixture, WholeOrSelectionWithAndWithoutTheBibleHeaderAndFooter) {
 // A document with two pictures that do not come (text-heavy metafiles the
 // helper is still drawing): the preview waits for them with the window
 // answering; its Cancel, or the close of the caller's window, ends the wait
-// and the preview shows the pages with the pictures' places. Printing asks
-// again: its Cancel prints nothing.
+// and the preview shows the pages with the pictures' places, and does not
+// ask for them again while it shows. Printing asks again: its Cancel prints
+// nothing.
 TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseShowsThePreview) {
     // The copy the preview makes of the document asks for its pictures
     // without waiting, as a view does.
@@ -212,6 +213,11 @@ TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseShowsThePreview)
         EXPECT_EQ(window->RVpp->pageCount(), 1) << "the preview's pages";
         if (!cancel)
             continue;
+        // Laid out again (a larger font), the preview asks no more for what
+        // was given up.
+        shown = 0;
+        window->trackBar->setValue(2);
+        EXPECT_EQ(shown, 0);
         QPrinter printer(QPrinter::HighResolution);
         const QString file = PdfFile(QStringLiteral("cancelled"));
         PdfFiles::ToPdf(printer, file);
@@ -219,6 +225,7 @@ TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseShowsThePreview)
         EXPECT_FALSE(window->PrintTo(printer, 1, true));
         EXPECT_GT(shown, 0);
         EXPECT_FALSE(QFile::exists(file));
+        window->reject(); // closed: the next caller's pictures are asked anew
     }
 }
 
