@@ -373,11 +373,12 @@ bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TW
 
     // The raster pictures that take their own size: the layout needs it.
     std::vector<TPaperAsk> asks;
-    for (const auto& [id, picture] : handler->Pictures)
-        if (!picture.IsMetafile && !picture.SizeSet && !pixels.Entries.value(picture.Key).NaturalAsked &&
-            wanted(picture) &&
-            std::none_of(asks.begin(), asks.end(), [&picture](const TPaperAsk& ask) { return ask.Key == picture.Key; }))
+    for (const auto& [id, picture] : handler->Pictures) {
+        const QByteArray& key = picture.Key;
+        if (!picture.IsMetafile && !picture.SizeSet && !pixels.Entries.value(key).NaturalAsked && wanted(picture) &&
+            std::none_of(asks.begin(), asks.end(), [&key](const TPaperAsk& ask) { return ask.Key == key; }))
             asks.push_back(Ask(id, picture, QSize(), QSize()));
+    }
     const bool sized = RunAsks(asks, waiting);
     keep(asks, true);
     bool resized = false;
