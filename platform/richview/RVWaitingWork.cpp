@@ -95,21 +95,6 @@ bool TWaitingWork::Run(const TWork& work) {
         shared.GiveUp = true;
         FGivenUp = true;
     };
-    FWatch->OnClose = [&] {
-        giveUp();
-        wakeUp(TWake::GiveUp);
-    };
-    FWatch->Watch(FWindow.data());
-    QMetaObject::Connection canceled;
-    const auto watchDialog = [&] {
-        if (FDialog)
-            canceled = QObject::connect(FDialog.get(), &QProgressDialog::canceled, &context, [&] {
-                giveUp();
-                wakeUp(TWake::GiveUp);
-            });
-    };
-    watchDialog();
-
     bool done = false;
     std::thread thread([&shared, &work, &context, &done, &wakeUp] {
         {
@@ -133,6 +118,23 @@ bool TWaitingWork::Run(const TWork& work) {
             Qt::QueuedConnection);
     });
 
+    // Set once the thread runs (its start may throw), cleared before Run
+    // returns.
+    FWatch->OnClose = [&] {
+        giveUp();
+        wakeUp(TWake::GiveUp);
+    };
+    FWatch->Watch(FWindow.data());
+    QMetaObject::Connection canceled;
+    const auto watchDialog = [&] {
+        if (FDialog)
+            canceled = QObject::connect(FDialog.get(), &QProgressDialog::canceled, &context, [&] {
+                giveUp();
+                wakeUp(TWake::GiveUp);
+            });
+    };
+    watchDialog();
+
     QTimer progress;
     QObject::connect(&progress, &QTimer::timeout, &context, [&] {
         if (!FDialog)
@@ -152,7 +154,8 @@ bool TWaitingWork::Run(const TWork& work) {
             QObject::connect(&show, &QTimer::timeout, &context, [&] { wakeUp(TWake::ShowDialog); });
             show.start(std::max<qint64>(0, ShowAfterMs - FClock.elapsed()));
         }
-        loop.exec(FDialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        // Input only while the dialog shows and the work is wanted.
+        loop.exec(FDialog && !FGivenUp ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         if (wake == TWake::ShowDialog) {
             ShowDialog();
             watchDialog();
