@@ -32,12 +32,15 @@
 #include "markup/ui/HtmlClipboard.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVPictureOut.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/RVClipboard.h"
 #include "platform/richview/RVPrint.h"
+#include "platform/richview/RVWaitingWork.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TModule.h"
 #include "store/TUserDataManager.h"
@@ -606,9 +609,25 @@ void TfmVerseList::CopyContent() {
         const Utils2::TClipboardMonitorBracket monitor(true);
         try {
             const TRVDocument& document = reader->Document();
-            QMimeData* data = RVClipboard::MakeMimeData(SaveRTF(document), QString(), SaveText(document));
-            data->removeFormat(QLatin1String(RVClipboard::MimeHtml));
-            RVClipboard::PutOnClipboard(data);
+            std::string rtf;
+            bool made = true;
+            if (RVPictureOut::HasPicturesFromOutside(document)) {
+                // Its pictures waited for with the window answering, from a
+                // copy of its own (the list may change meanwhile); given up,
+                // the clipboard keeps what it had.
+                TRVStyle sheet = document.Style();
+                TRVDocument copy(sheet);
+                LoadRVF(copy, SaveRVF(document));
+                TWaitingWork waiting(this);
+                made = waiting.Run([&](TWaitingWork::TProgress&) { rtf = SaveRTF(copy); });
+            } else {
+                rtf = SaveRTF(document);
+            }
+            if (made) {
+                QMimeData* data = RVClipboard::MakeMimeData(rtf, QString(), SaveText(document));
+                data->removeFormat(QLatin1String(RVClipboard::MimeHtml));
+                RVClipboard::PutOnClipboard(data);
+            }
         } catch (const std::exception& e) {
             AppMessageBox(QString::fromUtf8(e.what()), MB_OK | MB_ICONERROR, this);
         }

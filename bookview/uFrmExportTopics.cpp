@@ -18,6 +18,7 @@
 #include "markup/render/RenderSettings.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
+#include "platform/richview/RVWaitingWork.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -219,10 +220,18 @@ void TFrmExportTopics::ExportTo(const QString& fileName) {
         if (options.RemoveHyperlinks)
             TopicExport::RemoveHyperlinks(document, options.ResetHyperlinkStyle);
 
-        Utils::ShowStatusText(FormatMessage(GetMessageText("rc_msg_exporttopics_writing_file"), {fileName}));
+        const QString writing = FormatMessage(GetMessageText("rc_msg_exporttopics_writing_file"), {fileName});
+        Utils::ShowStatusText(writing);
         std::string bytes;
         try {
-            bytes = TopicExport::Save(document, TopicExport::FormatOf(fileName));
+            // The pictures are waited for with the window answering; given
+            // up, nothing is written and nothing more is said.
+            wait->hide();
+            TWaitingWork waiting(this, writing);
+            if (!waiting.Run([&](TWaitingWork::TProgress&) {
+                    bytes = TopicExport::Save(document, TopicExport::FormatOf(fileName));
+                }))
+                return;
             // Whole or not at all: an existing file survives a failure.
             WriteFileAtomically(fileName, bytes);
         } catch (const std::exception& e) {

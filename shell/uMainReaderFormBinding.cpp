@@ -190,8 +190,9 @@ void TMainReaderForm::BuildBookFormatting() {
     const TEditorActionRow rows[] = {
         {"rvActionCut", rvam_act_Cut, rvam_act_CutH, Qt::CTRL | Qt::Key_X, TItemGroup::Edit,
          [](TRichViewEdit& e) {
-             e.CopyDef();
-             e.DeleteSelection();
+             // A copy the user gave up (its pictures waited for) cuts nothing.
+             if (e.CopyDef())
+                 e.DeleteSelection();
          }},
         {"rvActionCopy", rvam_act_Copy, rvam_act_CopyH, Qt::CTRL | Qt::Key_C, TItemGroup::Always,
          [](TRichViewEdit& e) { e.CopyDef(); }},

@@ -3,6 +3,7 @@
 #include "foundation/base/ovExceptions.h"
 #include "platform/richtext/RVExport_p.h"
 #include "platform/richtext/RVNotes.h"
+#include "platform/richtext/RVPictureOut.h"
 
 #include <algorithm>
 #include <archive.h>
@@ -308,16 +309,16 @@ void Writer::WriteText(int styleNo, QStringView text) {
 }
 
 void Writer::WritePicture(const TRVPictureItem& picture) {
-    QString format;
-    const QByteArray data = RVExport::PictureData(picture, format);
-    if (data.isEmpty())
+    const RVPictureOut::TOut out = RVPictureOut::Out(picture, RVPictureOut::TTarget::Docx);
+    if (out.Data.isEmpty()) {
+        FOut += "<w:r><w:t xml:space=\"preserve\">" + Xml(out.Note) + "</w:t></w:r>";
         return;
+    }
     const int n = ++FPictures;
-    const std::string name = "image" + N(n) + (format == QLatin1String("png") ? ".png" : ".jpeg");
-    Media.emplace_back("word/media/" + name, data);
+    const std::string name = "image" + N(n) + "." + out.Format.toStdString();
+    Media.emplace_back("word/media/" + name, out.Data);
     const std::string rel = AddRelation("image", "media/" + name, false);
-    const int width = picture.Width > 0 ? picture.Width : picture.NaturalWidth();
-    const int height = picture.Height > 0 ? picture.Height : picture.NaturalHeight();
+    const int width = out.Size.width(), height = out.Size.height();
     const std::string extent = "cx=\"" + N(Emu(width)) + "\" cy=\"" + N(Emu(height)) + "\"";
     FOut += "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent " +
             extent + "/><wp:docPr id=\"" + N(n) + "\" name=\"Picture " + N(n) +
@@ -584,6 +585,8 @@ const char* const ContentTypes =
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
     "<Default Extension=\"png\" ContentType=\"image/png\"/>"
     "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
+    "<Default Extension=\"emf\" ContentType=\"image/x-emf\"/>"
+    "<Default Extension=\"wmf\" ContentType=\"image/x-wmf\"/>"
     "<Override PartName=\"/word/document.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
     "<Override PartName=\"/word/styles.xml\" "

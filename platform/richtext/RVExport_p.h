@@ -64,15 +64,4 @@ inline QString FontFamily(const QString& face) {
     return QFontInfo(QGuiApplication::font()).family();
 }
 
-// The picture's bytes in a format browsers and word processors show (PNG
-// or JPEG), with that format; empty when there is nothing to show.
-inline QByteArray PictureData(const TRVPictureItem& picture, QString& format) {
-    QByteArray data = picture.SaveData(format);
-    if (format != QLatin1String("png") && format != QLatin1String("jpeg")) {
-        data = picture.PngData();
-        format = QStringLiteral("png");
-    }
-    return data;
-}
-
 } // namespace RVExport

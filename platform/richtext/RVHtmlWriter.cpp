@@ -3,6 +3,7 @@
 #include "foundation/text/MarkupEscapes.h"
 #include "platform/richtext/RVExport_p.h"
 #include "platform/richtext/RVNotes.h"
+#include "platform/richtext/RVPictureOut.h"
 
 #include <QStringList>
 
@@ -13,6 +14,18 @@ using RVExport::TParagraph;
 
 QString Escape(const QString& text) {
     return text.toHtmlEscaped();
+}
+
+// A picture inside the page as a data address, at its size when it has one
+// (else the browser takes the picture's own); one not written is said.
+QString PictureHtml(const RVPictureOut::TOut& out) {
+    if (out.Data.isEmpty())
+        return QStringLiteral("<span class=\"picture-not-shown\">%1</span>").arg(Escape(out.Note));
+    QString size;
+    if (out.Size.isValid() && !out.Size.isEmpty())
+        size = QStringLiteral(" width=\"%1\" height=\"%2\"").arg(out.Size.width()).arg(out.Size.height());
+    return QStringLiteral("<img src=\"data:image/%1;base64,%2\"%3 alt=\"\">")
+        .arg(out.Format, QString::fromLatin1(out.Data.toBase64()), size);
 }
 
 QString Css(TColor color) {
@@ -247,16 +260,7 @@ void Writer::WriteItem(const TRVDocument& part, int index) {
     } else if (item.StyleNo() == rvsTab) {
         FOut += QStringLiteral("&emsp;");
     } else if (auto* picture = dynamic_cast<const TRVPictureItem*>(&item)) {
-        QString format;
-        const QByteArray data = RVExport::PictureData(*picture, format);
-        if (data.isEmpty())
-            return;
-        const int width = picture->Width > 0 ? picture->Width : picture->NaturalWidth();
-        const int height = picture->Height > 0 ? picture->Height : picture->NaturalHeight();
-        FOut += QStringLiteral("<img src=\"data:image/%1;base64,%2\" width=\"%3\" height=\"%4\" alt=\"\">")
-                    .arg(format, QString::fromLatin1(data.toBase64()))
-                    .arg(width)
-                    .arg(height);
+        FOut += PictureHtml(RVPictureOut::Out(*picture, RVPictureOut::TTarget::Html));
     } else if (const TRVNoteItem* note = NoteOf(item); note && !FInNote) {
         std::vector<TNote>& notes = FNotes[int(note->Kind)];
         const int number = int(notes.size()) + 1;

@@ -4,6 +4,7 @@
 #include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNotes.h"
+#include "platform/richtext/RVPictureOut.h"
 #include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
@@ -361,32 +362,25 @@ void Writer::WriteCheckpoint(const TRVCheckpoint& checkpoint) {
 }
 
 void Writer::WritePicture(const TRVPictureItem& picture) {
-    QString format;
-    QByteArray data = picture.SaveData(format);
-    if (format != QLatin1String("png") && format != QLatin1String("jpeg") &&
-        !TRVPictureItem::IsMetafileFormat(format)) {
-        data = picture.PngData(); // RTF has no form of their own for GIF, BMP and ICO
-        format = QStringLiteral("png");
+    const RVPictureOut::TOut out = RVPictureOut::Out(picture, RVPictureOut::TTarget::Rtf);
+    const char* blip = out.Format == QLatin1String("png")    ? "\\pngblip"
+                       : out.Format == QLatin1String("jpeg") ? "\\jpegblip"
+                       : out.Format == QLatin1String("emf")  ? "\\emfblip"
+                       : out.Format == QLatin1String("wmf")  ? "\\wmetafile8"
+                                                             : nullptr;
+    if (out.Data.isEmpty() || !blip) {
+        FOut += RtfText(out.Note);
+        return;
     }
-    if (data.isEmpty())
-        return;
-    const char* blip = format == QLatin1String("png")    ? "\\pngblip"
-                       : format == QLatin1String("jpeg") ? "\\jpegblip"
-                       : format == QLatin1String("emf")  ? "\\emfblip"
-                       : format == QLatin1String("wmf")  ? "\\wmetafile8"
-                                                         : nullptr;
-    if (!blip)
-        return;
-    const int width = picture.Width > 0 ? picture.Width : picture.NaturalWidth();
-    const int height = picture.Height > 0 ? picture.Height : picture.NaturalHeight();
+    const int width = out.Size.width(), height = out.Size.height();
     FOut += "{\\pict";
     FOut += blip;
-    if (TRVPictureItem::IsMetafileFormat(format))
+    if (TRVPictureItem::IsMetafileFormat(out.Format))
         FOut += "\\picw" + Num(width * 2540LL / 96) + "\\pich" + Num(height * 2540LL / 96);
     else
-        FOut += "\\picw" + Num(picture.NaturalWidth()) + "\\pich" + Num(picture.NaturalHeight());
+        FOut += "\\picw" + Num(out.Natural.width()) + "\\pich" + Num(out.Natural.height());
     FOut += "\\picwgoal" + Num(Twips(width)) + "\\pichgoal" + Num(Twips(height)) + "\r\n";
-    const QByteArray hex = data.toHex();
+    const QByteArray hex = out.Data.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128) {
         FOut.append(hex.constData() + i, size_t(std::min<qsizetype>(128, hex.size() - i)));
         FOut += "\r\n";

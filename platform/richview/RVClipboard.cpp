@@ -1,15 +1,22 @@
 #include "platform/richview/RVClipboard.h"
 
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVPictureOut.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTextWriter.h"
+#include "platform/richview/RVQtFormats.h"
 #include "platform/richview/RVTextDocMap.h"
+#include "platform/richview/RVWaitingWork.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -86,23 +93,111 @@ private:
     std::optional<QByteArray> FRtf;
 };
 
+// The document as the clipboard's HTML writes it: through a QTextDocument
+// (lists as lists), cell colours and notes in the text.
+class THtmlCopy {
+public:
+    explicit THtmlCopy(TRVDocument& part) {
+        TRVTextDocWriter(FDoc, FStore, nullptr).WriteDocument(part);
+        PutCellColorsInFormats(FDoc);
+        PutNotesInText(FDoc, FStore, part.Style());
+    }
+    QByteArray Html() const { return FDoc.toHtml().toUtf8(); }
+
+    // The pictures from outside, by their place in the text.
+    std::vector<std::pair<int, const TRVPictureItem*>> Pictures() const {
+        std::vector<std::pair<int, const TRVPictureItem*>> found;
+        for (QTextBlock block = FDoc.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (!format.hasProperty(RVQt::PropItemId))
+                    continue;
+                const auto* picture =
+                    dynamic_cast<const TRVPictureItem*>(FStore.Prototype(format.intProperty(RVQt::PropItemId)));
+                if (picture && !picture->Data.isEmpty())
+                    for (int k = 0; k < it.fragment().length(); ++k)
+                        found.emplace_back(it.fragment().position() + k, picture);
+            }
+        return found;
+    }
+
+    // Each picture inside the page as a data address, or what is said in
+    // its place; places as Pictures() gave them.
+    void PutPictures(const std::vector<std::pair<int, const TRVPictureItem*>>& places,
+                     const std::vector<RVPictureOut::TOut>& outs) {
+        for (size_t i = places.size(); i-- > 0;) {
+            const RVPictureOut::TOut& out = outs[i];
+            QTextCursor cursor(&FDoc);
+            cursor.setPosition(places[i].first);
+            cursor.setPosition(places[i].first + 1, QTextCursor::KeepAnchor);
+            if (out.Data.isEmpty()) {
+                cursor.insertText(out.Note, QTextCharFormat());
+                continue;
+            }
+            QTextImageFormat image;
+            image.setName(QStringLiteral("data:image/%1;base64,%2")
+                              .arg(out.Format, QString::fromLatin1(out.Data.toBase64())));
+            if (out.Size.isValid() && !out.Size.isEmpty()) {
+                image.setWidth(out.Size.width());
+                image.setHeight(out.Size.height());
+            }
+            cursor.insertImage(image);
+        }
+    }
+
+private:
+    QTextDocument FDoc;
+    TRVItemStore FStore;
+};
+
+void AddDocumentFormats(TDelayedMimeData& data, const std::shared_ptr<TSnapshot>& snapshot) {
+    data.AddFormat(QLatin1String(MimeText), [snapshot] { return SaveText(snapshot->Doc()).toUtf8(); });
+    data.AddFormat(QLatin1String(MimeRvf), [snapshot] { return QByteArray::fromStdString(snapshot->Rvf()); });
+}
+
+QMimeData* MakeDelayed(const std::shared_ptr<TSnapshot>& snapshot) {
+    auto* data = new TDelayedMimeData;
+    data->AddFormat(QLatin1String(MimeRtf), [snapshot] { return snapshot->Rtf(); });
+    data->AddFormat(QLatin1String(MimeRtfAlt), [snapshot] { return snapshot->Rtf(); });
+    data->AddFormat(QLatin1String(MimeHtml), [snapshot] { return THtmlCopy(snapshot->Doc()).Html(); });
+    AddDocumentFormats(*data, snapshot);
+    return data;
+}
+
 } // namespace
 
 QMimeData* MakeDocumentMimeData(std::string rvf) {
-    auto* data = new TDelayedMimeData;
+    return MakeDelayed(std::make_shared<TSnapshot>(std::move(rvf)));
+}
+
+QMimeData* MakeCopyMimeData(std::string rvf, QWidget* window) {
     auto snapshot = std::make_shared<TSnapshot>(std::move(rvf));
-    data->AddFormat(QLatin1String(MimeRtf), [snapshot] { return snapshot->Rtf(); });
-    data->AddFormat(QLatin1String(MimeRtfAlt), [snapshot] { return snapshot->Rtf(); });
-    data->AddFormat(QLatin1String(MimeHtml), [snapshot] {
-        QTextDocument doc;
-        TRVItemStore store;
-        TRVTextDocWriter(doc, store, nullptr).WriteDocument(snapshot->Doc());
-        PutCellColorsInFormats(doc);
-        PutNotesInText(doc, store, snapshot->Doc().Style());
-        return doc.toHtml().toUtf8();
+    if (!RVPictureOut::HasPicturesFromOutside(snapshot->Doc()))
+        return MakeDelayed(snapshot);
+    THtmlCopy html(snapshot->Doc());
+    const auto places = html.Pictures();
+    std::vector<RVPictureOut::TOut> outs(places.size());
+    QByteArray rtf;
+    // The snapshot and the pictures' items are the work's alone while it
+    // runs.
+    TWaitingWork waiting(window);
+    const bool made = waiting.Run([&](TWaitingWork::TProgress& progress) {
+        progress.Total = int(places.size()) + 1;
+        rtf = QByteArray::fromStdString(SaveRTF(snapshot->Doc()));
+        ++progress.Done;
+        for (size_t i = 0; i < places.size(); ++i) {
+            outs[i] = RVPictureOut::Out(*places[i].second, RVPictureOut::TTarget::Html);
+            ++progress.Done;
+        }
     });
-    data->AddFormat(QLatin1String(MimeText), [snapshot] { return SaveText(snapshot->Doc()).toUtf8(); });
-    data->AddFormat(QLatin1String(MimeRvf), [snapshot] { return QByteArray::fromStdString(snapshot->Rvf()); });
+    if (!made)
+        return nullptr;
+    html.PutPictures(places, outs);
+    auto* data = new TDelayedMimeData;
+    data->AddFormat(QLatin1String(MimeRtf), [rtf] { return rtf; });
+    data->AddFormat(QLatin1String(MimeRtfAlt), [rtf] { return rtf; });
+    data->AddFormat(QLatin1String(MimeHtml), [made = html.Html()] { return made; });
+    AddDocumentFormats(*data, snapshot);
     return data;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QObject;
+class QWidget;
 
 namespace RVClipboard {
 
@@ -49,6 +50,13 @@ QMimeData* MakeMimeData(const std::string& rtf, const QString& html, const QStri
 // The content of a document snapshot in the native format: RTF, HTML,
 // Unicode text and the native format, each made on request.
 QMimeData* MakeDocumentMimeData(std::string rvf);
+// The content of a copy of a document snapshot, as MakeDocumentMimeData
+// makes it; when the snapshot holds pictures from outside, RTF and HTML
+// are made now, their pictures waited for with the window answering
+// (TWaitingWork over the window: a progress dialog with Cancel), so that a
+// picture still being drawn goes with the copy whole (in HTML inside the
+// page as a data address). Null when the user gave the copy up.
+QMimeData* MakeCopyMimeData(std::string rvf, QWidget* window);
 // Puts the content on the clipboard, which takes it over.
 void PutOnClipboard(QMimeData* data);
 // Calls the handler after every change of the clipboard's content while the

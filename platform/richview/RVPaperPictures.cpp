@@ -5,8 +5,11 @@
 #include "platform/richtext/RVItems.h"
 #include "platform/richview/RVQtFormats.h"
 #include "platform/richview/RVTextDocMap.h"
+#include "platform/richview/RVWaitingWork.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCryptographicHash>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -14,12 +17,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTextObjectInterface>
-#include <QUrl>
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <utility>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 using namespace RVQt;
 
@@ -27,12 +34,49 @@ namespace RVPaper {
 
 namespace {
 
-// Where a print copy keeps a picture's bytes (a resource of the document).
-constexpr int PictureBytes = QTextDocument::UserResource + 0x5250;
+using Metafile::TRefusal;
 
-QUrl BytesName(int id) {
-    return QUrl(QStringLiteral("rvpaper:%1").arg(id));
-}
+// A picture of the copy: its bytes, found in the pixels by their key.
+struct TPaperPicture {
+    QByteArray Bytes;
+    QByteArray Format; // a raster picture's format name
+    QByteArray Key;    // the bytes' hash
+    bool IsMetafile = false;
+    bool SizeSet = false; // the item's size is set (else a raster picture takes its own)
+};
+
+} // namespace
+
+// What came for the pictures, by their bytes.
+struct TPaperPixels {
+    struct TEntry {
+        QImage Natural;            // a raster picture's own pixels
+        bool NaturalAsked = false; // asked (also when refused)
+        std::map<std::pair<int, int>, QImage> Drawn; // for device sizes (null: refused)
+        bool GivenUp = false;
+    };
+    QHash<QByteArray, TEntry> Entries;
+
+    // What a picture paints with at about the size: its own pixels, else
+    // what was drawn nearest the size.
+    QImage PixelsFor(const QByteArray& key, QSize size) const {
+        const auto it = Entries.constFind(key);
+        if (it == Entries.constEnd())
+            return {};
+        if (!it->Natural.isNull())
+            return it->Natural;
+        QImage nearest;
+        int distance = INT_MAX;
+        for (const auto& [drawnFor, image] : it->Drawn)
+            if (!image.isNull() && std::abs(drawnFor.first - size.width()) < distance) {
+                distance = std::abs(drawnFor.first - size.width());
+                nearest = image;
+            }
+        return nearest;
+    }
+};
+
+namespace {
 
 // The room a picture has on the page, in the layout's units: the page's
 // printable area less the document's frame, the paragraph's margins and
@@ -63,8 +107,29 @@ QSizeF Room(const QTextDocument& doc, int position, const QTextFormat& format) {
     return {width, height};
 }
 
-// The metafile pictures of a print copy: laid out at their size made to fit
-// the page, drawn for the painter's device.
+// The size the picture takes on the page: its own, made smaller to fit the
+// room (keeping its proportions).
+QSizeF Fitted(const QTextDocument* doc, int position, const QTextFormat& format) {
+    const QSizeF set(format.doubleProperty(QTextFormat::ImageWidth), format.doubleProperty(QTextFormat::ImageHeight));
+    if (!(set.width() > 0 && set.height() > 0) || !doc || doc->pageSize().width() <= 0 ||
+        doc->pageSize().height() <= 0)
+        return set;
+    const QSizeF room = Room(*doc, position, format);
+    const double scale =
+        std::min({1.0, std::max(1.0, room.width()) / set.width(), std::max(1.0, room.height()) / set.height()});
+    return {std::max(1.0, set.width() * scale), std::max(1.0, set.height() * scale)};
+}
+
+void DrawPlaceholder(QPainter& painter, const QRectF& rect) {
+    painter.save();
+    painter.setPen(QColor(128, 128, 128));
+    painter.setBrush(QColor(224, 224, 224));
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+// The pictures of a print copy: laid out at their size made to fit the
+// page, painted from what was asked for the paper.
 class TPaperPictureObject : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -72,113 +137,332 @@ public:
     using QObject::QObject;
 
     QSizeF intrinsicSize(QTextDocument* doc, int position, const QTextFormat& format) override {
-        const QSizeF set(format.doubleProperty(QTextFormat::ImageWidth),
-                         format.doubleProperty(QTextFormat::ImageHeight));
-        if (!(set.width() > 0 && set.height() > 0) || !doc || doc->pageSize().width() <= 0 ||
-            doc->pageSize().height() <= 0)
-            return set;
-        const QSizeF room = Room(*doc, position, format);
-        const double scale = std::min(
-            {1.0, std::max(1.0, room.width()) / set.width(), std::max(1.0, room.height()) / set.height()});
-        return {std::max(1.0, set.width() * scale), std::max(1.0, set.height() * scale)};
+        return Fitted(doc, position, format);
     }
 
-    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int,
-                    const QTextFormat& format) override {
-        if (!painter || !doc || rect.isEmpty())
+    // Placed on whole device pixels: a viewer smooths an image's edges.
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override {
+        if (!painter || rect.isEmpty())
             return;
-        const QUrl name(format.stringProperty(QTextFormat::ImageName));
-        const QImage screen = doc->resource(QTextDocument::ImageResource, name).value<QImage>();
-        const QByteArray bytes =
-            doc->resource(PictureBytes, BytesName(format.intProperty(PropItemId))).toByteArray();
+        const auto it = Pictures.find(format.intProperty(PropItemId));
         const QTransform device = painter->deviceTransform();
-        // On a device that turns or shears the page, the view's image.
-        if (bytes.isEmpty() || !device.isAffine() || device.m12() != 0 || device.m21() != 0 ||
-            !DrawForDevice(*painter, rect, bytes, device, screen))
-            painter->drawImage(rect, screen);
+        const QRectF target = device.mapRect(rect);
+        const QImage pixels = it == Pictures.end() || !Pixels
+                                  ? QImage()
+                                  : Pixels->PixelsFor(it->second.Key, target.size().toSize());
+        if (pixels.isNull()) {
+            DrawPlaceholder(*painter, rect);
+            return;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        if (device.isAffine() && device.m12() == 0 && device.m21() == 0) {
+            painter->resetTransform();
+            painter->drawImage(QRectF(QPointF(std::round(target.left()), std::round(target.top())), target.size()),
+                               pixels);
+        } else {
+            painter->drawImage(rect, pixels);
+        }
+        painter->restore();
     }
 
-private:
-    // The picture drawn at the device's resolution (at most PaperDpi) in
-    // parts, put together and placed on whole device pixels (parts painted
-    // one by one would show seams where a viewer smooths their edges);
-    // false when a part is refused (nothing is painted then).
-    static bool DrawForDevice(QPainter& painter, const QRectF& rect, const QByteArray& bytes,
-                              const QTransform& device, const QImage& screen) {
-        const QRectF target = device.mapRect(rect);
-        const double dotsPerUnit = std::min(std::abs(device.m11()), PaperDpi / 96);
-        const QSize wanted(int(std::lround(rect.width() * dotsPerUnit)),
-                           int(std::lround(rect.height() * dotsPerUnit)));
-        if (wanted.isEmpty())
-            return false;
-        // The view's image where it is what the device needs.
-        if (wanted == screen.size() && std::abs(std::abs(device.m11()) - 1) < 1e-9) {
-            painter.drawImage(rect, screen);
-            return true;
-        }
-        const QSize size = Metafile::BoundedPaperSize(wanted);
-        const std::vector<QRect> parts = Metafile::PaperParts(size);
-        QImage picture;
-        // Paper is not painted again: its parts are waited for.
-        const PictureHelper::TWaitingFully waited;
-        for (const QRect& part : parts) {
-            const QImage image = PictureHelper::Render(bytes, size, part);
-            if (image.isNull() || image.size() != part.size())
-                return false;
-            if (parts.size() == 1) {
-                picture = image;
-                break;
-            }
-            if (picture.isNull()) {
-                picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
-                if (picture.isNull())
-                    return false;
-            }
-            QPainter whole(&picture);
-            whole.setCompositionMode(QPainter::CompositionMode_Source);
-            whole.drawImage(part.topLeft(), image);
-        }
-        painter.save();
-        painter.resetTransform();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(QPointF(std::round(target.left()), std::round(target.top())), target.size()),
-                          picture);
-        painter.restore();
-        return true;
-    }
+    std::unordered_map<int, TPaperPicture> Pictures; // by item id
+    std::shared_ptr<TPaperPixels> Pixels = std::make_shared<TPaperPixels>();
 };
+
+TPaperPictureObject* HandlerOf(QTextDocument& doc) {
+    return dynamic_cast<TPaperPictureObject*>(doc.documentLayout()->handlerForObject(PaperPictureObjectType));
+}
+
+struct TPlace {
+    int Position;
+    int Id;
+    QTextCharFormat Format;
+};
+
+std::vector<TPlace> PaperPlaces(const QTextDocument& doc) {
+    std::vector<TPlace> places;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.objectType() == PaperPictureObjectType)
+                for (int k = 0; k < fragment.length(); ++k)
+                    places.push_back({fragment.position() + k, format.intProperty(PropItemId), format});
+        }
+    return places;
+}
+
+// The pages (from 1) the line of the picture lies on.
+std::pair<int, int> PagesOf(QTextDocument& doc, int position) {
+    const double pageHeight = doc.pageSize().height();
+    const QTextBlock block = doc.findBlock(position);
+    const QTextLayout* layout = block.layout();
+    if (pageHeight <= 0 || !layout || layout->lineCount() == 0)
+        return {1, INT_MAX};
+    const QRectF box = doc.documentLayout()->blockBoundingRect(block);
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    if (!line.isValid())
+        return {1, INT_MAX};
+    const double top = box.top() + line.y();
+    const double bottom = top + std::max(0.0, line.height() - 0.01);
+    return {int(top / pageHeight) + 1, int(bottom / pageHeight) + 1};
+}
+
+// One picture for the paper, asked on the waiting work's thread.
+struct TPaperAsk {
+    int Id = 0;
+    QByteArray Key;
+    bool IsMetafile = false;
+    QByteArray Bytes, Format;
+    QSize Wanted; // device pixels; empty: a raster picture's own size
+    QSize Screen; // a metafile's size at 96 dpi, when the device's is refused
+    QImage Pixels;
+    bool Came = false; // false: given up on the way
+};
+
+TPaperAsk Ask(int id, const TPaperPicture& picture, QSize wanted, QSize screen) {
+    TPaperAsk ask;
+    ask.Id = id;
+    ask.Key = picture.Key;
+    ask.IsMetafile = picture.IsMetafile;
+    ask.Bytes = picture.Bytes;
+    ask.Format = picture.Format;
+    ask.Wanted = wanted;
+    ask.Screen = screen;
+    return ask;
+}
+
+void AskOne(TPaperAsk& ask) {
+    TRefusal why = TRefusal::None;
+    if (!ask.IsMetafile) {
+        ask.Pixels = PictureHelper::Decode(ask.Bytes, ask.Format, &why);
+        // No more pixels than the paper shows.
+        if (!ask.Pixels.isNull() && ask.Wanted.isValid() && !ask.Wanted.isEmpty() &&
+            ask.Pixels.width() > ask.Wanted.width() && ask.Pixels.height() > ask.Wanted.height())
+            ask.Pixels = ask.Pixels.scaled(ask.Wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ask.Came = why != TRefusal::Pending;
+        return;
+    }
+    const QSize size = Metafile::BoundedPaperSize(ask.Wanted);
+    const std::vector<QRect> parts = Metafile::PaperParts(size);
+    QImage picture;
+    for (const QRect& part : parts) {
+        const QImage image = PictureHelper::Render(ask.Bytes, size, part, &why);
+        if (image.isNull() || image.size() != part.size()) {
+            picture = QImage();
+            break;
+        }
+        if (parts.size() == 1) {
+            picture = image;
+            break;
+        }
+        if (picture.isNull()) {
+            picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            if (picture.isNull())
+                break;
+        }
+        QPainter whole(&picture);
+        whole.setCompositionMode(QPainter::CompositionMode_Source);
+        whole.drawImage(part.topLeft(), image);
+    }
+    // What the paper's resolution cannot draw, as it shows on screen.
+    if (picture.isNull() && why != TRefusal::Pending && ask.Screen != size && !ask.Screen.isEmpty())
+        picture = PictureHelper::Render(ask.Bytes, ask.Screen, QRect(), &why);
+    ask.Pixels = picture;
+    ask.Came = why != TRefusal::Pending || !picture.isNull();
+}
+
+// Runs the asks behind the waiting work; keeps what came.
+bool RunAsks(std::vector<TPaperAsk>& asks, TWaitingWork& waiting) {
+    if (asks.empty())
+        return true;
+    return waiting.Run([&asks](TWaitingWork::TProgress& progress) {
+        progress.Total = int(asks.size());
+        for (TPaperAsk& ask : asks) {
+            if (PictureHelper::GivingUp())
+                return;
+            AskOne(ask);
+            ++progress.Done;
+        }
+    });
+}
+
+QSize Rounded(QSizeF size) {
+    return {std::max(1, int(std::lround(size.width()))), std::max(1, int(std::lround(size.height())))};
+}
 
 } // namespace
 
 void PutPaperPictures(QTextDocument& doc, const TRVItemStore& store) {
     std::vector<std::pair<int, QTextCharFormat>> places; // position, format
+    std::unordered_map<int, TPaperPicture> pictures;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
-            if (!format.isImageFormat() || !format.hasProperty(PropItemId))
+            if (!format.hasProperty(PropItemId))
                 continue;
             const int id = format.intProperty(PropItemId);
             const auto* picture = dynamic_cast<const TRVPictureItem*>(store.Prototype(id));
-            // A picture the view could not draw keeps its placeholder.
-            if (!picture || picture->Image.isNull() || !TRVPictureItem::IsMetafileFormat(picture->Format) ||
-                picture->Data.isEmpty())
+            if (!picture || picture->Data.isEmpty() || !TRVPictureItem::IsKnownFormat(picture->Format))
                 continue;
-            doc.addResource(PictureBytes, BytesName(id), picture->Data);
-            QTextCharFormat paper = format;
-            paper.setObjectType(PaperPictureObjectType);
+            TPaperPicture& paper = pictures[id];
+            paper.Bytes = picture->Data;
+            paper.IsMetafile = TRVPictureItem::IsMetafileFormat(picture->Format);
+            paper.Format = paper.IsMetafile ? QByteArray() : picture->Format.toLatin1();
+            paper.SizeSet = picture->Width > 0 && picture->Height > 0;
+            paper.Key = QCryptographicHash::hash(picture->Data, QCryptographicHash::Sha1) + paper.Format;
+            QTextCharFormat object = format;
+            object.setObjectType(PaperPictureObjectType);
+            // The size the view lays it out at, else its header's.
+            if (!(format.doubleProperty(QTextFormat::ImageWidth) > 0 && format.doubleProperty(QTextFormat::ImageHeight) > 0)) {
+                const QSize header = picture->HeaderSize();
+                object.setProperty(QTextFormat::ImageWidth, picture->Width > 0 ? picture->Width : header.isValid() ? header.width() : 32);
+                object.setProperty(QTextFormat::ImageHeight, picture->Height > 0 ? picture->Height : header.isValid() ? header.height() : 32);
+            }
             for (int k = 0; k < fragment.length(); ++k)
-                places.emplace_back(fragment.position() + k, paper);
+                places.emplace_back(fragment.position() + k, object);
         }
     if (places.empty())
         return;
-    doc.documentLayout()->registerHandler(PaperPictureObjectType, new TPaperPictureObject(&doc));
+    auto* handler = new TPaperPictureObject(&doc);
+    handler->Pictures = std::move(pictures);
+    doc.documentLayout()->registerHandler(PaperPictureObjectType, handler);
     for (const auto& [position, format] : places) {
         QTextCursor cursor(&doc);
         cursor.setPosition(position);
         cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
         cursor.setCharFormat(format);
     }
+}
+
+std::shared_ptr<TPaperPixels> MakePaperPixels() {
+    return std::make_shared<TPaperPixels>();
+}
+
+void KeepPixelsIn(QTextDocument& doc, const std::shared_ptr<TPaperPixels>& pixels) {
+    if (TPaperPictureObject* handler = HandlerOf(doc))
+        handler->Pixels = pixels;
+}
+
+bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TWaitingWork& waiting,
+                 bool askGivenUp) {
+    TPaperPictureObject* handler = HandlerOf(doc);
+    if (!handler)
+        return true;
+    TPaperPixels& pixels = *handler->Pixels;
+    const auto wanted = [&](const TPaperPicture& picture) {
+        return askGivenUp || !pixels.Entries.value(picture.Key).GivenUp;
+    };
+    // Keeps what came; what did not come (the run given up) is given up.
+    const auto keep = [&](const std::vector<TPaperAsk>& asks, bool natural) {
+        for (const TPaperAsk& ask : asks) {
+            TPaperPixels::TEntry& entry = pixels.Entries[ask.Key];
+            entry.GivenUp = !ask.Came;
+            if (!ask.Came)
+                continue;
+            if (natural) {
+                entry.Natural = ask.Pixels;
+                entry.NaturalAsked = true;
+            } else {
+                entry.Drawn[{ask.Wanted.width(), ask.Wanted.height()}] = ask.Pixels;
+            }
+        }
+    };
+
+    // The raster pictures that take their own size: the layout needs it.
+    std::vector<TPaperAsk> asks;
+    for (const auto& [id, picture] : handler->Pictures) {
+        const QByteArray& key = picture.Key;
+        if (!picture.IsMetafile && !picture.SizeSet && !pixels.Entries.value(key).NaturalAsked && wanted(picture) &&
+            std::none_of(asks.begin(), asks.end(), [&key](const TPaperAsk& ask) { return ask.Key == key; }))
+            asks.push_back(Ask(id, picture, QSize(), QSize()));
+    }
+    const bool sized = RunAsks(asks, waiting);
+    keep(asks, true);
+    bool resized = false;
+    for (const TPlace& place : PaperPlaces(doc)) {
+        const TPaperPicture& picture = handler->Pictures[place.Id];
+        const QImage natural = pixels.Entries.value(picture.Key).Natural;
+        if (picture.IsMetafile || picture.SizeSet || natural.isNull() ||
+            (place.Format.doubleProperty(QTextFormat::ImageWidth) == natural.width() &&
+             place.Format.doubleProperty(QTextFormat::ImageHeight) == natural.height()))
+            continue;
+        QTextCharFormat format = place.Format;
+        format.setProperty(QTextFormat::ImageWidth, natural.width());
+        format.setProperty(QTextFormat::ImageHeight, natural.height());
+        QTextCursor cursor(&doc);
+        cursor.setPosition(place.Position);
+        cursor.setPosition(place.Position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+        resized = true;
+    }
+    if (resized)
+        BreakBeforeWrappedPictures(doc);
+    if (!sized)
+        return false;
+
+    // Each picture on the pages asked, for the device.
+    const double dots = std::min(dotsPerUnit, PaperDpi / 96);
+    asks.clear();
+    for (const TPlace& place : PaperPlaces(doc)) {
+        const TPaperPicture& picture = handler->Pictures[place.Id];
+        const TPaperPixels::TEntry entry = pixels.Entries.value(picture.Key);
+        // A raster picture is asked once, at its own size or the first
+        // device's.
+        if (!wanted(picture) || (!picture.IsMetafile && (entry.NaturalAsked || !entry.Drawn.empty())))
+            continue;
+        const auto [from, to] = PagesOf(doc, place.Position);
+        if ((first > 0 && to < first) || (last > 0 && from > last))
+            continue;
+        const QSizeF fitted = Fitted(&doc, place.Position, place.Format);
+        const QSize size = Rounded(fitted * dots);
+        if (entry.Drawn.count({size.width(), size.height()}) ||
+            std::any_of(asks.begin(), asks.end(),
+                        [&](const TPaperAsk& ask) { return ask.Key == picture.Key && ask.Wanted == size; }))
+            continue;
+        asks.push_back(Ask(place.Id, picture, size, Rounded(fitted)));
+    }
+    const bool asked = RunAsks(asks, waiting);
+    keep(asks, false);
+    return asked;
+}
+
+bool BreakBeforeWrappedPictures(QTextDocument& doc) {
+    bool put = false;
+    // A break put moves what follows; once more until none is missing
+    // (each pass puts at least one, and there are as many as pictures).
+    for (bool again = true; again;) {
+        again = false;
+        doc.documentLayout()->documentSize(); // laid out
+        std::vector<int> breaks;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            if (!layout || layout->lineCount() < 2)
+                continue;
+            const QString text = block.text();
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const QTextCharFormat format = fragment.charFormat();
+                if (format.objectType() != PaperPictureObjectType && !format.isImageFormat())
+                    continue;
+                const int at = fragment.position() - block.position();
+                if (at == 0 || text.at(at - 1) == QChar::LineSeparator)
+                    continue;
+                if (layout->lineForTextPosition(at).textStart() == at)
+                    breaks.push_back(fragment.position());
+            }
+        }
+        // From the end, so that the places before stay where they are.
+        for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
+            QTextCursor cursor(&doc);
+            cursor.setPosition(*it);
+            cursor.insertText(QString(QChar::LineSeparator));
+            put = again = true;
+        }
+    }
+    return put;
 }
 
 } // namespace RVPaper

@@ -4,6 +4,8 @@
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
+#include "platform/richview/RVPaperPictures.h"
+#include "platform/richview/RVWaitingWork.h"
 #include "platform/richview/TRichView.h"
 
 #include <QCheckBox>
@@ -113,17 +115,19 @@ double MMToPixels(double mm, int resolution) {
 
 } // namespace
 
-TRVPrint::TRVPrint() = default;
+TRVPrint::TRVPrint() : FPixels(RVPaper::MakePaperPixels()) {}
 TRVPrint::~TRVPrint() = default;
 
 void TRVPrint::AssignSource(const TRichView& view) {
     FDocument = view.CreatePrintDocument();
     FDocument->setDocumentMargin(0);
+    RVPaper::KeepPixelsIn(*FDocument, FPixels);
     FPages = 0;
 }
 
 void TRVPrint::Clear() {
     FDocument.reset();
+    FPixels = RVPaper::MakePaperPixels();
     FPages = 0;
 }
 
@@ -152,8 +156,19 @@ int TRVPrint::FormatPages(QPrinter& printer) {
     const QRectF area = PrintArea(printer, 1);
     const double scale = printer.resolution() / LayoutDpi;
     FDocument->setPageSize(QSizeF(area.width() / scale, area.height() / scale));
+    RVPaper::BreakBeforeWrappedPictures(*FDocument);
     FPages = FDocument->pageCount();
     return FPages;
+}
+
+bool TRVPrint::AskPictures(QPrinter& printer, int first, int last, bool askGivenUp) {
+    if (!FDocument)
+        return true;
+    TWaitingWork waiting(Window.data());
+    const bool asked =
+        RVPaper::AskPictures(*FDocument, printer.resolution() / LayoutDpi, first, last, waiting, askGivenUp);
+    FPages = FDocument->pageCount();
+    return asked;
 }
 
 void TRVPrint::DrawPage(QPainter& painter, QPrinter& printer, int page) {
@@ -171,7 +186,11 @@ void TRVPrint::DrawPage(QPainter& painter, QPrinter& printer, int page) {
     painter.translate(area.topLeft());
     painter.scale(scale, scale);
     painter.translate(0, -(page - 1) * pageSize.height());
-    const QRectF clip(0, (page - 1) * pageSize.height(), pageSize.width(), pageSize.height());
+    // A line that begins where the page ends, or ends where it begins,
+    // belongs to the other page: drawn here too (a clip keeps it from the
+    // eye), its text would be in a PDF file twice.
+    constexpr double Edge = 1.0 / 16;
+    const QRectF clip(0, (page - 1) * pageSize.height() + Edge, pageSize.width(), pageSize.height() - 2 * Edge);
     FDocument->drawContents(&painter, clip);
     painter.restore();
 }
@@ -184,8 +203,16 @@ bool TRVPrint::Print(QPrinter& printer, const QString& title, int copies, bool c
     FormatPages(printer);
     if (first < 1)
         first = 1;
-    if (last < 1 || last > FPages)
+    const bool toTheEnd = last < 1 || last >= FPages;
+    if (toTheEnd)
         last = FPages;
+    if (first > last)
+        return false;
+    // Every picture first: a Cancel leaves nothing printed. A picture's own
+    // size may lay the pages out anew.
+    if (!AskPictures(printer, first, toTheEnd ? 0 : last))
+        return false;
+    last = toTheEnd ? FPages : std::min(last, FPages);
     if (first > last)
         return false;
     copies = std::max(copies, 1);
@@ -206,13 +233,27 @@ bool TRVPrint::Print(QPrinter& printer, const QString& title, int copies, bool c
         for (int p = first; p <= last; ++p)
             for (int c = 0; c < copies; ++c)
                 sequence.push_back(p);
+    return PaintPages(printer, sequence);
+}
+
+bool TRVPrint::PaintPreview(QPrinter& printer) {
+    if (!FDocument)
+        return false;
+    FormatPages(printer);
+    std::vector<int> pages;
+    for (int p = 1; p <= FPages; ++p)
+        pages.push_back(p);
+    return !pages.empty() && PaintPages(printer, pages);
+}
+
+bool TRVPrint::PaintPages(QPrinter& printer, const std::vector<int>& pages) {
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    for (size_t i = 0; i < sequence.size(); ++i) {
+    for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !printer.newPage())
             return false;
-        DrawPage(painter, printer, sequence[i]);
+        DrawPage(painter, printer, pages[i]);
     }
     return painter.end();
 }

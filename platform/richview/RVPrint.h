@@ -4,12 +4,17 @@
 // caller asks, printed from a preview window. The copy lives in a hidden
 // view of its own, so the shown document is never touched.
 
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPrinter;
 class QWidget;
+namespace RVPaper {
+struct TPaperPixels;
+}
 class TRVDocument;
 class TRVStyle;
 class TRichView;
@@ -60,6 +65,7 @@ TPrintOptions ShowPrintPreview(TRichView& source, const TPrintOptions& options, 
 class QPainter;
 class QTextDocument;
 class QRectF;
+class QWidget;
 
 // The print component: a document laid out on the printer's pages within
 // margins given in millimetres (mirrored on even pages when asked), a hook
@@ -76,6 +82,9 @@ public:
     double LeftMarginMM = 20, TopMarginMM = 20, RightMarginMM = 20, BottomMarginMM = 20;
     // Left and right margins swap on even pages.
     bool MirrorMargins = false;
+    // The window over which the wait for the pictures shows its progress
+    // (none: the active one).
+    QPointer<QWidget> Window;
     // Called on every page before its content: the page's number (from 1),
     // the whole page and the print area within it, in the painter's units.
     std::function<void(QPainter& painter, int page, const QRectF& pageRect, const QRectF& printArea)>
@@ -86,23 +95,38 @@ public:
     bool HasSource() const { return FDocument != nullptr; }
     // Lays the document out on the printer's pages; answers the page count.
     int FormatPages(QPrinter& printer);
+    // Asks what the printer needs of the pictures on the pages first to last
+    // (0: from the first, to the last), waiting with the window answering
+    // (RVPaper::AskPictures behind TWaitingWork); the document laid out
+    // anew where a picture's own size changed it. What came is kept for the
+    // documents assigned later, until Clear; what the user gave up is asked
+    // again only with askGivenUp. False when the user gave it up: the
+    // pictures not there print as placeholders.
+    bool AskPictures(QPrinter& printer, int first = 0, int last = 0, bool askGivenUp = true);
     int PagesCount() const { return FPages; }
     // The print area of a page (1-based) in device pixels of the printer.
     QRectF PrintArea(const QPrinter& printer, int page) const;
     // Prints pages first to last (limited to the existing pages; 0 or less
     // for first means page 1, for last the last page) with the copies and
     // collation given; the printer's own copy count is used when it makes
-    // copies itself. False when nothing could be printed.
+    // copies itself. Their pictures are asked first (AskPictures). False
+    // when nothing could be printed, or the user gave the pictures up:
+    // then nothing is printed (no file made).
     bool Print(QPrinter& printer, const QString& title, int copies, bool collate, int first = 0,
                int last = 0);
-    // Prints every page once (the preview).
+    // Prints every page once.
     bool PrintAll(QPrinter& printer) { return Print(printer, QString(), 1, true); }
-    // Releases the document and its pages.
+    // Paints every page once with the pictures asked so far, asking none
+    // (the preview, which asks them when it lays the pages out).
+    bool PaintPreview(QPrinter& printer);
+    // Releases the document and its pages, and what came for its pictures.
     void Clear();
 
 private:
     void DrawPage(QPainter& painter, QPrinter& printer, int page);
+    bool PaintPages(QPrinter& printer, const std::vector<int>& pages);
 
     std::unique_ptr<QTextDocument> FDocument;
+    std::shared_ptr<RVPaper::TPaperPixels> FPixels;
     int FPages = 0;
 };

@@ -1182,15 +1182,19 @@ void TRichView::Deselect() {
     FEdit->setTextCursor(cursor);
 }
 
-void TRichView::CopyDef() {
+bool TRichView::CopyDef() {
     if (!SelectionExists())
-        return;
+        return false;
     if (FOnCopy)
         FOnCopy(this);
-    FEdit->copy();
+    QMimeData* data = MimeDataFromSelection(true);
+    if (!data)
+        return false;
+    RVClipboard::PutOnClipboard(data);
+    return true;
 }
 
-QMimeData* TRichView::MimeDataFromSelection() const {
+QMimeData* TRichView::MimeDataFromSelection(bool forCopy) const {
     auto* self = const_cast<TRichView*>(this);
     TRVDocument* part = self->SelectionPart();
     int s = 0, so = 0, e = 0, eo = 0;
@@ -1207,7 +1211,8 @@ QMimeData* TRichView::MimeDataFromSelection() const {
                 rvf = SaveRVF(fragment);
             }
         }
-        data = RVClipboard::MakeDocumentMimeData(std::move(rvf));
+        data = forCopy ? RVClipboard::MakeCopyMimeData(std::move(rvf), self)
+                       : RVClipboard::MakeDocumentMimeData(std::move(rvf));
     }
     // The formats switched off are not offered.
     QStringList dropped;
@@ -1597,6 +1602,7 @@ void TRichView::PutControlPictures(QTextDocument& doc) const {
 
 void TRichView::Print(QPrinter& printer) const {
     TRVPrint print;
+    print.Window = const_cast<TRichView*>(this);
     print.AssignSource(*this);
     print.PrintAll(printer);
 }

@@ -224,8 +224,11 @@ public:
     void SelectAll();
     void Deselect();
     // Copies the selection (RTF, HTML, Unicode text and the native format,
-    // each made when a program asks for it); OnCopy first.
-    void CopyDef();
+    // each made when a program asks for it; with pictures from outside, RTF
+    // and HTML made now, their pictures waited for behind a progress
+    // dialog); OnCopy first. False when nothing was copied (no selection,
+    // or the user gave the copy up: the clipboard keeps what it had).
+    bool CopyDef();
 
     // Appearance. clNone: the palette's base colour.
     TColor Color() const { return FColor; }
@@ -344,7 +347,9 @@ private:
     void EditWheel(QWheelEvent* event);
     void EditResize(QResizeEvent* event);
     void EditScrolled(int dx, int dy);
-    QMimeData* MimeDataFromSelection() const;
+    // The selection's content; forCopy: made as a copy makes it
+    // (RVClipboard::MakeCopyMimeData; null when given up), else on request.
+    QMimeData* MimeDataFromSelection(bool forCopy = false) const;
 
     void DoFormat(bool keepScroll);
     // Column-border dragging.

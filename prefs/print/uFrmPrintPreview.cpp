@@ -122,9 +122,10 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget* owner)
     // The pages are shown by a graphics view inside the preview.
     if (auto* pages = RVpp->findChild<QGraphicsView*>())
         pages->viewport()->installEventFilter(this);
+    // The pages show the pictures asked when they were laid out (Paginate).
     connect(RVpp, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
         if (RVPrint->HasSource())
-            RVPrint->PrintAll(*printer);
+            RVPrint->PaintPreview(*printer);
     });
     connect(RVpp, &QPrintPreviewWidget::previewChanged, this, [this] { SelectCurrentPage(); });
 
@@ -277,7 +278,13 @@ void TfrmPrintPreview::ApplySizeOffset() {
 
 void TfrmPrintPreview::Paginate() {
     RVPrint->AssignSource(*reader);
-    const int pages = RVPrint->FormatPages(FPrinter);
+    RVPrint->FormatPages(FPrinter);
+    // The pictures are waited for over this window once it shows, else over
+    // the caller's; given up, the preview shows what came, and asks no more
+    // for what was given up until it closes ("&Print..." asks again).
+    RVPrint->Window = isVisible() ? static_cast<QWidget*>(this) : FSourceEditor ? FSourceEditor->window() : nullptr;
+    RVPrint->AskPictures(FPrinter, 0, 0, false);
+    const int pages = RVPrint->PagesCount();
     cbPages->clear();
     for (int page = 1; page <= pages; ++page)
         cbPages->addItem(
@@ -347,6 +354,7 @@ void TfrmPrintPreview::PaintHeaderFooter(QPainter& painter, int page, const QRec
 }
 
 bool TfrmPrintPreview::PrintTo(QPrinter& printer, int copies, bool collate, int first, int last) {
+    RVPrint->Window = this;
     return RVPrint->Print(printer, GetMessageText("rc_pp_printtitle"), copies, collate, first, last);
 }
 

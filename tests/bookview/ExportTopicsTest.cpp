@@ -9,11 +9,13 @@
 #include "bookview/uFrmExportTopics.h"
 #include "foundation/system/MessageBoxService.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
 #include "tests/bookview/BookViewFixture.h"
 #include "tests/support/FileChooserAnswer.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/RecordedBoxes.h"
+#include "tests/support/SlowPictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +27,8 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -321,6 +325,103 @@ TEST_F(ExportTopicsTest, TopicsTreeHandsTheSelectedTopicsOfTheModule) {
     EXPECT_EQ(modules[0], one);
     EXPECT_TRUE(allowAll);
     ASSERT_EQ(ids.size(), 1u);
+}
+
+// A dictionary whose first topic is a picture (a BMP, 12 x 8 pixels, green)
+// that the tests' picture helper draws slowly.
+class ExportPicturesTest : public BookViewFixture {
+protected:
+    void SetUp() override {
+        BookViewFixture::SetUp();
+        picture = SlowPictures::Marked(SlowPictures::Raster(12, 8, Qt::green, "BMP"), "slow 300");
+        OpenModules({{.Name = u"pictures"_qs,
+                      .Subjects = {"Map", "Text"},
+                      .Sql = "update topics set content_type='bmp' where id=1;"
+                             "update content set data=X'" + picture.toHex().toStdString() + "' where topic_id=1;"}});
+        module = Module(u"pictures"_qs);
+        ASSERT_TRUE(module);
+        module->LoadTopicList(TopicHierarchyLevel);
+        dialog = std::make_unique<TFrmExportTopics>();
+        dialog->PickFileName = [this] { return target; };
+    }
+    void TearDown() override {
+        dialog.reset();
+        BookViewFixture::TearDown();
+    }
+    QByteArray Written() const {
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QByteArray picture;
+    TModule* module = nullptr;
+    std::unique_ptr<TFrmExportTopics> dialog;
+    QString target;
+};
+
+// A topic whose picture is still being drawn when it is exported (the
+// loader left it on its way) is written whole in every format: the export
+// waits for it with the window answering.
+TEST_F(ExportPicturesTest, APictureStillBeingDrawnIsExportedWhole) {
+    const SlowPictures::TStillBeingDrawn onTheirWay;
+    const struct {
+        const char* Name;
+        const char* Holds; // what the file holds of the picture, as PNG of its pixels
+    } cases[] = {
+        {"pictures.rtf", "\\pngblip\\picw12\\pich8"},
+        {"pictures.docx", "word/media/image1.png"},
+        {"pictures.html", "data:image/png;base64,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        target = Program(QString::fromLatin1(c.Name));
+        dialog->Prepare({module}, {{1}}, true);
+        dialog->optSelected->setChecked(true);
+        RecordedBoxes boxes;
+        dialog->cmdExportClick();
+        EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+        EXPECT_TRUE(Written().contains(c.Holds)) << Written().left(3000).toStdString();
+    }
+}
+
+// The export of a picture that does not come shows its progress; Cancel,
+// or the dialog closed, writes nothing (the file there stays whole) and
+// says nothing more. The dialog stays for another export.
+TEST_F(ExportPicturesTest, CancelOrCloseWhileAPictureIsAwaitedWritesNothing) {
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "the dialog closed");
+        target = Program(QStringLiteral("kept.html"));
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+        file.close();
+        // The picture kept as its bytes, nothing asked yet: it hangs once
+        // the export asks.
+        dialog->LoadTopic = [](TRVDocument& document, TModule&, int) {
+            auto item = std::make_unique<TRVPictureItem>();
+            item->Data = SlowPictures::Marked(SlowPictures::Raster(4, 4, Qt::blue, "BMP"), "hang");
+            item->Format = QStringLiteral("bmp");
+            document.AddItem({}, std::move(item));
+            return true;
+        };
+        dialog->Prepare({module}, {{1}}, true);
+        dialog->optSelected->setChecked(true);
+        dialog->show();
+        bool shown = false;
+        TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& progress) {
+            shown = true;
+            if (!cancel)
+                dialog->close();
+            else if (auto* button = progress.findChild<QPushButton*>())
+                button->click();
+        }));
+        RecordedBoxes boxes;
+        boxes.Answers = {IDYES}; // overwrite
+        dialog->cmdExportClick();
+        EXPECT_TRUE(shown);
+        ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join(u'|').toStdString();
+        EXPECT_EQ(Written(), QByteArray("precious"));
+    }
 }
 
 } // namespace

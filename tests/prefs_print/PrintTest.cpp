@@ -12,6 +12,7 @@
 #include "foundation/ui/ovLabelCheckBox.h"
 #include "markup/links/DocumentMarkers.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichView.h"
@@ -19,7 +20,10 @@
 #include "prefs/print/Printers.h"
 #include "prefs/print/uFrmPageSetup.h"
 #include "prefs/print/uFrmPrintPreview.h"
+#include "tests/support/MetafileBytes.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfFiles.h"
+#include "tests/support/SlowPictures.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <QCheckBox>
@@ -36,6 +40,8 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -166,6 +172,60 @@ TEST_F(PreviewFixture, WholeOrSelectionWithAndWithoutTheBibleHeaderAndFooter) {
         EXPECT_EQ(text.contains(QStringLiteral("HEADERTEXT")), c.header);
         EXPECT_EQ(text.contains(QStringLiteral("VERSETEXT")), c.verse);
         EXPECT_EQ(text.contains(QStringLiteral("FOOTERTEXT")), c.footer);
+    }
+}
+
+// A document with two pictures that do not come (text-heavy metafiles the
+// helper is still drawing): the preview waits for them with the window
+// answering; its Cancel, or the close of the caller's window, ends the wait
+// and the preview shows the pages with the pictures' places, and does not
+// ask for them again while it shows. Printing asks again: its Cancel prints
+// nothing.
+TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseShowsThePreview) {
+    // The copy the preview makes of the document asks for its pictures
+    // without waiting, as a view does.
+    const SlowPictures::TStillBeingDrawn onTheirWay;
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "the caller's window closed");
+        view.Clear();
+        view.Document().AddNL(QStringLiteral("MAPS"), 0, 0);
+        for (int i = 0; i < 2; ++i) {
+            auto picture = std::make_unique<TRVPictureItem>();
+            picture->Data = SlowPictures::Marked(MetafileBytes::Wmf(400, 300, 100, 0x000000), "hang");
+            picture->Format = QStringLiteral("wmf");
+            view.Document().AddItem({}, std::move(picture));
+        }
+        view.Format();
+        view.show();
+        int shown = 0;
+        TModalAnswer answer(
+            TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& progress) {
+                ++shown;
+                if (!cancel)
+                    view.close();
+                else if (auto* button = progress.findChild<QPushButton*>())
+                    button->click();
+            }),
+            0);
+        ASSERT_TRUE(window->LoadDocument(&view, false, false));
+        EXPECT_GT(shown, 0) << "the progress showed";
+        EXPECT_EQ(window->PageCount(), 1);
+        EXPECT_EQ(window->RVpp->pageCount(), 1) << "the preview's pages";
+        if (!cancel)
+            continue;
+        // Laid out again (a larger font), the preview asks no more for what
+        // was given up.
+        shown = 0;
+        window->trackBar->setValue(2);
+        EXPECT_EQ(shown, 0);
+        QPrinter printer(QPrinter::HighResolution);
+        const QString file = PdfFile(QStringLiteral("cancelled"));
+        PdfFiles::ToPdf(printer, file);
+        shown = 0;
+        EXPECT_FALSE(window->PrintTo(printer, 1, true));
+        EXPECT_GT(shown, 0);
+        EXPECT_FALSE(QFile::exists(file));
+        window->reject(); // closed: the next caller's pictures are asked anew
     }
 }
 

@@ -1,8 +1,17 @@
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVClipboard.h"
+#include "platform/richview/TRichView.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/SlowPictures.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +50,61 @@ TEST(Clipboard, RichTextHtmlAndTextGoOnTogetherAndChangesAreNoticed) {
     EXPECT_EQ(held->data(QLatin1String(RVClipboard::MimeRtf)), QByteArray("{\\rtf1 a}"));
     EXPECT_EQ(held->html(), QStringLiteral("<b>a</b>"));
     EXPECT_EQ(held->text(), QStringLiteral("a"));
+}
+
+// A copy of a document whose picture is still being drawn (the view left
+// it on its way) waits for it with the window answering and holds it whole:
+// RTF as the PNG of a BMP's pixels, HTML with it inside the page. A copy
+// whose picture does not come is given up by its Cancel: the clipboard
+// keeps what it had.
+TEST(Clipboard, ACopyHoldsAPictureStillBeingDrawnAndItsCancelKeepsTheClipboard) {
+    const SlowPictures::TStillBeingDrawn onTheirWay;
+    const struct {
+        const char* Mark;
+        bool Cancel;
+    } cases[] = {{"slow 300", false}, {"hang", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mark);
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        TRVStyle style;
+        TRichView view;
+        view.SetStyle(&style);
+        view.Document().AddNL(QStringLiteral("Before"), 0, 0);
+        auto picture = std::make_unique<TRVPictureItem>();
+        const QByteArray bytes = SlowPictures::Marked(SlowPictures::Raster(12, 8, Qt::green, "BMP"), c.Mark);
+        // The slow one left on its way by the view; the one that hangs kept
+        // as bytes alone (no view's wait left hanging on it).
+        if (c.Cancel) {
+            picture->Data = bytes;
+            picture->Format = QStringLiteral("bmp");
+        } else {
+            picture->LoadFromData(bytes, QStringLiteral("bmp"));
+        }
+        picture->Start = TRVItemStart::Continue;
+        view.Document().AddItem({}, std::move(picture));
+        view.Format();
+        view.show();
+        view.SelectAll();
+        TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& dialog) {
+            if (auto* button = dialog.findChild<QPushButton*>(); button && c.Cancel)
+                button->click();
+        }));
+        EXPECT_EQ(view.CopyDef(), !c.Cancel);
+        const QMimeData* held = QApplication::clipboard()->mimeData();
+        ASSERT_TRUE(held);
+        if (c.Cancel) {
+            EXPECT_EQ(held->text(), QStringLiteral("kept"));
+            continue;
+        }
+        const QString rtf = QString::fromUtf8(held->data(QLatin1String(RVClipboard::MimeRtf)));
+        EXPECT_TRUE(rtf.contains(QStringLiteral("\\pngblip\\picw12\\pich8"))) << rtf.toStdString();
+        static const QRegularExpression data(QStringLiteral("src=\"data:image/png;base64,([^\"]+)\""));
+        const QRegularExpressionMatch m = data.match(held->html());
+        ASSERT_TRUE(m.hasMatch()) << held->html().toStdString();
+        const QImage image = QImage::fromData(QByteArray::fromBase64(m.captured(1).toLatin1()), "PNG");
+        EXPECT_EQ(image.size(), QSize(12, 8));
+        EXPECT_EQ(image.pixelColor(6, 4), QColor(Qt::green));
+    }
 }
 
 } // namespace

@@ -10,9 +10,15 @@
 #include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichView.h"
 #include "tests/support/MetafileBytes.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfFiles.h"
+#include "tests/support/SlowPictures.h"
 
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,10 +33,11 @@ protected:
         view.SetStyle(&style);
     }
 
-    void AddMetafile(const QByteArray& bytes) {
+    void AddMetafile(const QByteArray& bytes, TRVItemStart start = TRVItemStart::ParaStart) {
         auto picture = std::make_unique<TRVPictureItem>();
         ASSERT_TRUE(picture->LoadFromData(bytes, QStringLiteral("wmf")));
         ASSERT_FALSE(picture->Image.isNull());
+        picture->Start = start;
         view.Document().AddItem({}, std::move(picture));
     }
 
@@ -191,6 +198,108 @@ TEST_F(PaperPictures, WhatPaperCannotDrawPrintsAsBefore) {
         ++below;
     EXPECT_LT(below - top - dpi, dpi / 2);
     EXPECT_NEAR(qGray(page.pixel(left + dpi / 2, below + dpi / 2)), 224, 8) << "the placeholder";
+}
+
+// A picture made smaller to fit the page takes a line of its own at the
+// size it was made, the word before it keeps a line of the text's height
+// (the line breaking gave that line the picture's height: some 170 pt blank
+// above and below the word), and no text is in the PDF file twice (a line
+// beginning where a page ends was drawn on that page too, clipped away from
+// the eye, found by a search). A4 less 20 mm margins: 170 x 257 mm.
+TEST_F(PaperPictures, AFittedPictureTakesItsOwnLineAndNoTextIsPrintedTwice) {
+    const struct {
+        const char* Name;
+        int Width, Height; // hundredths of an inch
+        bool OwnLine;      // too wide to stand beside the word
+    } cases[] = {
+        {"wider than the page", 1200, 800, true},
+        {"taller than the page", 1200, 2000, false},
+    };
+    constexpr int dpi = 50;
+    constexpr double topMargin = 20 / 25.4 * 72; // points
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        view.Clear();
+        view.Document().AddNL(QStringLiteral("Before"), 0, 0);
+        AddMetafile(MetafileBytes::Wmf(c.Width, c.Height, 100, 0x000000), TRVItemStart::Continue);
+        view.Document().AddNL(QStringLiteral("After"), 0, 0);
+        const QString file = Print();
+        const std::vector<TPdfWord> words = PdfWords(file);
+        std::map<QString, std::vector<TPdfWord>> found;
+        for (const TPdfWord& word : words)
+            found[word.Text].push_back(word);
+        ASSERT_EQ(found[QStringLiteral("Before")].size(), 1u);
+        ASSERT_EQ(found[QStringLiteral("After")].size(), 1u);
+        if (!c.OwnLine)
+            continue;
+        const QRectF before = found[QStringLiteral("Before")][0].Box;
+        EXPECT_LT(before.top(), topMargin + 10) << "the word's line is as high as its text";
+        // The picture's top: the first row mostly black.
+        const QImage page = PdfPicture(file, 1, dpi);
+        int top = 0;
+        while (top < page.height() && InkWithin(page, top, top + 1).width() < page.width() / 2)
+            ++top;
+        EXPECT_LT(top * 72.0 / dpi - before.bottom(), 10) << "the picture right below the word";
+        EXPECT_LT(found[QStringLiteral("After")][0].Box.top() - (top * 72.0 / dpi + 170 / 25.4 * 72 * c.Height / c.Width),
+                  20)
+            << "the word after right below the picture at its fitted height";
+    }
+}
+
+// The pictures paper needs are asked before it is painted, with the window
+// answering: one still being drawn (the view left it on its way) is
+// printed whole; one that does not come is waited for behind a progress
+// dialog whose Cancel, like the window's close, prints nothing (no file).
+TEST_F(PaperPictures, SlowPicturesAreWaitedForAndACancelOrACloseMakesNoFile) {
+    enum class THow { Waited, Cancel, Close };
+    const struct {
+        const char* Name;
+        const char* Mark;
+        THow How;
+    } cases[] = {
+        {"still being drawn", "slow 300", THow::Waited},
+        {"Cancel", "hang", THow::Cancel},
+        {"the window closed", "hang", THow::Close},
+    };
+    const SlowPictures::TStillBeingDrawn onTheirWay;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        view.Clear();
+        auto picture = std::make_unique<TRVPictureItem>();
+        const QByteArray bytes = SlowPictures::Marked(MetafileBytes::Wmf(100, 100, 100, 0x000000), c.Mark);
+        if (c.How == THow::Waited) {
+            picture->LoadFromData(bytes, QStringLiteral("wmf")); // left on its way
+        } else {
+            picture->Data = bytes;
+            picture->Format = QStringLiteral("wmf");
+        }
+        view.Document().AddItem({}, std::move(picture));
+        view.Format();
+        QWidget window;
+        window.show();
+        TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& dialog) {
+            if (c.How == THow::Close)
+                window.close();
+            else if (auto* button = dialog.findChild<QPushButton*>(); button && c.How == THow::Cancel)
+                button->click();
+        }));
+        TRVPrint print;
+        print.Window = &window;
+        print.AssignSource(view);
+        QPrinter printer(QPrinter::HighResolution);
+        const QString file = root.filePath(QStringLiteral("slow%1.pdf").arg(++printed));
+        ToPdf(printer, file);
+        const bool printedIt = print.PrintAll(printer);
+        EXPECT_EQ(printedIt, c.How == THow::Waited);
+        EXPECT_EQ(QFileInfo::exists(file), c.How == THow::Waited);
+        if (c.How != THow::Waited)
+            continue;
+        // An inch of black on the left margin.
+        const QImage page = PdfPicture(file, 1, 50);
+        const QRect ink = InkWithin(page, 0, page.height());
+        EXPECT_NEAR(ink.width(), 50, 2);
+        EXPECT_NEAR(ink.height(), 50, 2);
+    }
 }
 
 } // namespace

@@ -6,10 +6,13 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace PdfFiles {
 
@@ -36,6 +39,34 @@ inline QStringList PdfPageTexts(const QString& file) {
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+// The words of the file with their page (from 1) and box in points, as
+// pdftotext finds them (text drawn outside the page's clip included: a
+// search finds it).
+struct TPdfWord {
+    int Page = 0;
+    QString Text;
+    QRectF Box;
+};
+
+inline std::vector<TPdfWord> PdfWords(const QString& file) {
+    static const QRegularExpression tag(QStringLiteral(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<TPdfWord> words;
+    int page = 0;
+    const QString html = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        words.push_back({page, m.captured(5),
+                         QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
 }
 
 // A page as a picture at the resolution given.

@@ -1,0 +1,65 @@
+#pragma once
+// What writes a picture out (the RTF, Word and HTML writers, the
+// clipboard's HTML): the bytes it writes and the size the picture takes,
+// or, where the target cannot carry the picture, what it says in its
+// place. Never a picture left out without a word, never one at 0 x 0.
+//
+// The pixels a target needs (a metafile's drawing, a GIF, BMP or ICO as
+// PNG, a raster picture's own size) are asked through
+// TRVPictureItem::Pixels and waited for as this thread waits: off the GUI
+// thread for as long as it takes (platform/richview's TWaitingWork runs the
+// writing so, behind a progress dialog). A picture that cannot be drawn
+// (damaged, too complex) is written as its own bytes where the target
+// carries them (a metafile in RTF and Word, at its header's size) and is
+// said where it stands elsewhere. When this thread's
+// PictureHelper::TGivingUp says so, the writing is given up
+// (EWritingGivenUp): nothing of it is to be written.
+
+#include "foundation/base/ovExceptions.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+class TRVDocument;
+class TRVPictureItem;
+
+// The writing of a document was given up while it waited for a picture (a
+// Cancel, the window closed, the program's end).
+class EWritingGivenUp : public Exception {
+public:
+    EWritingGivenUp() : Exception("The writing was given up") {}
+};
+
+namespace RVPictureOut {
+
+enum class TTarget { Rtf, Docx, Html };
+
+struct TOut {
+    // The bytes to write and their format ("png", "jpeg", "emf", "wmf");
+    // empty when the picture is not written: Note says why, where it stands.
+    QByteArray Data;
+    QString Format;
+    // The size the picture takes (its set size, else its own), pixels at
+    // 96 dpi; empty only for HTML when nothing needed to know it (the
+    // browser takes the picture's own).
+    QSize Size;
+    // The picture's own size in pixels (RTF's \picw and \pich); Size where
+    // it was not needed.
+    QSize Natural;
+    QString Note;
+};
+
+// The picture as the target writes it. Throws EWritingGivenUp when this
+// thread's waits are given up.
+TOut Out(const TRVPictureItem& picture, TTarget target);
+
+// Whether the part (its tables' cells and notes too) holds a picture with
+// bytes from outside, whose writing may wait for the picture helper.
+bool HasPicturesFromOutside(const TRVDocument& part);
+
+// Throws EWritingGivenUp when this thread's waits are given up (a writer
+// asks between pictures too, so that a Cancel ends it soon).
+void ThrowIfGivenUp();
+
+} // namespace RVPictureOut

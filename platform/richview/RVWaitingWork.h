@@ -1,0 +1,65 @@
+#pragma once
+// Work that waits for pictures from outside (what writes a document out,
+// the pictures a print needs), run with the window answering: the work runs
+// on a thread of its own while this thread, the GUI thread, serves its
+// events. For about the first half second the windows repaint and take no
+// input (it waits in the queue); then a progress dialog with Cancel shows,
+// modal, and the input goes to it. Cancel (also the dialog's Esc or close),
+// a close of the window and the end of the event loops (the program's end:
+// its SIGTERM ends every loop running) give the work up: its waits for
+// pictures end at once (PictureHelper::TGivingUp: the picture's helper is
+// freed), the work ends soon after (the writers throw EWritingGivenUp), and
+// what it made is not to be used. Nothing the work does may touch widgets
+// or what the GUI thread changes meanwhile.
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+class TWaitingWork {
+public:
+    // What the work tells of its progress (any thread): steps done of all;
+    // no total shows the dialog busy.
+    struct TProgress {
+        std::atomic<int> Done = 0;
+        std::atomic<int> Total = 0;
+    };
+    using TWork = std::function<void(TProgress& progress)>;
+
+    // The dialog shows over the window (none: the active one) with the
+    // label (empty: "rc_pictures_waiting").
+    explicit TWaitingWork(QWidget* window, const QString& label = QString());
+    ~TWaitingWork();
+    TWaitingWork(const TWaitingWork&) = delete;
+    TWaitingWork& operator=(const TWaitingWork&) = delete;
+
+    // Runs the work on its thread until it ends; false when it was given up
+    // (now, or in an earlier run of this object: the runs after one given up
+    // are given up at once, the work not started). The half second counts
+    // from the first run; the dialog, once shown, stays for the later runs.
+    // An exception of the work (not given up) is thrown here.
+    bool Run(const TWork& work);
+    bool GivenUp() const { return FGivenUp; }
+
+    // How long the work runs before the dialog shows.
+    static constexpr int ShowAfterMs = 500;
+
+private:
+    class TWatch;
+    void ShowDialog();
+
+    QPointer<QWidget> FWindow;
+    QString FLabel;
+    QElapsedTimer FClock;
+    std::unique_ptr<QProgressDialog> FDialog;
+    std::unique_ptr<TWatch> FWatch;
+    bool FGivenUp = false;
+    bool FArrowCursor = false;
+};

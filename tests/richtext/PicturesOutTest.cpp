@@ -1,0 +1,227 @@
+// What the RTF, Word and HTML writers make of pictures they wait for or
+// cannot draw: a picture still being drawn is written whole (the writer
+// waits as its thread waits), one that cannot be drawn is written as its
+// own bytes where the format carries them and said where it does not,
+// never left out without a word or written at 0 x 0; a wait given up gives
+// the writing up. The tests' picture helper is beside this program.
+
+#include "platform/metafile/PictureHelper.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVDocxWriter.h"
+#include "platform/richtext/RVHtmlWriter.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVPictureOut.h"
+#include "platform/richtext/RVRtfWriter.h"
+#include "platform/richtext/RVStyle.h"
+#include "tests/richtext/DocxFiles.h"
+#include "tests/support/MetafileBytes.h"
+#include "tests/support/SlowPictures.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace SlowPictures;
+
+enum class TWriter { Rtf, Docx, Html };
+
+std::string Write(TWriter writer, const TRVDocument& doc) {
+    switch (writer) {
+    case TWriter::Rtf:
+        return SaveRTF(doc);
+    case TWriter::Docx:
+        return SaveDOCX(doc);
+    case TWriter::Html:
+        return SaveHTML(doc);
+    }
+    return {};
+}
+
+const char* NameOf(TWriter writer) {
+    return writer == TWriter::Rtf ? "RTF" : writer == TWriter::Docx ? "Word" : "HTML";
+}
+
+// The pictures a file holds: RTF's \pict groups (their kind and goal size
+// in twips, their bytes), Word's media, HTML's data addresses.
+struct TWritten {
+    QString Kind;  // "png", "wmf", ...
+    QSize Goal;    // RTF: twips; Word: EMU; HTML: pixels (invalid: none given)
+    QByteArray Bytes;
+};
+
+std::vector<TWritten> PicturesIn(TWriter writer, const std::string& file) {
+    std::vector<TWritten> found;
+    const QString text = QString::fromStdString(file);
+    if (writer == TWriter::Rtf) {
+        static const QRegularExpression pict(QStringLiteral(
+            R"(\{\\pict\\(pngblip|jpegblip|emfblip|wmetafile8)\\picw\d+\\pich\d+\\picwgoal(\d+)\\pichgoal(\d+)\s*([0-9a-f\s]*)\})"));
+        for (auto it = pict.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const QString blip = m.captured(1);
+            found.push_back({blip == QLatin1String("wmetafile8") ? QStringLiteral("wmf") : blip.chopped(4),
+                             QSize(m.captured(2).toInt(), m.captured(3).toInt()),
+                             QByteArray::fromHex(m.captured(4).toLatin1())});
+        }
+    } else if (writer == TWriter::Docx) {
+        const auto entries = Unzip(file);
+        const std::string& document = entries.at("word/document.xml");
+        static const QRegularExpression extent(QStringLiteral(R"re(<wp:extent cx="(\d+)" cy="(\d+)"/>)re"));
+        auto extents = extent.globalMatch(QString::fromStdString(document));
+        for (const auto& [name, data] : entries)
+            if (name.rfind("word/media/", 0) == 0 && extents.hasNext()) {
+                const auto m = extents.next();
+                found.push_back({QString::fromStdString(name.substr(name.rfind('.') + 1)),
+                                 QSize(m.captured(1).toInt(), m.captured(2).toInt()), QByteArray::fromStdString(data)});
+            }
+    } else {
+        static const QRegularExpression img(
+            QStringLiteral(R"re(<img src="data:image/(\w+);base64,([^"]*)"(?: width="(\d+)" height="(\d+)")?)re"));
+        for (auto it = img.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            found.push_back({m.captured(1),
+                             m.captured(3).isEmpty() ? QSize() : QSize(m.captured(3).toInt(), m.captured(4).toInt()),
+                             QByteArray::fromBase64(m.captured(2).toLatin1())});
+        }
+    }
+    return found;
+}
+
+class PicturesOut : public ::testing::Test {
+protected:
+    // "Before" and the picture's bytes as a document keeps them, nothing
+    // asked of them yet.
+    TRVDocument& DocWith(const QByteArray& bytes, const char* format) {
+        doc.Clear();
+        doc.AddNL(QStringLiteral("Before"), 0, 0);
+        auto picture = std::make_unique<TRVPictureItem>();
+        picture->Data = bytes;
+        picture->Format = QString::fromLatin1(format);
+        picture->Start = TRVItemStart::Continue;
+        doc.AddItem({}, std::move(picture));
+        return doc;
+    }
+    const TRVPictureItem& Picture() const { return static_cast<const TRVPictureItem&>(doc.GetItem(1)); }
+
+    TRVStyle sheet;
+    TRVDocument doc{sheet};
+};
+
+constexpr TWriter Writers[] = {TWriter::Rtf, TWriter::Docx, TWriter::Html};
+
+// A metafile that cannot be drawn goes into RTF and Word as its own bytes
+// at its header's size (96 x 48 pixels: 1440 x 720 twips, 914400 x 457200
+// EMU); HTML cannot carry it and says so where it stands. A raster picture
+// that cannot be decoded has no size to write and is said in every format.
+TEST_F(PicturesOut, WhatCannotBeDrawnIsWrittenAsItsBytesOrSaid) {
+    const QByteArray cut = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Format;
+        const char* Said; // in HTML, or in every format for a raster picture
+    } cases[] = {
+        {"damaged metafile", cut.left(cut.size() - 6), "wmf", "damaged"},
+        {"too complex metafile", MetafileBytes::WmfBeyondTheBudget(), "wmf", "too complex"},
+        {"damaged GIF", QByteArray("GIF89a\x10\0\x10\0garbage", 17), "gif", "damaged"},
+    };
+    for (const auto& c : cases)
+        for (const TWriter writer : Writers) {
+            SCOPED_TRACE(std::string(c.Name) + " in " + NameOf(writer));
+            const std::string file = Write(writer, DocWith(c.Bytes, c.Format));
+            const std::vector<TWritten> pictures = PicturesIn(writer, file);
+            const bool asBytes = QByteArray(c.Format) == "wmf" && writer != TWriter::Html;
+            const QString text = writer == TWriter::Docx ? QString::fromStdString(Unzip(file).at("word/document.xml"))
+                                                         : QString::fromStdString(file);
+            if (!asBytes) {
+                EXPECT_TRUE(pictures.empty());
+                EXPECT_TRUE(text.contains(QLatin1String(c.Said))) << file.substr(0, 2000);
+                continue;
+            }
+            ASSERT_EQ(pictures.size(), 1u) << file.substr(0, 2000);
+            EXPECT_EQ(pictures[0].Kind, QStringLiteral("wmf"));
+            EXPECT_EQ(pictures[0].Bytes, c.Bytes);
+            EXPECT_EQ(pictures[0].Goal, writer == TWriter::Rtf ? QSize(1440, 720) : QSize(914400, 457200));
+            if (writer == TWriter::Docx) {
+                EXPECT_NE(Unzip(file).at("[Content_Types].xml").find("Extension=\"wmf\""), std::string::npos);
+            }
+        }
+}
+
+// A picture still being drawn when the document is written (the GUI
+// thread left it on its way) is waited for by a writer on another thread
+// and written whole: a BMP as the PNG of its pixels, a metafile drawn for
+// Word and HTML and as its bytes in RTF, each at its own size.
+TEST_F(PicturesOut, APictureStillBeingDrawnIsWrittenWhole) {
+    const TStillBeingDrawn onTheirWay;
+    const QByteArray bmp = Marked(Raster(12, 8, Qt::green, "BMP"), "slow 300");
+    const QByteArray wmf = Marked(MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF), "slow 300");
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Format;
+        QSize Natural;
+        QColor Colour;
+    } cases[] = {
+        {"BMP", bmp, "bmp", {12, 8}, Qt::green},
+        {"metafile", wmf, "wmf", {96, 48}, Qt::red},
+    };
+    for (const auto& c : cases)
+        for (const TWriter writer : Writers) {
+            SCOPED_TRACE(std::string(c.Name) + " in " + NameOf(writer));
+            TRVDocument& loaded = DocWith(c.Bytes, c.Format);
+            Picture().Pixels(); // the GUI thread asks and leaves it on its way
+            std::string file;
+            std::thread([&] { file = Write(writer, loaded); }).join();
+            const std::vector<TWritten> pictures = PicturesIn(writer, file);
+            ASSERT_EQ(pictures.size(), 1u) << file.substr(0, 2000);
+            const QSize goal = writer == TWriter::Rtf    ? c.Natural * 15
+                               : writer == TWriter::Docx ? c.Natural * 9525
+                                                         : c.Natural;
+            EXPECT_EQ(pictures[0].Goal, goal);
+            if (writer == TWriter::Rtf && QByteArray(c.Format) == "wmf") {
+                EXPECT_EQ(pictures[0].Bytes, c.Bytes) << "as it came";
+                continue;
+            }
+            EXPECT_EQ(pictures[0].Kind, QStringLiteral("png"));
+            const QImage image = QImage::fromData(pictures[0].Bytes, "PNG");
+            ASSERT_EQ(image.size(), c.Natural);
+            EXPECT_EQ(image.pixelColor(c.Natural.width() / 2, c.Natural.height() / 2), c.Colour);
+        }
+}
+
+// A writer whose thread's waits are given up while it waits for a picture
+// (a Cancel) gives the writing up: the wait ends (its helper, hanging, is
+// ended) and so does the writing.
+TEST_F(PicturesOut, AWaitGivenUpGivesTheWritingUp) {
+    for (const TWriter writer : Writers) {
+        SCOPED_TRACE(NameOf(writer));
+        TRVDocument& loaded = DocWith(Marked(Raster(4, 4, Qt::blue, "BMP"), "hang"), "bmp");
+        const PictureHelper::TCounts before = PictureHelper::Counts();
+        std::atomic<bool> giveUp = false, gaveUp = false;
+        std::thread thread([&] {
+            const PictureHelper::TGivingUp giving(giveUp);
+            try {
+                Write(writer, loaded);
+            } catch (const EWritingGivenUp&) {
+                gaveUp = true;
+            }
+        });
+        // Given up once the helper has the picture: a bound, not a measure.
+        QElapsedTimer bound;
+        bound.start();
+        while (PictureHelper::Counts().Requests == before.Requests && bound.elapsed() < 60000)
+            QThread::msleep(10);
+        giveUp = true;
+        thread.join();
+        EXPECT_TRUE(gaveUp);
+    }
+}
+
+} // namespace
