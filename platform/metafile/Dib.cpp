@@ -197,11 +197,13 @@ bool WithinLargest(qint64 width, qint64 height) {
            width * height <= MaxPixels;
 }
 
-// Within the largest picture, and paid for when there is a budget.
+// Within the largest picture, and paid for when there is a budget: its
+// units, and its pixels (4 bytes each) beside the memory the drawing holds.
 bool Affordable(qint64 width, qint64 height, TMetafileBudget* budget,
                 double perUnit = TMetafileBudget::DecodedPixelsPerUnit) {
     return WithinLargest(width, height) &&
-           (!budget || budget->Spend(TMetafileBudget::PixelUnits(double(width) * double(height), perUnit)));
+           (!budget || (budget->Spend(TMetafileBudget::PixelUnits(double(width) * double(height), perUnit)) &&
+                        budget->Fits(width * height * qint64(sizeof(QRgb)))));
 }
 
 QRgb Indexed(const TInfo& info, quint32 index) {

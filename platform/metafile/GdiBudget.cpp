@@ -53,8 +53,41 @@ bool DrawingsStopped() {
     return BudgetParts::DrawingsStopped.load(std::memory_order_relaxed);
 }
 
-TMetafileBudget::TMetafileBudget(qint64 units, qint64 timeLimitMs)
-    : FLimit(units), FTimeLimitMs(timeLimitMs), FStartMs(timeLimitMs > 0 ? ProcessMs() : 0) {}
+TMetafileBudget::TMetafileBudget(qint64 units, qint64 timeLimitMs, qint64 memory)
+    : FMemory(memory), FLimit(units), FTimeLimitMs(timeLimitMs), FStartMs(timeLimitMs > 0 ? ProcessMs() : 0) {
+}
+
+// A hold of memory: given back to its budget when the last copy goes. The
+// budget outlives what holds it (the device and the players are gone before
+// Render's budget).
+class TMetafileBudget::THeld {
+public:
+    THeld(TMetafileBudget& budget, qint64 bytes) : FBudget(budget), FBytes(bytes) { FBudget.FHeld += bytes; }
+    ~THeld() { FBudget.FHeld -= FBytes; }
+    THeld(const THeld&) = delete;
+    THeld& operator=(const THeld&) = delete;
+
+private:
+    TMetafileBudget& FBudget;
+    qint64 FBytes;
+};
+
+bool TMetafileBudget::Fits(qint64 bytes) {
+    if (FSpent)
+        return false;
+    if (bytes < 0 || bytes > FMemory - FHeld) {
+        FSpent = true;
+        return false;
+    }
+    FMostHeld = std::max(FMostHeld, FHeld + bytes);
+    return true;
+}
+
+TMetafileBudget::THold TMetafileBudget::Hold(qint64 bytes) {
+    if (!Fits(bytes))
+        return nullptr;
+    return std::make_shared<const THeld>(*this, bytes);
+}
 
 bool TMetafileBudget::Spend(qint64 units) {
     if (FSpent)
@@ -541,6 +574,17 @@ qint64 TGdiDevice::TImpl::CostOf(const QPainterPath& path, bool filled, const QP
         return units + (styled ? stroke * 7 / 5 : stroke);
     }
     return units + WideUnits(path, *pen, width);
+}
+
+qint64 TGdiDevice::TImpl::StateBytes(const TState& state) {
+    constexpr qint64 Element = sizeof(QPainterPath::Element);
+    qint64 bytes = sizeof(TState) + state.Path.elementCount() * Element +
+                   qint64(state.ClipRegion.rectCount()) * qint64(sizeof(QRect));
+    for (const QPainterPath& path : state.ClipPaths)
+        bytes += path.elementCount() * Element;
+    if (state.ClipRowSpans)
+        bytes += qint64(state.ClipRowSpans->size() * sizeof(qint64));
+    return bytes;
 }
 
 } // namespace Metafile

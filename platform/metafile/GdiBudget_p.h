@@ -10,6 +10,7 @@
 #include "platform/metafile/Metafile.h"
 
 #include <QPointF>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -146,7 +147,13 @@ public:
     // clock ask), in milliseconds of the process's processor time.
     static constexpr qint64 TimeLimitMs = 30'000;
 
-    explicit TMetafileBudget(qint64 units = DefaultUnits, qint64 timeLimitMs = TimeLimitMs);
+    // The memory the drawing may hold at once (MaxMemory).
+    static constexpr qint64 DefaultMemory = MaxMemory;
+
+    explicit TMetafileBudget(qint64 units = DefaultUnits, qint64 timeLimitMs = TimeLimitMs,
+                             qint64 memory = DefaultMemory);
+    TMetafileBudget(const TMetafileBudget&) = delete;
+    TMetafileBudget& operator=(const TMetafileBudget&) = delete;
 
     // Takes the units; false when they are beyond what is left (or the clock
     // has run out), and from then on the budget is spent for good.
@@ -159,13 +166,33 @@ public:
     // fraction rounds up; clipped to the picture by the caller).
     static qint64 PixelUnits(double pixels, double perUnit = PixelsPerUnit);
 
+    // ---- Memory, beside the units: what the drawing holds at once.
+    // Whether so many bytes more (a bitmap or a path about to be made, kept
+    // or not) fit beside what is held; when they do not, the budget is
+    // spent and the picture refused, before they are made.
+    bool Fits(qint64 bytes);
+    // Bytes held (a brush's bitmap in the object table, a pattern made ready,
+    // what a saved state holds) until the last copy of the hold goes: what
+    // keeps them keeps a copy, as QImage's copies share their pixels. Null,
+    // and the budget spent, when they do not fit.
+    class THeld;
+    using THold = std::shared_ptr<const THeld>;
+    THold Hold(qint64 bytes);
+
     bool Spent() const { return FSpent; }
     // Whether the clock, not the units, spent it.
     bool TimedOut() const { return FTimedOut; }
     qint64 Used() const { return FUsed; }
     qint64 Limit() const { return FLimit; }
+    qint64 Held() const { return FHeld; }
+    // The most held at once, with what was about to be made.
+    qint64 MostHeld() const { return FMostHeld; }
+    qint64 Memory() const { return FMemory; }
 
 private:
+    qint64 FMemory;
+    qint64 FHeld = 0;
+    qint64 FMostHeld = 0;
     qint64 FLimit;
     qint64 FUsed = 0;
     qint64 FTimeLimitMs;

@@ -37,9 +37,6 @@ constexpr int MostClipRects = 65536;
 // The most saved states held at once; a save beyond fails, as one does in
 // GDI without room.
 constexpr int MostSaves = 1024;
-// The path elements the saved states hold in all (each a copy once the path
-// changes after the save): some 100 MB; a save beyond refuses the picture.
-constexpr qint64 MostSavedPathElements = qint64(1) << 22;
 
 // Whether the rectangles are in GDI's order of a region's (and Qt's): by
 // top, then left, those of a band sharing their top and bottom, none
@@ -323,6 +320,12 @@ QBrush TGdiDevice::TImpl::BrushOf(const TGdiBrush& brush) const {
             return QBrush(ColourOf(brush.Colour));
         if (!PatternReady(brush)) {
             QImage pattern = brush.Pattern;
+            // A monochrome one is made anew, in the colours; another is the
+            // brush's own bitmap, shared.
+            TMetafileBudget::THold held;
+            if (brush.Monochrome &&
+                !(held = Budget.Hold(qint64(pattern.width()) * pattern.height() * qint64(sizeof(QRgb)))))
+                return QBrush(Qt::NoBrush);
             if (brush.Monochrome) {
                 pattern = pattern.convertToFormat(QImage::Format_Mono);
                 if (pattern.colorCount() >= 2) {
@@ -334,6 +337,7 @@ QBrush TGdiDevice::TImpl::BrushOf(const TGdiBrush& brush) const {
                 pattern = pattern.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             }
             Ready.Pattern = pattern;
+            Ready.Held = std::move(held);
             Ready.Key = brush.Pattern.cacheKey();
             Ready.Text = ColourOf(S.TextColour).rgb();
             Ready.Bk = ColourOf(S.BkColour).rgb();
@@ -742,6 +746,14 @@ void TGdiDevice::TImpl::ClipRect(const QRectF& box, int mode) {
         Combine(path.isEmpty() ? &rects : nullptr, path.isEmpty() ? nullptr : &path, mode);
 }
 
+bool TGdiDevice::TImpl::Held(TGdiObject& object) {
+    TGdiBrush& brush = object.BrushValue;
+    if (object.Kind != TGdiObject::Brush || brush.Pattern.isNull() || brush.Held)
+        return true;
+    brush.Held = Budget.Hold(brush.Pattern.sizeInBytes());
+    return brush.Held != nullptr;
+}
+
 void TGdiDevice::TImpl::Select(const TGdiObject& object) {
     switch (object.Kind) {
     case TGdiObject::Pen:
@@ -901,11 +913,13 @@ void TGdiDevice::CreateObject(TGdiObject object) {
     } else {
         return; // no room: the record creates nothing
     }
-    d.Objects[slot] = std::move(object);
+    if (d.Held(object))
+        d.Objects[slot] = std::move(object);
 }
 
 void TGdiDevice::CreateObjectAt(quint32 index, TGdiObject object) {
-    if (index == 0 || (index & STOCK_OBJECT) || !FBudget.Spend(TMetafileBudget::ObjectUnits))
+    if (index == 0 || (index & STOCK_OBJECT) || !FBudget.Spend(TMetafileBudget::ObjectUnits) ||
+        !FImpl->Held(object))
         return;
     FImpl->Objects[index] = std::move(object);
 }
@@ -1008,19 +1022,20 @@ bool TGdiDevice::SaveDc() {
     TImpl& d = *FImpl;
     // A path saved is shared until the path changes (the next point given
     // in a path bracket), then copied whole: the copy is paid for here,
-    // before it is made, and the elements all saved states hold are bounded.
+    // before it is made, and what the saved state holds is held in the
+    // budget's memory until it is restored (shared or not: a clip changed
+    // after the save is made anew).
     const qint64 elements = d.S.Path.elementCount();
-    if (d.SavedPathElements + elements > MostSavedPathElements) {
-        d.Budget.Spend(std::numeric_limits<qint64>::max());
-        return false;
-    }
     if (!d.Budget.Spend(
             TMetafileBudget::StateUnits +
             TMetafileBudget::PixelUnits(double(elements), TMetafileBudget::PathCopyElementsPerUnit)) ||
         d.Saved.size() >= size_t(MostSaves))
         return false;
+    TMetafileBudget::THold held = d.Budget.Hold(d.StateBytes(d.S));
+    if (!held)
+        return false;
     d.Saved.push_back(d.S);
-    d.SavedPathElements += elements;
+    d.SavedHeld.push_back(std::move(held));
     return true;
 }
 
@@ -1034,10 +1049,9 @@ bool TGdiDevice::RestoreDc(int which) {
         to = which - 1;
     if (to < 0)
         return false;
-    for (size_t i = size_t(to); i < d.Saved.size(); ++i)
-        d.SavedPathElements -= d.Saved[i].Path.elementCount();
     d.S = std::move(d.Saved[size_t(to)]);
     d.Saved.resize(size_t(to));
+    d.SavedHeld.resize(size_t(to));
     d.ClipApplied = false;
     // The clipping restored is made again.
     d.Budget.Spend(TMetafileBudget::StateUnits + d.S.ClipMakeUnits);
@@ -1458,7 +1472,11 @@ void TGdiDevice::FlattenPath() {
     TImpl& d = *FImpl;
     if (!d.S.HasPath || d.S.InPath)
         return;
-    if (!d.Budget.Spend(d.Segments(d.S.Path) * TMetafileBudget::SegmentUnits))
+    // Its points, each kept twice on the way (the polygons, then the path),
+    // are made only where they fit beside what the drawing holds.
+    const qint64 segments = d.Segments(d.S.Path);
+    if (!d.Budget.Spend(segments * TMetafileBudget::SegmentUnits) ||
+        !d.Budget.Fits(segments * qint64(sizeof(QPointF) + sizeof(QPainterPath::Element))))
         return;
     QPainterPath flat;
     for (const QPolygonF& polygon : d.S.Path.toSubpathPolygons())

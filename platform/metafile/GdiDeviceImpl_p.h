@@ -123,7 +123,8 @@ struct TGdiDevice::TImpl {
     QSizeF PixelsPerMm{96 / 25.4, 96 / 25.4};
     TState S;
     std::vector<TState> Saved;
-    qint64 SavedPathElements = 0; // the path elements the saved states hold, summed
+    // What each saved state holds, held in the budget's memory (StateBytes).
+    std::vector<TMetafileBudget::THold> SavedHeld;
     std::map<quint32, TGdiObject> Objects;
     quint32 ObjectLimit = 0;
     std::set<quint32> FreeSlots; // below NextSlot
@@ -148,9 +149,10 @@ struct TGdiDevice::TImpl {
     // A pattern brush's bitmap made ready for Qt (a monochrome one in the
     // text and background colours as they stand), kept for the fills that
     // follow while the brush and those colours stay: made, and paid for,
-    // once.
+    // once; its memory held in the budget while it is kept.
     struct TReadyPattern {
         QImage Pattern;
+        TMetafileBudget::THold Held;
         qint64 Key = 0;
         QRgb Text = 0, Bk = 0;
     };
@@ -222,6 +224,9 @@ struct TGdiDevice::TImpl {
     qint64 CostOf(const QPainterPath& path, bool filled, const QPen* pen, double width,
                   bool box = false) const;
     mutable TRasterWork Raster;
+    // The memory a saved state holds: its path, its clip's rectangles,
+    // paths and spans (counted whole, shared or not).
+    static qint64 StateBytes(const TState& state);
 
     // ---- drawing
     // The points a call gives, charged before anything is made of them.
@@ -311,6 +316,9 @@ struct TGdiDevice::TImpl {
 
     // ---- objects
     void Select(const TGdiObject& object);
+    // A brush's bitmap held in the budget's memory while what keeps the
+    // brush keeps it; false, the budget spent, when it does not fit.
+    bool Held(TGdiObject& object);
 };
 
 } // namespace Metafile

@@ -188,6 +188,10 @@ struct TGdiBrush {
     // colour (bits 1), as GDI draws a monochrome pattern brush.
     QImage Pattern;
     bool Monochrome = false;
+    // The pattern's memory, held in the drawing's budget while the object
+    // table, the state or a saved state keeps the brush (the device takes
+    // the hold when the brush is made).
+    TMetafileBudget::THold Held;
 };
 
 // A LOGFONT as the records give it.

@@ -6,10 +6,12 @@
 
 #include "platform/metafile/GdiDevice_p.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureHelper.h"
 #include "tests/support/BudgetFiles.h"
 #include "tests/support/EmfBytes.h"
 #include "tests/support/MetafileBytes.h"
 
+#include <future>
 #include <gtest/gtest.h>
 
 namespace BudgetTest {
@@ -22,12 +24,15 @@ struct TResult {
     bool TimedOut = false;
 };
 
-// Drawn by the units alone (the clock switched off).
-TResult ByTheUnits(const QByteArray& bytes, QSize size = QSize()) {
-    TMetafileBudget budget(MaxWork, 0);
+// Drawn by the units alone (the clock switched off), within the process's
+// bounds (a test's TSmallBounds, else the program's).
+TResult ByTheUnits(const QByteArray& bytes, QSize size = QSize(), qint64* mostHeld = nullptr) {
+    TMetafileBudget budget(Bounds().Work, 0, Bounds().Memory);
     TResult result;
     result.Image = RenderWithin(bytes, size, budget, &result.Refusal);
     result.TimedOut = budget.TimedOut();
+    if (mostHeld)
+        *mostHeld = budget.MostHeld();
     return result;
 }
 
@@ -291,6 +296,67 @@ TEST(MetafileBudget, TheClockOnlyStopsWhatTheUnitsMisjudge) {
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(RenderWithin(lines, QSize(), off).isNull());
     EXPECT_FALSE(off.TimedOut());
+}
+
+// What a drawing keeps (pattern brushes in its object table, their patterns
+// made ready, its saved states, a path flattened) is held to its memory: a
+// picture that would hold more is refused as too complex before it makes
+// what would not fit, however few units that costs; one that keeps a few
+// large brushes, or makes and deletes many one after another, is drawn.
+TEST(MetafileBudget, WhatADrawingKeepsIsHeldToItsMemory) {
+    using namespace BudgetFiles;
+    const qint64 small = TSmallBounds::Small.Memory;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        TRefusal Refusal;
+    } cases[] = {
+        {"10 brushes of 1024 pixels kept (RLE8 of their end alone)", PatternBrushes(10, 1024, true),
+         TRefusal::TooComplex},
+        {"the same, each deleted before the next", PatternBrushes(10, 1024, false), TRefusal::None},
+        {"a WMF's 10 brushes kept", PatternBrushesWmf(10, 1024), TRefusal::TooComplex},
+        {"3 brushes of 512 pixels kept, each filling a band", PatternBrushes(3, 512, true, false),
+         TRefusal::None},
+        {"1,000 states saved, each of a clip of its own", SavedClips(20, 1000), TRefusal::TooComplex},
+        {"100 of them", SavedClips(20, 100), TRefusal::None},
+        {"a path of 1,000 curves flattened", FlattenedCurves(1000), TRefusal::TooComplex},
+        {"of 10", FlattenedCurves(10), TRefusal::None},
+    };
+    const TSmallBounds bounds;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        qint64 held = 0;
+        const TResult units = ByTheUnits(c.Bytes, QSize(), &held);
+        EXPECT_STREQ(NameOf(units.Refusal), NameOf(c.Refusal));
+        EXPECT_LE(held, small);
+        EXPECT_STREQ(NameOf(AsDrawn(c.Bytes).Refusal), NameOf(c.Refusal)) << "as the program draws it";
+    }
+    // The brushes' bands in their colours, the pattern's index from dark to
+    // light blue.
+    const QImage bands = ByTheUnits(PatternBrushes(3, 512, true, false)).Image;
+    ASSERT_FALSE(bands.isNull());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bands.pixel(500, i * 333 + 160), 0xFF000000 | quint32(0x40 + i * 0x80 / 3)) << i;
+}
+
+// The picture at the program's bounds: 40 brushes of 4096 pixels
+// square in 4.9 KB (each 64 MiB decoded) are refused once the bitmaps held
+// would pass MaxMemory, after two, in this process and in the helper alike.
+TEST(MetafileBudget, FortyLargeBrushesRefusedAtTheProgramsBounds) {
+    const QByteArray brushes = BudgetFiles::PatternBrushes(40, 4096, true);
+    ASSERT_LT(brushes.size(), 5000);
+    TMetafileBudget budget;
+    TRefusal refusal = TRefusal::None;
+    EXPECT_TRUE(RenderWithin(brushes, QSize(), budget, &refusal).isNull());
+    EXPECT_STREQ(NameOf(refusal), "too complex");
+    EXPECT_LE(budget.MostHeld(), MaxMemory);
+    EXPECT_LT(budget.Used(), MaxWork / 10) << "refused by its memory, long before its units";
+    std::future<TRefusal> helper = std::async(std::launch::async, [&] {
+        TRefusal why = TRefusal::None;
+        (void)PictureHelper::Render(brushes, QSize(), QRect(), &why);
+        return why;
+    });
+    EXPECT_STREQ(NameOf(helper.get()), "too complex") << "in the helper";
 }
 
 } // namespace BudgetTest

@@ -104,6 +104,7 @@ enum : quint32 {
     FillPath = 62,
     StrokeAndFillPath = 63,
     StrokePath = 64,
+    FlattenPath = 65,
     WidenPath = 66,
     SelectClipPath = 67,
     FillRgn = 71,
