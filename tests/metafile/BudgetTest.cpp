@@ -238,6 +238,7 @@ TEST(MetafileBudget, MadePicturesOfEachKindDecidedByTheirUnits) {
 // 2000 units wide is drawn, as an outline: FreeType cannot render it into
 // Qt's glyph cache (a raster overflow), and Qt 6.4 would then copy from no
 // bitmap at all. Narrower, the glyph is drawn from the cache as before.
+// The same holds for glyphs the mapping stretches.
 TEST(MetafileBudget, FontsStretchedFarWiderThanHighDrawn) {
     using namespace BudgetFiles;
     const struct {
@@ -260,6 +261,15 @@ TEST(MetafileBudget, FontsStretchedFarWiderThanHighDrawn) {
                 inked += qAlpha(drawn.Image.pixel(x, y)) > 0 ? 1 : 0;
         EXPECT_GT(inked, 20) << "the character";
     }
+    // So is text the mapping stretches (Qt would cache a glyph a pixel high
+    // mapped 2000 pixels wide, and FreeType cannot render it there).
+    const QImage mapped = ByTheUnits(MappedWideEmf()).Image;
+    ASSERT_FALSE(mapped.isNull());
+    int inked = 0;
+    for (int y = 0; y < mapped.height(); ++y)
+        for (int x = 0; x < mapped.width(); ++x)
+            inked += qAlpha(mapped.pixel(x, y)) > 0 ? 1 : 0;
+    EXPECT_GT(inked, 0) << "the glyphs' one row";
 }
 
 // A WMF's bitmap of the old kind (BITMAP16, one bit a pixel) is held to the

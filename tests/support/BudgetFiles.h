@@ -209,6 +209,18 @@ inline QByteArray StretchedEmf(int height = -54, int width = 2000) {
                    3000, 600);
 }
 
+// Text in a font of 100 units under a mapping 2000 times wider than high
+// (MM_ANISOTROPIC): glyphs a pixel high and some 2000 wide, which Qt would
+// cache (a pixel times the square root of 2000 is less than 64), 200 pixels
+// square.
+inline QByteArray MappedWideEmf() {
+    using namespace EmfBytes;
+    return Picture(Record(SetMapMode, {8}) + Record(SetWindowExtEx, {1000, 1000}) +
+                       Record(SetViewportExtEx, {20'000, 10}) + Font(1, -100, QStringLiteral("DejaVu Sans")) +
+                       Select(1) + TextW({0, 500}, QStringLiteral("Hamburgefons")),
+                   200, 200);
+}
+
 // EMFs 4096 pixels square of raster operations that read the picture:
 // DSTINVERT over all of it so many times (PATBLT, a BITBLT of no bitmap),
 // or a bitmap of 64 pixels stretched over all of it by SRCAND.
