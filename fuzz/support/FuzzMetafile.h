@@ -14,10 +14,14 @@ namespace Fuzz {
 
 // The bounds of the fuzzed drawings, set once at the target's start through
 // the library's own means (as the budget's tests make theirs small): a
-// budget of work of some milliseconds (a thousandth of the program's), the
-// memory of a few small bitmaps, pictures at most 256 pixels a side.
+// budget of work of a millisecond or two (a two-thousandth of the
+// program's), the memory of a small bitmap or two, pictures at most 128
+// pixels a side. Every image and bitmap then stays within the sanitizer's
+// cached allocations (128 KB), which the large ones (mapped and unmapped at
+// each input, the page tables flushed on every processor) made ten times
+// slower.
 inline void DrawSmall() {
-    Metafile::SetBounds({Metafile::MaxWork / 1000, 4 * 1024 * 1024, 256});
+    Metafile::SetBounds({Metafile::MaxWork / 2000, 128 * 1024, 128});
 }
 
 inline void DrawMetafile(const uint8_t* data, size_t size, Metafile::TKind kind) {
