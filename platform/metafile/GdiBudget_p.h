@@ -128,6 +128,11 @@ public:
     static constexpr double SmoothedPixelsPerUnit = 12;
     static constexpr double BlendPixelsPerUnit = 6; // pixels a bitmap of its own alpha is blended onto
     static constexpr double RopPixelsPerUnit = 1;   // pixels worked by a raster operation
+    // Pixels of a gradient: a rectangle's (a row's colours worked out, then
+    // copied) and a triangle's (each pixel's colour worked out from its
+    // corners', then filled as a pattern).
+    static constexpr double GradientPixelsPerUnit = 6;
+    static constexpr double ShadedPixelsPerUnit = 2;
     // A pattern brush's pixels, made ready for Qt when it first fills (again
     // when a monochrome one's colours change).
     static constexpr double PatternSetupPixelsPerUnit = 1.3;

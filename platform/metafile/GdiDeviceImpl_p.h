@@ -7,7 +7,8 @@
 //                  cost (the charges: Segments, FillUnits, WideUnits,
 //                  CostOf, ClipUnits, PatternUnits);
 //   GdiText.cpp    text: its characters, fonts, layout and their charges;
-//   GdiRaster.cpp  the raster operations (the blits, PATBLT) and theirs.
+//   GdiRaster.cpp  the raster operations (the blits, PATBLT) and theirs;
+//   GdiGradient.cpp gradients (GRADIENTFILL) and theirs.
 
 #include "platform/metafile/GdiDevice_p.h"
 
@@ -313,6 +314,13 @@ struct TGdiDevice::TImpl {
     // band at a time, its image and painter, the pattern filled over it,
     // then every pixel worked.
     qint64 RasterOpUnits(quint8 rop, const QRectF& reach) const;
+
+    // ---- gradients (GdiGradient.cpp)
+    // A rectangle between two corners (pixels) shaded across (horizontal) or
+    // down from the first colour to the second; a triangle shaded between
+    // its corners' colours.
+    void ShadeRectangle(QPointF a, QPointF b, const TGdiVertex& first, const TGdiVertex& second, bool horizontal);
+    void ShadeTriangle(const QPointF (&at)[3], const TGdiVertex* (&corners)[3]);
 
     // ---- objects
     void Select(const TGdiObject& object);

@@ -163,6 +163,8 @@ enum : quint32 {
 };
 // PolyDraw point types.
 enum : quint8 { PT_CLOSEFIGURE = 1, PT_LINETO = 2, PT_BEZIERTO = 4, PT_MOVETO = 6 };
+// GradientFill modes.
+enum : int { GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1, GRADIENT_FILL_TRIANGLE = 2 };
 
 } // namespace Gdi
 
@@ -227,6 +229,13 @@ struct TGdiObject {
     TGdiBrush BrushValue;
     TGdiFont FontValue;
     TGdiRegion RegionValue;
+};
+
+// A TRIVERTEX: a point (logical units) and its colour, 16 bits a channel
+// (GDI draws the high byte; the alpha does not show on the page).
+struct TGdiVertex {
+    QPointF At;
+    quint16 Red = 0, Green = 0, Blue = 0, Alpha = 0;
 };
 
 // One ExtTextOut call.
@@ -445,6 +454,15 @@ public:
     // A blit with no source: the destination with the brush or a constant,
     // or any ROP3 that needs no source, as DrawImage works it.
     void PatBlt(const QRectF& dest, quint32 rop);
+
+    // --- Gradients ---
+    // GradientFill: rectangles (GRADIENT_FILL_RECT_H, _V: two indices each,
+    // the upper left and lower right vertices; upright on the picture
+    // whatever the mapping) shaded from one edge's colour to the other's,
+    // or triangles (three indices) shaded between their corners' colours,
+    // on GDI's pixels. An index beyond the vertices draws nothing of the
+    // call, as GDI fails it.
+    void GradientFill(const std::vector<TGdiVertex>& vertices, const std::vector<quint32>& indices, int mode);
 
 private:
     void DrawPath(bool fill, bool stroke);
