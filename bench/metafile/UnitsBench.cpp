@@ -1014,6 +1014,17 @@ BENCHMARK_CAPTURE(Budget, CodePageTexts, CodePageTexts(2000))->Unit(benchmark::k
 // bitmap, a WMF without a window (five rectangles of 30,000 units, 300
 // lines of text, 10,000 long lines), a font stretched 37 times wider than
 // high (a WMF, an EMF).
+// Honest line art near the edge (the tests reach theirs within a budget
+// made small): 20,000 long lines at 2000 x 1500 pixels, drawn within some
+// three quarters of MaxWork.
+BENCHMARK_CAPTURE(Budget, LongLines20000, MetafileBytes::WmfLongLines(20'000, 2000, 1500))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// 40 DIB pattern brushes of 4096 pixels square in 4.9 KB: refused by the
+// drawing's memory at the third.
+BENCHMARK_CAPTURE(Budget, PatternBrushes, BudgetFiles::PatternBrushes(40, 4096, true))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // Triangles shaded over all of a picture 4096 pixels square, 2,000 of them.
 BENCHMARK_CAPTURE(Budget, GradientTriangles,
                   EmfBytes::Picture(EmfBytes::Gradient(

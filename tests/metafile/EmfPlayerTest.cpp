@@ -5,6 +5,7 @@
 #include "platform/metafile/EmfPlayer_p.h"
 #include "platform/metafile/GdiDevice_p.h"
 #include "platform/metafile/Metafile.h"
+#include "tests/support/BudgetFiles.h"
 #include "tests/support/EmfBytes.h"
 
 #include <QElapsedTimer>
@@ -24,12 +25,16 @@ struct TPlayed {
     qint64 Units = 0;
 };
 
-// The EMF played onto a transparent image of the size (its frame's, else).
-TPlayed Play(const QByteArray& bytes, QSize size = QSize(),
-             qint64 budget = Metafile::TMetafileBudget::DefaultUnits) {
+// The EMF played onto a transparent image of the size (its frame's, else,
+// within the process's side), within the process's budget but for its clock.
+TPlayed Play(const QByteArray& bytes, QSize size = QSize(), qint64 budget = Metafile::Bounds().Work) {
     const QRectF frame = Metafile::EmfFrame(bytes);
-    if (size.isEmpty())
+    const int side = Metafile::Bounds().Side;
+    if (size.isEmpty()) {
         size = frame.size().toSize();
+        if (size.width() > side || size.height() > side)
+            size = size.scaled(side, side, Qt::KeepAspectRatio);
+    }
     TPlayed played;
     played.Image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     played.Image.fill(Qt::transparent);
@@ -745,23 +750,27 @@ TEST(EmfPlayer, ReadsTheHeadersExtensionsOnlyWhereTheyAreThere) {
 
 // --- Hostile pictures ---
 
+// Within a hundredth of the budget and pictures of 1024 pixels a side, the
+// hostile kinds with a hundredth of their records (the program's figures are
+// the benchmark's).
 TEST(EmfPlayer, HostilePicturesStayWithinTheBudget) {
+    const BudgetFiles::TSmallBounds bounds;
     const struct {
         const char* Name;
         QByteArray Bytes;
         bool Drawn;
     } cases[] = {
         {"6 paths of 8,000 curves under a world transform of 20", CurvesZigzag(), false},
-        {"19,990 ellipses over all of the picture", FillingEllipses(19'990), false},
-        {"50 lines of 2,000 characters in a 60-pixel font", LongText(), true},
-        {"2,000 run-length bitmaps saying 4096 x 4096 pixels in 2 bytes", RunLengthBombs(2000), false},
-        {"a map of 10,000 segments", Map(10'000), true},
+        {"200 ellipses over all of the picture", FillingEllipses(200), false},
+        {"3 lines of 2,000 characters in a 60-pixel font", LongText(3), true},
+        {"200 run-length bitmaps saying 4096 x 4096 pixels in 2 bytes", RunLengthBombs(200), false},
+        {"a map of 1,000 segments", Map(1000), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const TPlayed first = Play(c.Bytes);
         EXPECT_EQ(first.End, c.Drawn ? TEmfEnd::Ended : TEmfEnd::Spent);
-        EXPECT_LE(first.Units, Metafile::TMetafileBudget::DefaultUnits);
+        EXPECT_LE(first.Units, Metafile::Bounds().Work);
         // The same units again: the same result on every machine.
         const TPlayed again = Play(c.Bytes);
         EXPECT_EQ(again.End, first.End);

@@ -267,14 +267,13 @@ inline QByteArray MonoPatternWmf(int side, int rectangles) {
 }
 
 // A geometric pen 3 pixels wide of the user's dashes {1, 1}, one POLYLINE16
-// of so many points zigzagging across a picture 4096 pixels square.
-inline QByteArray DottedWidePen(int points) {
+// of so many points zigzagging across a picture side pixels square (4096).
+inline QByteArray DottedWidePen(int points, int side = 4096) {
     using namespace EmfBytes;
     QList<QPoint> zigzag;
     for (int i = 0; i < points; ++i)
-        zigzag.append(QPoint(i % 2 ? 4090 : 5, 5 + i * 4080 / std::max(1, points - 1)));
-    return Picture(ExtPen(1, 0x00010007, 3, 0, {1, 1}) + Select(1) + Points16(Polyline16, zigzag), 4096,
-                   4096);
+        zigzag.append(QPoint(i % 2 ? side - 6 : 5, 5 + i * (side - 16) / std::max(1, points - 1)));
+    return Picture(ExtPen(1, 0x00010007, 3, 0, {1, 1}) + Select(1) + Points16(Polyline16, zigzag), side, side);
 }
 
 } // namespace BudgetFiles

@@ -516,11 +516,12 @@ inline QByteArray CurvesZigzag() {
     return Picture(records, 4096, 4096);
 }
 
-// 50 lines of 2,000 characters in a 60-pixel font, 4096 pixels square.
-inline QByteArray LongText() {
+// So many lines (50) of 2,000 characters in a 60-pixel font, 4096 pixels
+// square.
+inline QByteArray LongText(int lines = 50) {
     QByteArray records = Font(1, -60, QStringLiteral("DejaVu Sans")) + Select(1);
     const QString line = QStringLiteral("Lorem ipsum dolor sit amet ").repeated(75).left(2000);
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < lines; ++i)
         records += TextW({0, i * 80}, line, QList<int>(line.size(), 30));
     return Picture(records, 4096, 4096);
 }
