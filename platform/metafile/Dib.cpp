@@ -109,11 +109,13 @@ bool ReadInfo(const uchar* info, quint64 size, quint32 usage, TInfo& out) {
         if (out.Compression == BiBitfields || out.Compression == BiAlphaBitfields) {
             const int masks = out.Compression == BiBitfields ? 3 : 4;
             const uchar* at = info + InfoHeaderSize;
-            if (headerSize == InfoHeaderSize) { // the masks after the header
+            if (headerSize == InfoHeaderSize) // the masks after the header
                 masksEnd += 4 * masks;
-                if (size < masksEnd)
-                    return false;
-            }
+            // Within the header (a V2 header and beyond) or after it; a
+            // header between holds them only in part, and the bytes must.
+            const quint64 read = InfoHeaderSize + 4 * (masks == 4 || headerSize >= 56 ? 4 : 3);
+            if (size < std::max(masksEnd, read))
+                return false;
             out.Red = TField(U32(at));
             out.Green = TField(U32(at + 4));
             out.Blue = TField(U32(at + 8));
