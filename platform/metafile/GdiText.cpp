@@ -719,6 +719,11 @@ constexpr int CachedGlyph = 64;
 // thousand pixels wide into Qt's cache (a raster overflow, which Qt 6.4
 // follows by copying from no bitmap at all).
 constexpr int WidestCachedGlyph = 4 * CachedGlyph;
+// Glyphs of a font larger than this are drawn as outlines taken from the
+// font at this size and scaled: Qt's font engines far beyond it (a font of
+// 16384 pixels) may give no outline and trace a bitmap of the glyph's size
+// in its place, seconds a glyph (as may Qt's own drawing of them).
+constexpr int LargestOutlineFont = 1024;
 
 // What the characters cost laid out and drawn: those of the scripts Qt
 // shapes more.
@@ -924,16 +929,22 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
         return QPointF(dx * yScale, -dy * yScale * ySign);
     };
     TLaidText laid;
+    // Laid out at no more than LargestOutlineFont pixels, and scaled: Qt's
+    // engines far beyond it may be boxes without glyphs (such glyphs are
+    // drawn as outlines, which are scaled too).
+    const double laidScale = std::max(1.0, double(font.pixelSize()) / LargestOutlineFont);
     if (bidirectional) {
         std::vector<QPointF> advances;
         if (!text.Dx.empty()) {
             advances.reserve(size_t(glyphs));
             for (qsizetype i = 0; i < glyphs; ++i)
-                advances.push_back(advance(size_t(i)));
+                advances.push_back(advance(size_t(i)) / laidScale);
         }
         const bool rightToLeft = (text.Options & ETO_RTLREADING) || (S.TextAlign & TA_RTLREADING);
-        laid = LayOutBidirectionally(text.Text, font, rightToLeft, advances, extra);
-        pen = laid.Advance;
+        QFont laidFont = font;
+        laidFont.setPixelSize(std::max(1, int(std::lround(font.pixelSize() / laidScale))));
+        laid = LayOutBidirectionally(text.Text, laidFont, rightToLeft, advances, extra / laidScale);
+        pen = laid.Advance * laidScale;
     } else {
         for (qsizetype i = 0; i < glyphs; ++i) {
             positions.push_back(pen);
@@ -978,13 +989,13 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     // width aside. The device draws as outlines those Qt would cache but
     // the font's width or the mapping stretch far one way (a glyph of a
     // pixel mapped 2000 pixels wide): FreeType cannot render such a glyph
-    // into Qt's cache.
+    // into Qt's cache; and those of a font beyond LargestOutlineFont.
     const double pixelSize = font.pixelSize(), stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
     const bool cached = pixelSize * std::sqrt(std::abs(glyphs2Pixels.determinant())) < CachedGlyph;
     const double reach =
         pixelSize * std::max(stretch * Length(QPointF(glyphs2Pixels.m11(), glyphs2Pixels.m12())),
                              Length(QPointF(glyphs2Pixels.m21(), glyphs2Pixels.m22())));
-    const bool asOutlines = cached && !(reach <= WidestCachedGlyph);
+    const bool asOutlines = (cached && !(reach <= WidestCachedGlyph)) || pixelSize > LargestOutlineFont;
     const double outlined = !cached || asOutlines ? std::ceil(double(glyphs) * shown) : 0;
     // The text drawn at once, or a character at a time where its advances
     // are given; a background, an opaque rectangle, a clipping one.
@@ -1031,22 +1042,32 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
         }
     }
     // The glyphs' outlines in their own frame.
+    // The glyphs' outlines in their own frame (taken at no more than
+    // LargestOutlineFont pixels, then scaled).
     const auto outlines = [&] {
         QPainterPath outline;
         if (bidirectional) {
+            const QTransform scaled(laidScale, 0, 0, laidScale, x, y);
             for (const QGlyphRun& run : laid.Runs) {
                 const QList<quint32> indices = run.glyphIndexes();
                 const QList<QPointF> at = run.positions();
                 for (qsizetype g = 0; g < indices.size() && g < at.size(); ++g)
-                    outline.addPath(run.rawFont().pathForGlyph(indices[g]).translated(at[g] + QPointF(x, y)));
+                    outline.addPath(scaled.map(run.rawFont().pathForGlyph(indices[g]).translated(at[g])));
             }
         } else if (!glyphIndices) {
+            QFont outlined = font;
+            const double scale = std::max(1.0, double(font.pixelSize()) / LargestOutlineFont);
+            outlined.setPixelSize(std::max(1, int(std::lround(font.pixelSize() / scale))));
+            const QTransform scaled = QTransform::fromScale(double(font.pixelSize()) / outlined.pixelSize(),
+                                                            double(font.pixelSize()) / outlined.pixelSize());
             for (qsizetype i = 0; i < glyphs; ++i) {
                 const QChar c = text.Text.at(i);
                 if (c.isLowSurrogate())
                     continue;
                 const qsizetype n = c.isHighSurrogate() && i + 1 < glyphs ? 2 : 1;
-                outline.addText(positions[size_t(i)] + QPointF(x, y), font, text.Text.mid(i, n));
+                QPainterPath glyph;
+                glyph.addText(QPointF(0, 0), outlined, text.Text.mid(i, n));
+                outline.addPath(scaled.map(glyph).translated(positions[size_t(i)] + QPointF(x, y)));
             }
         }
         return outline;
