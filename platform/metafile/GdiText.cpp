@@ -986,17 +986,20 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     const double tall = std::min(fm.height(), seen.isValid() ? seen.height() : 0.0);
     // Qt draws glyphs of CachedGlyph pixels and more as outlines: their pixel
     // size times the square root of the mapping's determinant, the font's
-    // width aside. The device draws as outlines those Qt would cache but
-    // the font's width or the mapping stretch far one way (a glyph of a
-    // pixel mapped 2000 pixels wide): FreeType cannot render such a glyph
-    // into Qt's cache; and those of a font beyond LargestOutlineFont.
+    // width aside (a glyph of just that many is cached). The device draws
+    // as outlines those Qt might cache (twice the margin) but the font's
+    // width or the mapping stretch far one way (a glyph of a pixel mapped
+    // 2000 pixels wide, of 4 pixels 1024 wide): FreeType cannot render such
+    // a glyph into Qt's cache; and those of a font beyond LargestOutlineFont.
     const double pixelSize = font.pixelSize(), stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
-    const bool cached = pixelSize * std::sqrt(std::abs(glyphs2Pixels.determinant())) < CachedGlyph;
+    const double cachedSize = pixelSize * std::sqrt(std::abs(glyphs2Pixels.determinant()));
     const double reach =
         pixelSize * std::max(stretch * Length(QPointF(glyphs2Pixels.m11(), glyphs2Pixels.m12())),
                              Length(QPointF(glyphs2Pixels.m21(), glyphs2Pixels.m22())));
-    const bool asOutlines = (cached && !(reach <= WidestCachedGlyph)) || pixelSize > LargestOutlineFont;
-    const double outlined = !cached || asOutlines ? std::ceil(double(glyphs) * shown) : 0;
+    const bool asOutlines =
+        (cachedSize < 2 * CachedGlyph && !(reach <= WidestCachedGlyph)) || pixelSize > LargestOutlineFont;
+    const double outlined =
+        !(cachedSize <= CachedGlyph) || asOutlines ? std::ceil(double(glyphs) * shown) : 0;
     // The text drawn at once, or a character at a time where its advances
     // are given; a background, an opaque rectangle, a clipping one.
     const qint64 calls = text.Dx.empty() && extra == 0 ? 1 : glyphs;
