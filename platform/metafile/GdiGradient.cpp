@@ -80,6 +80,7 @@ void TGdiDevice::TImpl::ShadeRectangle(QPointF a, QPointF b, const TGdiVertex& f
         colours.setPixel(horizontal ? i : 0, horizontal ? 0 : i,
                          Between(start, stop, (at + i - from) / (to - from)));
     ApplyClip();
+    Painter.resetTransform();
     Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     Painter.drawImage(QRectF(pixels), colours);
@@ -134,6 +135,7 @@ void TGdiDevice::TImpl::ShadeTriangle(const QPointF (&at)[3], const TGdiVertex* 
     if (band.isNull())
         return;
     ApplyClip();
+    Painter.resetTransform();
     Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (int from = 0; from < pixels.height(); from += bandRows) {
         const int rows = std::min(bandRows, pixels.height() - from);
