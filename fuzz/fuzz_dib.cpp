@@ -139,6 +139,7 @@ QByteArray Wmf(const QByteArray& dib, int width, int height, quint32 usage) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::InitGuiApplication();
+    Fuzz::DrawSmall();
     return 0;
 }
 

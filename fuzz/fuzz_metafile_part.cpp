@@ -2,11 +2,11 @@
 // larger than a whole drawing, across its middle and at its edge, and a part
 // of the picture at its own size, each the part's size or refused.
 
-#include "FuzzSupport.h"
-#include "platform/metafile/Metafile.h"
+#include "FuzzMetafile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::InitGuiApplication();
+    Fuzz::DrawSmall();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::InitGuiApplication();
+    Fuzz::DrawSmall();
     return 0;
 }
 

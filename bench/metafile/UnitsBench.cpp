@@ -184,6 +184,28 @@ void FilledZigzag(benchmark::State& state) {
 }
 BENCHMARK(FilledZigzag)->Unit(benchmark::kMillisecond);
 
+// Gradients (GRADIENTFILL) over a picture of 2000 x 1500: 0 rectangles
+// shaded across, 1 down, 2 triangles, each of them 1800 x 1300 pixels; 3
+// small triangles of 10 pixels (a chart's markers: the call's own work).
+void Gradients(benchmark::State& state) {
+    using namespace EmfBytes;
+    const int kind = int(state.range(0));
+    QByteArray records;
+    for (int i = 0; i < (kind < 3 ? 100 : 10'000); ++i) {
+        const int x = kind < 3 ? i : (i * 37) % 1980, y = kind < 3 ? i : (i * 11) % 1480;
+        const int width = kind < 3 ? 1800 : 10, height = kind < 3 ? 1300 : 10;
+        records += kind < 2
+                       ? Gradient(kind, {{{x, y}, 0xFF0000}, {{x + width, y + height}, 0x0000FF}}, {0, 1})
+                       : Gradient(2,
+                                  {{{x, y}, 0xFF0000},
+                                   {{x + width, y}, 0x00FF00},
+                                   {{x + width / 2, y + height}, 0x0000FF}},
+                                  {0, 1, 2});
+    }
+    Units(state, Picture(records, 2000, 1500));
+}
+BENCHMARK(Gradients)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 void Text(benchmark::State& state) {
     const int height = int(state.range(0));
     QByteArray text;
@@ -992,6 +1014,26 @@ BENCHMARK_CAPTURE(Budget, CodePageTexts, CodePageTexts(2000))->Unit(benchmark::k
 // bitmap, a WMF without a window (five rectangles of 30,000 units, 300
 // lines of text, 10,000 long lines), a font stretched 37 times wider than
 // high (a WMF, an EMF).
+// Honest line art near the edge (the tests reach theirs within a budget
+// made small): 20,000 long lines at 2000 x 1500 pixels, drawn within some
+// three quarters of MaxWork.
+BENCHMARK_CAPTURE(Budget, LongLines20000, MetafileBytes::WmfLongLines(20'000, 2000, 1500))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// 40 DIB pattern brushes of 4096 pixels square in 4.9 KB: refused by the
+// drawing's memory at the third.
+BENCHMARK_CAPTURE(Budget, PatternBrushes, BudgetFiles::PatternBrushes(40, 4096, true))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// Triangles shaded over all of a picture 4096 pixels square, 2,000 of them.
+BENCHMARK_CAPTURE(Budget, GradientTriangles,
+                  EmfBytes::Picture(EmfBytes::Gradient(
+                                        2, {{{0, 0}, 0xFF0000}, {{8192, 0}, 0x00FF00}, {{0, 8192}, 0x0000FF}},
+                                        {0, 1, 2})
+                                        .repeated(2000),
+                                    4096, 4096))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(Budget, SavedPaths, BudgetFiles::SavedPaths(1000, 100'000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

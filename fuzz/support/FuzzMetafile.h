@@ -1,13 +1,28 @@
 #pragma once
 // The WMF and EMF targets: a metafile of the kind is played through its
 // player onto a small picture and at its own size, without a crash, never
-// larger than the largest picture, and one refused is a null image.
+// larger than the largest picture, and one refused is a null image. Every
+// picture target draws within small bounds (DrawSmall), so that each input
+// is decided in a few milliseconds under the sanitizers, the fuzzer gets
+// past its seeds and mutates: what is drawn is the same code, what a
+// drawing may ask is less.
 
 #include "FuzzSupport.h"
-
 #include "platform/metafile/Metafile.h"
 
 namespace Fuzz {
+
+// The bounds of the fuzzed drawings, set once at the target's start through
+// the library's own means (as the budget's tests make theirs small): a
+// budget of work of a millisecond or two (a two-thousandth of the
+// program's), the memory of a small bitmap or two, pictures at most 128
+// pixels a side. Every image and bitmap then stays within the sanitizer's
+// cached allocations (128 KB), which the large ones (mapped and unmapped at
+// each input, the page tables flushed on every processor) made ten times
+// slower.
+inline void DrawSmall() {
+    Metafile::SetBounds({Metafile::MaxWork / 2000, 128 * 1024, 128});
+}
 
 inline void DrawMetafile(const uint8_t* data, size_t size, Metafile::TKind kind) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -17,7 +32,8 @@ inline void DrawMetafile(const uint8_t* data, size_t size, Metafile::TKind kind)
     const QImage small = Metafile::Render(bytes, QSize(64, 48));
     FUZZ_CHECK(small.isNull() || small.size() == QSize(64, 48));
     const QImage image = Metafile::Render(bytes);
-    FUZZ_CHECK(image.isNull() || (image.width() <= Metafile::MaxSide && image.height() <= Metafile::MaxSide));
+    const int side = Metafile::Bounds().Side;
+    FUZZ_CHECK(image.isNull() || (image.width() <= side && image.height() <= side));
     FUZZ_CHECK(image.isNull() || qint64(image.width()) * image.height() <= Metafile::MaxPixels);
 }
 

@@ -109,11 +109,13 @@ bool ReadInfo(const uchar* info, quint64 size, quint32 usage, TInfo& out) {
         if (out.Compression == BiBitfields || out.Compression == BiAlphaBitfields) {
             const int masks = out.Compression == BiBitfields ? 3 : 4;
             const uchar* at = info + InfoHeaderSize;
-            if (headerSize == InfoHeaderSize) { // the masks after the header
+            if (headerSize == InfoHeaderSize) // the masks after the header
                 masksEnd += 4 * masks;
-                if (size < masksEnd)
-                    return false;
-            }
+            // Within the header (a V2 header and beyond) or after it; a
+            // header between holds them only in part, and the bytes must.
+            const quint64 read = InfoHeaderSize + 4 * (masks == 4 || headerSize >= 56 ? 4 : 3);
+            if (size < std::max(masksEnd, read))
+                return false;
             out.Red = TField(U32(at));
             out.Green = TField(U32(at + 4));
             out.Blue = TField(U32(at + 8));
@@ -197,11 +199,13 @@ bool WithinLargest(qint64 width, qint64 height) {
            width * height <= MaxPixels;
 }
 
-// Within the largest picture, and paid for when there is a budget.
+// Within the largest picture, and paid for when there is a budget: its
+// units, and its pixels (4 bytes each) beside the memory the drawing holds.
 bool Affordable(qint64 width, qint64 height, TMetafileBudget* budget,
                 double perUnit = TMetafileBudget::DecodedPixelsPerUnit) {
     return WithinLargest(width, height) &&
-           (!budget || budget->Spend(TMetafileBudget::PixelUnits(double(width) * double(height), perUnit)));
+           (!budget || (budget->Spend(TMetafileBudget::PixelUnits(double(width) * double(height), perUnit)) &&
+                        budget->Fits(width * height * qint64(sizeof(QRgb)))));
 }
 
 QRgb Indexed(const TInfo& info, quint32 index) {

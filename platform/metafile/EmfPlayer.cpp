@@ -104,6 +104,7 @@ enum : quint32 {
     SmallTextOut = 108,
     AlphaBlend = 114,
     TransparentBlt = 116,
+    GradientFill = 118,
     LastKnown = 122, // the last type libuemf checks
 };
 
@@ -229,6 +230,7 @@ private:
     void StretchDib(const TRecord& r);
     void Blend(const TRecord& r);
     void Transparent(const TRecord& r);
+    void Gradient(const TRecord& r);
 
     TGdiDevice& FDevice;
 };
@@ -615,6 +617,30 @@ void TPlayer::Transparent(const TRecord& r) {
     FDevice.DrawImage(dest, image, QRectF(from, sourceSize), Gdi::SRCCOPY);
 }
 
+// GRADIENTFILL: the vertices (TRIVERTEX: x and y, then red, green, blue
+// and alpha of 16 bits each), then the rectangles (two indices each) or the
+// triangles (three), all within the record; bytes after them are padding.
+void TPlayer::Gradient(const TRecord& r) {
+    constexpr quint64 VerticesAt = 36, VertexSize = 16;
+    const quint64 count = r.U32(24), shapes = r.U32(28);
+    const quint32 mode = r.U32(32);
+    const quint64 each = mode == Gdi::GRADIENT_FILL_TRIANGLE ? 3 : 2;
+    if (r.Damaged() || mode > Gdi::GRADIENT_FILL_TRIANGLE || count > (r.Size() - VerticesAt) / VertexSize ||
+        shapes > (r.Size() - VerticesAt - count * VertexSize) / (4 * each))
+        return;
+    std::vector<TGdiVertex> vertices(static_cast<size_t>(count));
+    for (quint64 i = 0; i < count; ++i) {
+        const quint64 at = VerticesAt + i * VertexSize;
+        vertices[size_t(i)] = {r.Point(at), r.U16(at + 8), r.U16(at + 10), r.U16(at + 12), r.U16(at + 14)};
+    }
+    std::vector<quint32> indices(size_t(shapes * each));
+    const quint64 indicesAt = VerticesAt + count * VertexSize;
+    for (quint64 k = 0; k < shapes * each; ++k)
+        indices[size_t(k)] = r.U32(indicesAt + 4 * k);
+    if (!r.Damaged())
+        FDevice.GradientFill(vertices, indices, int(mode));
+}
+
 bool TPlayer::Play(const TRecord& r) {
     switch (r.Type()) {
     case PolyBezier:
@@ -855,6 +881,9 @@ bool TPlayer::Play(const TRecord& r) {
         break;
     case TransparentBlt:
         Transparent(r);
+        break;
+    case GradientFill:
+        Gradient(r);
         break;
     default: // not drawn here, as GDI skips what it does not know
         break;

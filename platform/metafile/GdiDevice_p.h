@@ -6,11 +6,14 @@
 // colours and modes, the clipping region, the path, the saved states) and
 // draws each call straight onto a QPainter with GDI's meaning. Coordinates
 // given to it are logical units; lengths in pixels are the image's.
-// TMetafileBudget counts the work a drawing asks in deterministic units and
-// says when it is spent: the device asks it before every primitive, and once
-// it is spent nothing more is drawn (the player stops; Render gives a null
-// image). Every call's own work is bounded by what it is given.
+// TMetafileBudget (GdiBudget_p.h) counts the work a drawing asks in
+// deterministic units and says when it is spent: the device asks it before
+// every primitive, and once it is spent nothing more is drawn (the player
+// stops; Render gives a null image). Every call's own work is bounded by
+// what it is given. The device's workings are in rooms of their own
+// (GdiDeviceImpl_p.h says which).
 
+#include "platform/metafile/GdiBudget_p.h"
 #include "platform/metafile/Metafile.h"
 
 #include <QByteArrayView>
@@ -30,174 +33,6 @@
 class QPainter;
 
 namespace Metafile {
-
-// The work of a drawing, in units that do not depend on the machine: the
-// same bytes at the same size spend the same units everywhere, and the
-// units alone decide whether a picture is drawn. A unit is about 10 ns of
-// one processor here whatever step it pays for: each kind of step is charged
-// what it was measured to cost with Qt's raster engine, all the process's
-// threads counted (bench/metafile "UnitsBench" prints the units each kind
-// spends a microsecond; they agree within about 2x). The clock (the
-// process's processor time, TimeLimitMs) is only a backstop, far behind the
-// budget's worth: it stops a drawing whose units were misjudged, never one
-// they accept on a machine several times slower than this one. A loaded
-// machine, whose drawing waits, does not refuse for that.
-class TMetafileBudget {
-public:
-    // ---- Records, points, objects.
-    static constexpr qint64 RecordUnits = 1;    // a WMF record walked, read or skipped
-    static constexpr qint64 EmfRecordUnits = 2; // an EMF record walked and checked by libuemf
-    static constexpr qint64 StateUnits = 2;     // a state saved or restored
-    static constexpr qint64 ObjectUnits = 5;    // an object made or selected
-    static constexpr qint64 PointUnits = 3;     // a point given (read, mapped, put in a path)
-    // A path's elements copied (a saved state's path, copied whole when the
-    // path changes after the save).
-    static constexpr double PathCopyElementsPerUnit = 4;
-    // ---- What a step hands Qt's painter.
-    // A shape drawn (the painter's own work for a call).
-    static constexpr qint64 DrawUnits = 150;
-    static constexpr qint64 RectUnits = 50;   // a rectangle filled (a pixel, a text's background)
-    static constexpr qint64 BlitUnits = 70;   // a bitmap drawn
-    static constexpr qint64 SegmentUnits = 3; // a segment of a line or of a flattened curve handed to Qt
-    // ---- Filled shapes (and clip paths, which Qt makes the same way).
-    // Pixels filled with a solid brush, with a hatch or a pattern (Qt fills
-    // those a pixel at a time), and under a ROP2 (Qt's raster operations).
-    static constexpr double PixelsPerUnit = 36;
-    static constexpr double PatternPixelsPerUnit = 6;
-    static constexpr double RopFillPixelsPerUnit = 12;
-    // A picture of so many pixels or more fills at half these rates (its
-    // pixels do not stay in the processor's caches); a smaller one in
-    // proportion.
-    static constexpr double LargePicturePixels = 16'777'216;
-    // Qt's antialiasing rasteriser works a shape in bands of rows (at least
-    // RasterBandRows, at most RasterBands of them), halving a band whose
-    // cells overflow its pool (RasterPoolCells, grown to hold the fullest
-    // row); every band visits every segment of the shape and walks whole
-    // every edge that reaches into it (a slanted one cell by cell, an upright
-    // one row by row), and a row's cells are kept in a list that each new
-    // cell walks (the square of the edges crossing the row, and of the cells
-    // an edge going right puts into each row). So a long slanted edge costs
-    // the square of its length, a nearly level one going right the square of
-    // its cells in a row, and small shapes spread over many rows their
-    // segments once for each band.
-    static constexpr double BandSegmentsPerUnit = 1.5; // segments visited, summed over the bands
-    static constexpr double BandCellsPerUnit = 1.3;    // a slanted edge's cells walked, over the bands
-    static constexpr double BandRowsPerUnit = 190;     // an upright edge's rows walked, over the bands
-    static constexpr double RowCrossingsPerUnit = 8;   // the square of the edges crossing a row, summed
-    // The square of a rightward edge's cells in a row, summed.
-    static constexpr double RightwardCellsPerUnit = 5;
-    static constexpr int RasterBandRows = 42;
-    static constexpr int RasterBands = 39;
-    static constexpr double RasterPoolCells = 341;
-    // ---- Outlines.
-    // The length of a thin outline (a pen of a pixel, drawn by Qt's cosmetic
-    // line drawing pixel by pixel), and besides the length of its level
-    // edges on the middles of the pixels' rows (which Qt draws slower, a
-    // pixel at a time); a wide straight line of flat or square ends (Qt's
-    // line rasteriser); a wide pen's dashes (each made and filled as a shape
-    // of its own). Other wide outlines are filled as the shape Qt's stroker
-    // makes of them (above).
-    static constexpr double StrokePixelsPerUnit = 0.2;
-    static constexpr double SteepStrokePixelsPerUnit = 0.27; // of edges more upright than level
-    static constexpr double LevelStrokePixelsPerUnit = 0.08;
-    static constexpr double WideLinePixelsPerUnit = 0.35;
-    static constexpr qint64 DashUnits = 15;
-    // Qt's stroker making the shape of a wide outline, for each element of
-    // the path (a line, a curve's point) and each round join or end.
-    static constexpr qint64 StrokerUnits = 50;
-    // ---- Text.
-    // A character laid out by Qt's text engine (drawn or not: a text's
-    // glyphs beyond the picture cost little more), and one shaped: of a
-    // script Qt shapes (joined or reordered: Arabic, Syriac, the Indic
-    // scripts, Thai ...), or of right-to-left text (or text read so), which
-    // is ordered, shaped and placed in its cell (GdiText.cpp).
-    static constexpr qint64 GlyphUnits = 5;
-    static constexpr qint64 ShapedGlyphUnits = 90;
-    // A glyph drawn within the picture from Qt's glyph cache, and the pixels
-    // of the text's cell there (its glyphs blended).
-    static constexpr qint64 DrawnGlyphUnits = 20;
-    static constexpr double GlyphPixelsPerUnit = 9;
-    // A text handed to Qt's painter (laid out by its text engine).
-    static constexpr qint64 TextDrawUnits = 150;
-    static constexpr qint64 NewGlyphUnits = 2500; // a character drawn first in its font (rendered and cached)
-    static constexpr qint64 FontUnits = 25'000;   // a font first used (matched by fontconfig, loaded)
-    static constexpr qint64 FaceUnits = 25'000;   // a face name first asked for (fontconfig's match of it)
-    // Glyphs taller than 64 pixels are drawn as outlines, all those of a text
-    // as one shape: a glyph, each row of its height (within the picture), and
-    // for each row the product of the glyphs sharing it (their edges cross
-    // the same rows).
-    static constexpr qint64 OutlineGlyphUnits = 2000;
-    static constexpr qint64 OutlineGlyphRowUnits = 8;
-    static constexpr double OutlineGlyphPairRowsPerUnit = 0.33;
-    // Text of bytes read in a code page of several bytes a character
-    // (through iconv, a character at a time): the converter opened, a byte.
-    static constexpr qint64 CodePageUnits = 1000;
-    static constexpr qint64 CodePageByteUnits = 60;
-    // ---- Bitmaps.
-    static constexpr double DecodedPixelsPerUnit = 9;    // pixels of a bitmap decoded
-    static constexpr double EmbeddedPixelsPerUnit = 1.2; // pixels of a JPEG or PNG inside a bitmap decoded
-    static constexpr double BitmapPixelsPerUnit = 15;    // pixels a bitmap is copied onto
-    // Pixels a bitmap is stretched onto smoothed (HALFTONE), and its own
-    // pixels read to smooth it.
-    static constexpr double SmoothPixelsPerUnit = 4;
-    static constexpr double SmoothedPixelsPerUnit = 12;
-    static constexpr double BlendPixelsPerUnit = 6; // pixels a bitmap of its own alpha is blended onto
-    static constexpr double RopPixelsPerUnit = 1;   // pixels worked by a raster operation
-    // A pattern brush's pixels, made ready for Qt when it first fills (again
-    // when a monochrome one's colours change).
-    static constexpr double PatternSetupPixelsPerUnit = 1.3;
-    // ---- Regions and clips.
-    static constexpr qint64 RegionRectUnits = 2; // a rectangle of a region given, filled or framed
-    // A clip region combined with another by Qt's region code: every band
-    // (a run of rows its rectangles share) and every rectangle of both and
-    // of the result walked (RegionWork).
-    static constexpr double RegionRectsPerUnit = 5;
-    static constexpr double RegionBandsPerUnit = 1.5;
-    // A clip's spans (a run of a row inside it) that a drawing meets in the
-    // rows it covers: each is crossed for every row drawn.
-    static constexpr double ClipSpansPerUnit = 1.5;
-    static constexpr qint64 ClipRowUnits = 2; // a row of a clip path or a text's clipping rectangle made
-    static constexpr qint64 DefaultUnits = MaxWork;
-    // The backstop (0: none, as the tests that compare the units with the
-    // clock ask), in milliseconds of the process's processor time.
-    static constexpr qint64 TimeLimitMs = 30'000;
-
-    explicit TMetafileBudget(qint64 units = DefaultUnits, qint64 timeLimitMs = TimeLimitMs);
-
-    // Takes the units; false when they are beyond what is left (or the clock
-    // has run out), and from then on the budget is spent for good.
-    bool Spend(qint64 units);
-    bool Record(qint64 units = RecordUnits) { return Spend(units); }
-    // Reads the clock (a long step asks it as it goes); false once the
-    // budget is spent.
-    bool InTime();
-    // The units of so many pixels (or other things) at so many a unit (a
-    // fraction rounds up; clipped to the picture by the caller).
-    static qint64 PixelUnits(double pixels, double perUnit = PixelsPerUnit);
-
-    bool Spent() const { return FSpent; }
-    // Whether the clock, not the units, spent it.
-    bool TimedOut() const { return FTimedOut; }
-    qint64 Used() const { return FUsed; }
-    qint64 Limit() const { return FLimit; }
-
-private:
-    qint64 FLimit;
-    qint64 FUsed = 0;
-    qint64 FTimeLimitMs;
-    qint64 FCalls = 0;
-    qint64 FReadAt = 0; // the units used when the clock was last read
-    bool FSpent = false;
-    bool FTimedOut = false;
-    qint64 FStartMs; // the process's processor time at the start
-};
-
-// Render's drawing within the budget given (the tests switch its clock off,
-// the benchmark reads the units used).
-QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget, TRefusal* refusal = nullptr);
-// RenderPart's drawing within the budget given.
-QImage RenderPartWithin(const QByteArray& data, QSize size, QRect part, TMetafileBudget& budget,
-                        TRefusal* refusal = nullptr);
 
 namespace Gdi {
 
@@ -328,6 +163,8 @@ enum : quint32 {
 };
 // PolyDraw point types.
 enum : quint8 { PT_CLOSEFIGURE = 1, PT_LINETO = 2, PT_BEZIERTO = 4, PT_MOVETO = 6 };
+// GradientFill modes.
+enum : int { GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1, GRADIENT_FILL_TRIANGLE = 2 };
 
 } // namespace Gdi
 
@@ -353,6 +190,10 @@ struct TGdiBrush {
     // colour (bits 1), as GDI draws a monochrome pattern brush.
     QImage Pattern;
     bool Monochrome = false;
+    // The pattern's memory, held in the drawing's budget while the object
+    // table, the state or a saved state keeps the brush (the device takes
+    // the hold when the brush is made).
+    TMetafileBudget::THold Held;
 };
 
 // A LOGFONT as the records give it.
@@ -388,6 +229,13 @@ struct TGdiObject {
     TGdiBrush BrushValue;
     TGdiFont FontValue;
     TGdiRegion RegionValue;
+};
+
+// A TRIVERTEX: a point (logical units) and its colour, 16 bits a channel
+// (GDI draws the high byte; the alpha does not show on the page).
+struct TGdiVertex {
+    QPointF At;
+    quint16 Red = 0, Green = 0, Blue = 0, Alpha = 0;
 };
 
 // One ExtTextOut call.
@@ -606,6 +454,15 @@ public:
     // A blit with no source: the destination with the brush or a constant,
     // or any ROP3 that needs no source, as DrawImage works it.
     void PatBlt(const QRectF& dest, quint32 rop);
+
+    // --- Gradients ---
+    // GradientFill: rectangles (GRADIENT_FILL_RECT_H, _V: two indices each,
+    // the upper left and lower right vertices; upright on the picture
+    // whatever the mapping) shaded from one edge's colour to the other's,
+    // or triangles (three indices) shaded between their corners' colours,
+    // on GDI's pixels. An index beyond the vertices draws nothing of the
+    // call, as GDI fails it.
+    void GradientFill(const std::vector<TGdiVertex>& vertices, const std::vector<quint32>& indices, int mode);
 
 private:
     void DrawPath(bool fill, bool stroke);

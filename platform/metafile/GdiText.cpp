@@ -7,8 +7,12 @@
 // character's advance where the record gives them.
 
 #include "foundation/text/TextUtils.h"
-#include "platform/metafile/GdiDevice_p.h"
+#include "platform/metafile/GdiDeviceImpl_p.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
@@ -693,6 +697,465 @@ TLaidText LayOutBidirectionally(const QString& given, const QFont& font, bool ri
     }
     laid.Advance = pen;
     return laid;
+}
+
+// ---------------------------------------------------------------- the device's text
+
+using namespace Gdi;
+using namespace GdiParts;
+
+namespace TextParts {
+namespace {
+
+// The fewest and most pixels of a font's size as drawn.
+constexpr double LargestFont = 16384;
+// The size of a font whose height is 0 (GDI's default), in device units.
+constexpr double DefaultFontHeight = 16;
+// Glyphs of a font this many pixels or more are drawn as outlines, not from
+// Qt's cache (Qt's QT_MAX_CACHED_GLYPH_SIZE).
+constexpr int CachedGlyph = 64;
+// A glyph Qt would cache (less than CachedGlyph high) but stretched wider
+// than this is drawn as its outline: FreeType cannot render a glyph some
+// thousand pixels wide into Qt's cache (a raster overflow, which Qt 6.4
+// follows by copying from no bitmap at all).
+constexpr int WidestCachedGlyph = 4 * CachedGlyph;
+// Glyphs of a font larger than this are drawn as outlines taken from the
+// font at this size and scaled: Qt's font engines far beyond it (a font of
+// 16384 pixels) may give no outline and trace a bitmap of the glyph's size
+// in its place, seconds a glyph (as may Qt's own drawing of them).
+constexpr int LargestOutlineFont = 1024;
+
+// What the characters cost laid out and drawn: those of the scripts Qt
+// shapes more.
+qint64 GlyphUnitsOf(const QString& text) {
+    qint64 units = 0;
+    for (QChar c : text) {
+        switch (c.script()) {
+        case QChar::Script_Arabic:
+        case QChar::Script_Syriac:
+        case QChar::Script_Thaana:
+        case QChar::Script_Nko:
+        case QChar::Script_Mongolian:
+        case QChar::Script_Devanagari:
+        case QChar::Script_Bengali:
+        case QChar::Script_Gurmukhi:
+        case QChar::Script_Gujarati:
+        case QChar::Script_Oriya:
+        case QChar::Script_Tamil:
+        case QChar::Script_Telugu:
+        case QChar::Script_Kannada:
+        case QChar::Script_Malayalam:
+        case QChar::Script_Sinhala:
+        case QChar::Script_Thai:
+        case QChar::Script_Lao:
+        case QChar::Script_Tibetan:
+        case QChar::Script_Myanmar:
+        case QChar::Script_Khmer:
+            units += TMetafileBudget::ShapedGlyphUnits;
+            break;
+        default:
+            units += TMetafileBudget::GlyphUnits;
+            break;
+        }
+    }
+    return units;
+}
+
+} // namespace
+} // namespace TextParts
+
+namespace {
+
+// The generic family GDI's font mapper would take by a LOGFONT's
+// lfPitchAndFamily where the face named is not to be had: fixed pitch
+// first, then the family (FF_ROMAN, FF_SWISS, FF_MODERN, FF_SCRIPT); none
+// for FF_DONTCARE and FF_DECORATIVE (fontconfig's "fantasy" is a dingbat
+// font here).
+QString GenericFamily(quint8 pitchAndFamily) {
+    if ((pitchAndFamily & 3) == 1)
+        return QStringLiteral("monospace");
+    switch (pitchAndFamily & 0xF0) {
+    case 0x10:
+        return QStringLiteral("serif");
+    case 0x20:
+        return QStringLiteral("sans-serif");
+    case 0x30:
+        return QStringLiteral("monospace");
+    case 0x40:
+        return QStringLiteral("cursive");
+    default:
+        return {};
+    }
+}
+
+// True for a font of pictographs or signs in place of letters (URW
+// Dingbats, Standard Symbols): Qt files it under the symbol writing system.
+bool IsSymbolFamily(const QString& family) {
+    return QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol);
+}
+
+} // namespace
+
+QFont TGdiDevice::TImpl::FontFace(bool symbol) const {
+    QFont font;
+    if (symbol) {
+        font.setFamilies({S.Font.Face, QStringLiteral("Symbola")});
+        return font;
+    }
+    const QString generic = GenericFamily(S.Font.PitchAndFamily);
+    if (S.Font.Face.isEmpty()) {
+        if (!generic.isEmpty())
+            font.setFamilies({generic});
+        return font;
+    }
+    font.setFamilies({S.Font.Face});
+    // A face fontconfig knows (installed, or its metric twin such as
+    // Liberation Serif for Times New Roman) is kept: a family beside it may
+    // put the family's default (DejaVu, wider) in its place. Two matches are
+    // refused and the pitch and family choose: the default fontconfig gives
+    // a name it knows nothing of, and a symbol or dingbat font given for a
+    // face that is not one (Impact is "fantasy", URW Dingbats here, and its
+    // Latin text would be drawn as stars and crosses). A face in the symbol
+    // character set, or the symbol font itself, keeps its match.
+    const QFontInfo named(font);
+    const QString matched = named.family();
+    const QString matchedFace = matched.section(QStringLiteral(" ["), 0, 0);
+    const bool pictographs = S.Font.CharSet != 2 && IsSymbolFamily(matched) &&
+                             matchedFace.compare(S.Font.Face.trimmed(), Qt::CaseInsensitive) != 0;
+    if (pictographs) {
+        QString fallback = generic;
+        if (fallback.isEmpty() || IsSymbolFamily(QFontInfo(QFont(fallback)).family()))
+            fallback = QStringLiteral("sans-serif");
+        font.setFamilies({fallback});
+        return font;
+    }
+    if (generic.isEmpty())
+        return font;
+    if (FallbackFamily.isEmpty()) // what fontconfig gives for a face it does not know
+        FallbackFamily = QFontInfo(QFont(QStringLiteral("Orvanto No Such Face"))).family();
+    if (!named.exactMatch() && matched == FallbackFamily)
+        font.setFamilies({generic});
+    return font;
+}
+
+void TGdiDevice::TImpl::Text(const TGdiText& given) {
+    // A symbol font's codes as the characters it draws, from a font that
+    // holds them.
+    const bool symbol = IsSymbolFont(S.Font);
+    TGdiText mapped;
+    if (symbol) {
+        mapped = given;
+        mapped.Text = SymbolFontText(given.Text, S.Font, mapped.Dx, given.Options & ETO_PDY);
+    }
+    const TGdiText& text = symbol ? mapped : given;
+    const qsizetype glyphs = text.Text.size();
+    // Right-to-left text and text read so through the bidirectional
+    // ordering and shaping (GdiText.cpp); glyph indices name glyphs of the
+    // font the picture was made with, which cannot be known here: their
+    // cells are laid out and nothing is drawn in them.
+    const bool bidirectional = LaidOutBidirectionally(text.Text, text.Options, S.TextAlign);
+    const bool glyphIndices = text.Options & ETO_GLYPH_INDEX;
+    if (!Budget.Spend(bidirectional ? TMetafileBudget::ShapedGlyphUnits * glyphs : GlyphUnitsOf(text.Text)) ||
+        !FacesCharged(symbol))
+        return;
+    const QTransform all = ToPixels();
+    const bool advanced = text.GraphicsMode ? text.GraphicsMode == GM_ADVANCED : Advanced();
+    const QTransform& toPixels = all;
+    if (!Finite(all))
+        return;
+    const QPointF reference = (S.TextAlign & TA_UPDATECP) ? S.Position : text.At;
+    const QPointF at = toPixels.map(reference);
+    // The glyphs' own frame: pixels of the font, y down, the reference point
+    // at the origin; mapped onto the picture upright (in the compatible mode
+    // the mapping's scale only; in the advanced one its whole linear part,
+    // a flip of y taken out so that the text stays upright).
+    QTransform linear(toPixels.m11(), toPixels.m12(), toPixels.m21(), toPixels.m22(), 0, 0);
+    if (!advanced)
+        linear = QTransform::fromScale(Length(linear.map(QPointF(1, 0))), Length(linear.map(QPointF(0, 1))));
+    else if (linear.determinant() < 0)
+        linear = QTransform::fromScale(1, -1) * linear;
+    const double yScale = Length(linear.map(QPointF(0, 1)));
+    if (!(yScale > 0) || !std::isfinite(yScale))
+        return;
+    const QTransform normal = linear * QTransform::fromScale(1 / yScale, 1 / yScale);
+    // In the compatible mode the glyphs stay upright whatever the mapping,
+    // and a mapping that mirrors one axis turns the escapement the other way
+    // (270 degrees reads upward when the window flips y).
+    const bool mirrored = toPixels.m11() * toPixels.m22() - toPixels.m12() * toPixels.m21() < 0;
+    const double escapement = S.Font.Escapement / 10.0 * (!advanced && mirrored ? -1 : 1);
+    const QTransform glyphs2Pixels =
+        QTransform().rotate(-escapement) * normal * QTransform::fromTranslate(at.x(), at.y());
+
+    QFont font = FontFace(symbol);
+    double em = S.Font.Height == 0 ? DefaultFontHeight * std::abs(FrameToImage.m22()) / yScale
+                                   : std::abs(double(S.Font.Height));
+    em *= yScale;
+    font.setPixelSize(int(std::clamp(std::round(em), 1.0, LargestFont)));
+    if (S.Font.Height > 0) { // the cell's height: the character's is less by its internal leading
+        if (!FontMade(font))
+            return;
+        const QFontMetricsF cell(font);
+        const double ratio = font.pixelSize() / std::max(1.0, cell.ascent() + cell.descent());
+        font.setPixelSize(int(std::clamp(std::round(em * ratio), 1.0, LargestFont)));
+    }
+    if (S.Font.Weight > 0)
+        font.setWeight(QFont::Weight(std::clamp(int(S.Font.Weight), 100, 900)));
+    font.setItalic(S.Font.Italic);
+    font.setUnderline(S.Font.Underline);
+    font.setStrikeOut(S.Font.StrikeOut);
+    font.setKerning(false);
+    if (!FontMade(font))
+        return;
+    const QFontMetricsF metrics(font);
+    if (S.Font.Width > 0) {
+        const double wanted = S.Font.Width * yScale;
+        const double own = std::max(1.0, metrics.averageCharWidth());
+        font.setStretch(int(std::clamp(wanted / own * 100, 1.0, 4000.0)));
+        if (!FontMade(font))
+            return;
+    }
+    const QFontMetricsF fm(font);
+    // Where each character goes along the baseline (and below it).
+    std::vector<QPointF> positions;
+    positions.reserve(size_t(glyphs) + 1);
+    const bool pdy = text.Options & ETO_PDY;
+    const double extra = S.CharExtra * yScale;
+    const double ySign = toPixels.m22() < 0 && !advanced ? -1 : 1;
+    QPointF pen(0, 0);
+    const auto advance = [&](size_t k) {
+        const size_t at = pdy ? 2 * k : k;
+        const double dx = at < text.Dx.size() ? text.Dx[at] : 0;
+        const double dy = pdy && at + 1 < text.Dx.size() ? text.Dx[at + 1] : 0;
+        return QPointF(dx * yScale, -dy * yScale * ySign);
+    };
+    TLaidText laid;
+    // Laid out at no more than LargestOutlineFont pixels, and scaled: Qt's
+    // engines far beyond it may be boxes without glyphs (such glyphs are
+    // drawn as outlines, which are scaled too).
+    const double laidScale = std::max(1.0, double(font.pixelSize()) / LargestOutlineFont);
+    if (bidirectional) {
+        std::vector<QPointF> advances;
+        if (!text.Dx.empty()) {
+            advances.reserve(size_t(glyphs));
+            for (qsizetype i = 0; i < glyphs; ++i)
+                advances.push_back(advance(size_t(i)) / laidScale);
+        }
+        const bool rightToLeft = (text.Options & ETO_RTLREADING) || (S.TextAlign & TA_RTLREADING);
+        QFont laidFont = font;
+        laidFont.setPixelSize(std::max(1, int(std::lround(font.pixelSize() / laidScale))));
+        laid = LayOutBidirectionally(text.Text, laidFont, rightToLeft, advances, extra / laidScale);
+        pen = laid.Advance * laidScale;
+    } else {
+        for (qsizetype i = 0; i < glyphs; ++i) {
+            positions.push_back(pen);
+            if (!text.Dx.empty())
+                pen += advance(size_t(i));
+            else if (!glyphIndices)
+                pen += QPointF(fm.horizontalAdvance(text.Text.at(i)) + extra, 0);
+        }
+    }
+    const double width = pen.x();
+    double x = 0, y = 0;
+    switch (S.TextAlign & TA_CENTER) {
+    case TA_RIGHT:
+        x = -width;
+        break;
+    case TA_CENTER:
+        x = -width / 2;
+        break;
+    default:
+        break;
+    }
+    switch (S.TextAlign & TA_BASELINE) {
+    case TA_BASELINE:
+        break;
+    case TA_BOTTOM:
+        y = -fm.descent();
+        break;
+    default:
+        y = fm.ascent();
+        break;
+    }
+    const QRectF cell(x, y - fm.ascent(), width, fm.ascent() + fm.descent());
+    const QRectF cellPixels = glyphs2Pixels.mapRect(cell);
+    const double area = AreaWithin(cellPixels, Picture);
+    // Glyphs as outlines, filled one by one: those within the picture, each
+    // the square of its height there.
+    const QRectF seen = cellPixels.intersected(Picture);
+    const double shown = seen.isValid() && cellPixels.width() > 0 ? seen.width() / cellPixels.width() : 0;
+    const double tall = std::min(fm.height(), seen.isValid() ? seen.height() : 0.0);
+    // Qt draws glyphs of CachedGlyph pixels and more as outlines: their pixel
+    // size times the square root of the mapping's determinant, the font's
+    // width aside (a glyph of just that many is cached). The device draws
+    // as outlines those Qt might cache (twice the margin) but the font's
+    // width or the mapping stretch far one way (a glyph of a pixel mapped
+    // 2000 pixels wide, of 4 pixels 1024 wide): FreeType cannot render such
+    // a glyph into Qt's cache; and those of a font beyond LargestOutlineFont.
+    const double pixelSize = font.pixelSize(), stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
+    const double cachedSize = pixelSize * std::sqrt(std::abs(glyphs2Pixels.determinant()));
+    const double reach =
+        pixelSize * std::max(stretch * Length(QPointF(glyphs2Pixels.m11(), glyphs2Pixels.m12())),
+                             Length(QPointF(glyphs2Pixels.m21(), glyphs2Pixels.m22())));
+    const bool asOutlines =
+        (cachedSize < 2 * CachedGlyph && !(reach <= WidestCachedGlyph)) || pixelSize > LargestOutlineFont;
+    const double outlined =
+        !(cachedSize <= CachedGlyph) || asOutlines ? std::ceil(double(glyphs) * shown) : 0;
+    // The text drawn at once, or a character at a time where its advances
+    // are given; a background, an opaque rectangle, a clipping one.
+    const qint64 calls = text.Dx.empty() && extra == 0 ? 1 : glyphs;
+    qint64 boxes = 0;
+    if ((text.Options & (ETO_OPAQUE | ETO_CLIPPED)) && text.HasRect && Finite(all)) {
+        // Filled; a clip of it, a rectangle unless the mapping turns it.
+        QPainterPath box;
+        box.addRect(text.Rect.normalized());
+        const qint64 fill = FillUnits(all.map(box), false);
+        if (text.Options & ETO_OPAQUE)
+            boxes += TMetafileBudget::DrawUnits + fill;
+        if (text.Options & ETO_CLIPPED) {
+            const QRectF rows = all.map(box).controlPointRect().intersected(Picture);
+            boxes += TMetafileBudget::DrawUnits +
+                     (rows.isValid() ? qint64(std::ceil(rows.height())) * TMetafileBudget::ClipRowUnits : 0) +
+                     (all.isRotating() ? fill - PixelsCost(FilledPixels(all.map(box))) : 0);
+        }
+    }
+    // Measured only, the text is laid out and no glyph drawn.
+    const qint64 drawn = Measuring ? 0 : 1;
+    if (!Budget.Spend(TMetafileBudget::TextDrawUnits * calls + boxes +
+                      drawn * qint64(std::ceil(double(glyphs) * shown)) * TMetafileBudget::DrawnGlyphUnits +
+                      PixelsCost(area, outlined > 0 ? TMetafileBudget::PixelsPerUnit
+                                                    : TMetafileBudget::GlyphPixelsPerUnit) +
+                      (S.BkMode == OPAQUE ? TMetafileBudget::RectUnits : 0) +
+                      drawn * (TMetafileBudget::NewGlyphUnits * NewGlyphs(font, text.Text) +
+                               qint64(outlined) * (TMetafileBudget::OutlineGlyphUnits +
+                                                   qint64(tall) * TMetafileBudget::OutlineGlyphRowUnits) +
+                               TMetafileBudget::PixelUnits(outlined * outlined * tall,
+                                                           TMetafileBudget::OutlineGlyphPairRowsPerUnit)) +
+                      ClipUnits(cellPixels)))
+        return;
+    if (S.TextAlign & TA_UPDATECP) {
+        const double to = (S.TextAlign & TA_CENTER) == TA_RIGHT  ? x
+                          : (S.TextAlign & TA_CENTER) == TA_LEFT ? x + width
+                                                                 : 0;
+        if (to != 0) {
+            const QPointF moved = glyphs2Pixels.map(QPointF(to, 0));
+            bool invertible = false;
+            const QTransform back = toPixels.inverted(&invertible);
+            if (invertible)
+                S.Position = back.map(moved);
+        }
+    }
+    // The glyphs' outlines in their own frame.
+    // The glyphs' outlines in their own frame (taken at no more than
+    // LargestOutlineFont pixels, then scaled).
+    const auto outlines = [&] {
+        QPainterPath outline;
+        if (bidirectional) {
+            const QTransform scaled(laidScale, 0, 0, laidScale, x, y);
+            for (const QGlyphRun& run : laid.Runs) {
+                const QList<quint32> indices = run.glyphIndexes();
+                const QList<QPointF> at = run.positions();
+                for (qsizetype g = 0; g < indices.size() && g < at.size(); ++g)
+                    outline.addPath(scaled.map(run.rawFont().pathForGlyph(indices[g]).translated(at[g])));
+            }
+        } else if (!glyphIndices) {
+            QFont outlined = font;
+            const double scale = std::max(1.0, double(font.pixelSize()) / LargestOutlineFont);
+            outlined.setPixelSize(std::max(1, int(std::lround(font.pixelSize() / scale))));
+            const QTransform scaled = QTransform::fromScale(double(font.pixelSize()) / outlined.pixelSize(),
+                                                            double(font.pixelSize()) / outlined.pixelSize());
+            for (qsizetype i = 0; i < glyphs; ++i) {
+                const QChar c = text.Text.at(i);
+                if (c.isLowSurrogate())
+                    continue;
+                const qsizetype n = c.isHighSurrogate() && i + 1 < glyphs ? 2 : 1;
+                QPainterPath glyph;
+                glyph.addText(QPointF(0, 0), outlined, text.Text.mid(i, n));
+                outline.addPath(scaled.map(glyph).translated(positions[size_t(i)] + QPointF(x, y)));
+            }
+        }
+        return outline;
+    };
+    if (S.InPath) {
+        S.Path.addPath(glyphs2Pixels.map(outlines()));
+        S.HasPath = true;
+        return;
+    }
+    if (ClipEmpty())
+        return;
+    ApplyClip();
+    Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const bool clipped = (text.Options & ETO_CLIPPED) && text.HasRect;
+    if (clipped || ((text.Options & ETO_OPAQUE) && text.HasRect)) {
+        const QPainterPath box = all.map([&] {
+            QPainterPath p;
+            p.addRect(text.Rect.normalized());
+            return p;
+        }());
+        if (!Finite(box.controlPointRect()))
+            return;
+        Painter.save();
+        if (text.Options & ETO_OPAQUE)
+            Painter.fillPath(box, ColourOf(S.BkColour));
+        if (clipped)
+            Painter.setClipPath(box, Qt::IntersectClip);
+    }
+    Painter.setTransform(glyphs2Pixels);
+    if (S.BkMode == OPAQUE)
+        Painter.fillRect(cell, ColourOf(S.BkColour));
+    Painter.setFont(font);
+    Painter.setPen(ColourOf(S.TextColour));
+    if (asOutlines) {
+        Painter.fillPath(outlines(), ColourOf(S.TextColour));
+    } else if (bidirectional) {
+        // A device that keeps the bounds of what is drawn (a WMF's
+        // measuring) learns of glyphs given as glyphs nothing but their
+        // origin: it is given their cell, as drawn text gives it.
+        if (Painter.paintEngine() && Painter.paintEngine()->type() != QPaintEngine::Raster)
+            Painter.fillRect(cell, Qt::transparent);
+        for (const QGlyphRun& run : laid.Runs)
+            Painter.drawGlyphRun(QPointF(x, y), run);
+    } else if (glyphIndices) { // their cells only
+    } else if (text.Dx.empty() && extra == 0 && !(text.Options & ETO_IGNORELANGUAGE)) {
+        Painter.drawText(QPointF(x, y), text.Text);
+    } else { // each character at its advance, in the order given
+        for (qsizetype i = 0; i < glyphs; ++i) {
+            const QChar c = text.Text.at(i);
+            if (c.isLowSurrogate())
+                continue;
+            const qsizetype n = c.isHighSurrogate() && i + 1 < glyphs ? 2 : 1;
+            Painter.drawText(positions[size_t(i)] + QPointF(x, y), text.Text.mid(i, n));
+        }
+    }
+    Painter.resetTransform();
+    if (clipped || ((text.Options & ETO_OPAQUE) && text.HasRect))
+        Painter.restore();
+}
+
+bool TGdiDevice::TImpl::FaceAsked(const QString& face) {
+    if (FacesAsked.insert(face.toCaseFolded()).second)
+        return Budget.Spend(TMetafileBudget::FaceUnits);
+    return !Budget.Spent();
+}
+
+bool TGdiDevice::TImpl::FacesCharged(bool symbol) {
+    const bool named = !symbol && !S.Font.Face.isEmpty();
+    return FaceAsked(S.Font.Face) && (!symbol || FaceAsked(QStringLiteral("Symbola"))) &&
+           (!named || (FaceAsked(QStringLiteral("Orvanto No Such Face")) &&
+                       FaceAsked(S.Font.Face + QChar(0) + QString::number(S.Font.PitchAndFamily))));
+}
+
+bool TGdiDevice::TImpl::FontMade(const QFont& font) {
+    if (FontsMade.emplace(font.key(), quint64(FontsMade.size())).second)
+        return Budget.Spend(TMetafileBudget::FontUnits);
+    return !Budget.Spent();
+}
+
+qint64 TGdiDevice::TImpl::NewGlyphs(const QFont& font, const QString& text) {
+    const auto made = FontsMade.emplace(font.key(), quint64(FontsMade.size())).first;
+    qint64 fresh = 0;
+    for (QChar c : text)
+        fresh += GlyphsMade.insert(made->second << 32 | c.unicode()).second ? 1 : 0;
+    return fresh;
 }
 
 } // namespace Metafile

@@ -9,6 +9,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 namespace Metafile {
 
@@ -42,7 +44,18 @@ int Pixels(double length, double unitsPerInch) {
     return int(std::clamp(pixels, 1.0, 1e9));
 }
 
-QSize Bounded(QSize size, int side = MaxSide, qint64 pixels = MaxPixels) {
+// The bounds of this process's drawings (SetBounds); guarded, any thread
+// may set or read them.
+std::mutex BoundsLock;
+TBounds ProcessBounds;
+
+// The pixels of a picture within the bounds: a square of their side, at
+// most MaxPixels.
+qint64 PixelsWithin(const TBounds& bounds) {
+    return std::min(MaxPixels, qint64(bounds.Side) * bounds.Side);
+}
+
+QSize Bounded(QSize size, int side, qint64 pixels) {
     if (size.isEmpty())
         return {};
     double scale = std::min({1.0, double(side) / size.width(), double(side) / size.height(),
@@ -63,7 +76,26 @@ QSize UnboundedNaturalSize(const QByteArray& data, TKind kind, const QRectF& fra
     return {Pixels(frame.width() * scale, 96), Pixels(frame.height() * scale, 96)};
 }
 
+QSize Bounded(QSize size) {
+    const TBounds bounds = Bounds();
+    return Bounded(size, bounds.Side, PixelsWithin(bounds));
+}
+
 } // namespace
+
+TBounds SetBounds(const TBounds& bounds) {
+    TBounds held;
+    held.Work = std::clamp<qint64>(bounds.Work, 0, MaxWork);
+    held.Memory = std::clamp<qint64>(bounds.Memory, 0, MaxMemory);
+    held.Side = std::clamp(bounds.Side, 1, MaxSide);
+    const std::lock_guard<std::mutex> lock(BoundsLock);
+    return std::exchange(ProcessBounds, held);
+}
+
+TBounds Bounds() {
+    const std::lock_guard<std::mutex> lock(BoundsLock);
+    return ProcessBounds;
+}
 
 TKind KindOf(const QByteArray& data) {
     if (data.size() >= PlaceableSize + WmfHeaderSize && LeU32(data, 0) == PlaceableKey)
@@ -142,12 +174,14 @@ std::vector<QRect> PaperParts(QSize size) {
 }
 
 QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
-    TMetafileBudget budget(MaxWork);
+    const TBounds bounds = Bounds();
+    TMetafileBudget budget(bounds.Work, TMetafileBudget::TimeLimitMs, bounds.Memory);
     return RenderWithin(data, size, budget, refusal);
 }
 
 QImage RenderPart(const QByteArray& data, QSize size, QRect part, TRefusal* refusal) {
-    TMetafileBudget budget(MaxWork);
+    const TBounds bounds = Bounds();
+    TMetafileBudget budget(bounds.Work, TMetafileBudget::TimeLimitMs, bounds.Memory);
     return RenderPartWithin(data, size, part, budget, refusal);
 }
 
@@ -166,8 +200,9 @@ QImage RenderPartWithin(const QByteArray& data, QSize size, QRect part, TMetafil
         !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return {};
     // A part's image stays within the bounds of a drawing.
-    if (!part.isEmpty() && (part.width() > MaxSide || part.height() > MaxSide ||
-                            qint64(part.width()) * part.height() > MaxPixels)) {
+    const TBounds bounds = Bounds();
+    if (!part.isEmpty() && (part.width() > bounds.Side || part.height() > bounds.Side ||
+                            qint64(part.width()) * part.height() > PixelsWithin(bounds))) {
         why = TRefusal::TooComplex;
         return {};
     }

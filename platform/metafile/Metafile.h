@@ -55,6 +55,34 @@ constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
 // process's processor time.
 constexpr qint64 MaxWork = 200'000'000;
 
+// The memory a drawing may hold at once beside its image and its bytes: the
+// bitmaps it keeps (pattern brushes in its object table and its state,
+// their copies made ready for Qt), what its saved states hold (paths, clip
+// regions), a bitmap in hand and a path flattened. A picture that would
+// hold more is refused as too complex before it makes what would not fit.
+// Why so much: room for the largest bitmap (MaxPixels, 64 MiB) kept as a
+// brush and made ready once more for Qt; with the image and the bytes (each
+// at most 64 MiB) a drawing stays within some 300 MiB beside Qt's own, a
+// helper's share of the memory of all pictures together.
+constexpr qint64 MaxMemory = 128LL * 1024 * 1024;
+
+// The bounds every drawing of this process is held to: the work (MaxWork),
+// the memory (MaxMemory) and the longest side of a picture drawn (MaxSide,
+// and the pixels of a square of it, at most MaxPixels; a part, too). The
+// program keeps these. Smaller ones bring a drawing's edge near at little
+// cost: the fuzz targets, which decide every input in well under a second
+// under the sanitizers, and the tests that reach the edge in milliseconds.
+struct TBounds {
+    qint64 Work = MaxWork;
+    qint64 Memory = MaxMemory;
+    int Side = MaxSide;
+};
+// Sets the bounds of the drawings begun after it, on any thread (each is
+// held to at most the largest above); answers the previous ones. TBounds()
+// gives back the program's.
+TBounds SetBounds(const TBounds& bounds);
+TBounds Bounds();
+
 // Stopped, every drawing in progress ends at its next step and every one
 // begun after is refused (the program's end: a drawing on another thread
 // then does not hold it). Answers the previous state.

@@ -632,7 +632,7 @@ QString StatusText(int status) {
     return QStringLiteral("exit status %1").arg(WEXITSTATUS(status));
 }
 
-Frames::TReply Refused(TRefusal why) {
+Frames::TReply RefusalReply(TRefusal why) {
     Frames::TReply reply;
     reply.Refusal = why;
     return reply;
@@ -645,12 +645,12 @@ Frames::TReply DrawnHere(const Frames::TRequest& request) {
     TPool& pool = TPool::Get();
     TRefusal why = TRefusal::TooComplex;
     if (!pool.EnterHere(why))
-        return Refused(why);
+        return RefusalReply(why);
     Frames::TReply reply;
     try {
         reply = Answer(request);
     } catch (const std::bad_alloc&) {
-        reply = Refused(TRefusal::TooComplex);
+        reply = RefusalReply(TRefusal::TooComplex);
     }
     pool.LeaveHere();
     return reply;
@@ -734,7 +734,7 @@ Frames::TReply Served(const Frames::TRequest& request) {
         if (noHelper)
             return DrawnHere(request);
         if (!taken)
-            return Refused(why);
+            return RefusalReply(why);
         bool outOfMemory = false;
         const Frames::TReply reply = Exchange(*taken, request, outOfMemory);
         const int larger = std::min(LargeUnits, std::max(1, pool.Limits().MaxHelpers));

@@ -127,7 +127,8 @@ QImage Bitmap16(QByteArrayView bytes, qsizetype bitsAt, TMetafileBudget& budget)
     if (p[8] != 1 || p[9] != 1 || width <= 0 || height <= 0 || rowBytes < (width + 7) / 8 ||
         qint64(rowBytes) * height > bytes.size() - bitsAt || qint64(width) * height > Metafile::MaxPixels ||
         !budget.Spend(
-            TMetafileBudget::PixelUnits(double(width) * height, TMetafileBudget::DecodedPixelsPerUnit)))
+            TMetafileBudget::PixelUnits(double(width) * height, TMetafileBudget::DecodedPixelsPerUnit)) ||
+        !budget.Fits(qint64(rowBytes) * height))
         return {};
     QImage image(width, height, QImage::Format_Mono);
     if (image.isNull())

@@ -2,14 +2,20 @@
 // themselves thousands of times, clip paths of thousands of curves) are
 // refused by their units as too complex, honest line art is drawn, each kind
 // of step pays what it costs, and the clock behind the units never changes
-// the result the units give.
+// the result the units give. The cases reach the edge of a budget made small
+// for the test (BudgetFiles::TSmallBounds: a hundredth of the work, pictures
+// of 1024 pixels a side), with pictures sized to it; pictures near the
+// program's edge are the benchmark's (bench/metafile "Budget",
+// "NearTheEdge").
 
 #include "platform/metafile/GdiDevice_p.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureHelper.h"
 #include "tests/support/BudgetFiles.h"
 #include "tests/support/EmfBytes.h"
 #include "tests/support/MetafileBytes.h"
 
+#include <future>
 #include <gtest/gtest.h>
 
 namespace BudgetTest {
@@ -22,12 +28,15 @@ struct TResult {
     bool TimedOut = false;
 };
 
-// Drawn by the units alone (the clock switched off).
-TResult ByTheUnits(const QByteArray& bytes, QSize size = QSize()) {
-    TMetafileBudget budget(MaxWork, 0);
+// Drawn by the units alone (the clock switched off), within the process's
+// bounds (a test's TSmallBounds, else the program's).
+TResult ByTheUnits(const QByteArray& bytes, QSize size = QSize(), qint64* mostHeld = nullptr) {
+    TMetafileBudget budget(Bounds().Work, 0, Bounds().Memory);
     TResult result;
     result.Image = RenderWithin(bytes, size, budget, &result.Refusal);
     result.TimedOut = budget.TimedOut();
+    if (mostHeld)
+        *mostHeld = budget.MostHeld();
     return result;
 }
 
@@ -58,6 +67,7 @@ const char* NameOf(TRefusal refusal) {
 // damaged; the clock gives the same result as the units alone.
 TEST(MetafileBudget, HostilePathsAndClipsRefusedByTheirUnits) {
     using namespace EmfBytes;
+    const BudgetFiles::TSmallBounds bounds;
     const QByteArray sound = WidenedPath(2);
     const struct {
         const char* Name;
@@ -66,7 +76,7 @@ TEST(MetafileBudget, HostilePathsAndClipsRefusedByTheirUnits) {
     } cases[] = {
         {"a path of 1,000 points crossing itself, widened", WidenedPath(1000), TRefusal::TooComplex},
         {"4,000 points, widened (16 KB)", WidenedPath(4000), TRefusal::TooComplex},
-        {"20,000 points, widened twice", WidenedPath(20'000, 2), TRefusal::TooComplex},
+        {"2,000 points, widened twice", WidenedPath(2000, 2), TRefusal::TooComplex},
         {"a clip path of 10,000 curve points, a rectangle", ClipPathThenRectangles(10'000),
          TRefusal::TooComplex},
         {"30,000", ClipPathThenRectangles(30'000), TRefusal::TooComplex},
@@ -74,7 +84,7 @@ TEST(MetafileBudget, HostilePathsAndClipsRefusedByTheirUnits) {
         {"2,000 rectangles in a clip path of 30,000", ClipPathThenRectangles(30'000, 2000),
          TRefusal::TooComplex},
         {"a path of 2 points, widened", sound, TRefusal::None},
-        {"a clip path of 30 curve points, 200 rectangles", ClipPathThenRectangles(30, 200), TRefusal::None},
+        {"a clip path of 30 curve points, 20 rectangles", ClipPathThenRectangles(30, 20), TRefusal::None},
         {"damaged: cut in its records", sound.left(sound.size() - 30), TRefusal::Damaged},
     };
     for (const auto& c : cases) {
@@ -116,18 +126,22 @@ TEST(MetafileBudget, WidenedPathsAndClipPathsDrawnAsGdiDrawsThem) {
 
 // Honest line art is drawn by the units (with room to spare), and at every
 // size of the family the clock gives the result the units give: long lines
-// at 2000 x 1500 and short segments at 4096 pixels square.
+// at 2000 x 1500 units and short segments at 4096 (drawn at 1024 pixels),
+// some hundredth of what the program's budget takes (20,000 long lines at
+// 2000 x 1500 pixels spend 73 % of it: the benchmark's
+// "Budget/LongLines20000").
 TEST(MetafileBudget, TheUnitsDecideLineArtNotTheClock) {
+    const BudgetFiles::TSmallBounds bounds;
     const struct {
         const char* Name;
         QByteArray Bytes;
         bool Drawn;
     } cases[] = {
-        {"5,000 long lines", MetafileBytes::WmfLongLines(5000, 2000, 1500), true},
-        {"20,000 long lines", MetafileBytes::WmfLongLines(20'000, 2000, 1500), true},
-        {"40,000 long lines", MetafileBytes::WmfLongLines(40'000, 2000, 1500), false},
-        {"80,000 long lines", MetafileBytes::WmfLongLines(80'000, 2000, 1500), false},
-        {"40,000 short segments at 4096", MetafileBytes::WmfMap(40'000, 4096, 4096), true},
+        {"100 long lines", MetafileBytes::WmfLongLines(100, 2000, 1500), true},
+        {"300 long lines", MetafileBytes::WmfLongLines(300, 2000, 1500), true},
+        {"800 long lines", MetafileBytes::WmfLongLines(800, 2000, 1500), false},
+        {"1,600 long lines", MetafileBytes::WmfLongLines(1600, 2000, 1500), false},
+        {"400 short segments at 4096", MetafileBytes::WmfMap(400, 4096, 4096), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -140,9 +154,9 @@ TEST(MetafileBudget, TheUnitsDecideLineArtNotTheClock) {
             EXPECT_EQ(drawn.Image, units.Image);
         }
     }
-    // 20,000 long lines with room to spare: within 3/4 of the budget.
-    TMetafileBudget budget(MaxWork * 3 / 4, 0);
-    EXPECT_FALSE(RenderWithin(MetafileBytes::WmfLongLines(20'000, 2000, 1500), QSize(), budget).isNull());
+    // 300 long lines with room to spare: within 3/4 of the budget.
+    TMetafileBudget budget(Bounds().Work * 3 / 4, 0);
+    EXPECT_FALSE(RenderWithin(MetafileBytes::WmfLongLines(300, 2000, 1500), QSize(), budget).isNull());
 }
 
 // Each kind of step pays what it costs: what was charged far below its
@@ -153,6 +167,7 @@ TEST(MetafileBudget, TheUnitsDecideLineArtNotTheClock) {
 // monochrome bitmap, made ready for Qt once and paid for once).
 TEST(MetafileBudget, EachKindPaysWhatItCosts) {
     using namespace EmfBytes;
+    const BudgetFiles::TSmallBounds bounds;
     const auto font = [](int index, const QString& face) {
         QByteArray fields = Values({index, -20, 0, 0, 0, 400}) + QByteArray(8, '\0');
         QByteArray name(64, '\0');
@@ -161,28 +176,27 @@ TEST(MetafileBudget, EachKindPaysWhatItCosts) {
         return Record(ExtCreateFontIndirectW, fields + name);
     };
     QByteArray faces, boxes, patterned;
-    for (int i = 0; i < 20'000; ++i)
+    for (int i = 0; i < 200; ++i)
         faces += font(1, QStringLiteral("Budget Test Face %1").arg(i)) + Select(1) +
                  TextW({i % 900, 20 + i % 900}, QStringLiteral("a"));
-    boxes =
-        TextW({10, 20}, QString(), {}, Metafile::Gdi::ETO_OPAQUE, QRect(0, 0, 1000, 1000)).repeated(20'000);
+    boxes = TextW({10, 20}, QString(), {}, Metafile::Gdi::ETO_OPAQUE, QRect(0, 0, 1000, 1000)).repeated(200);
     const QByteArray mono = Dib(1024, 1024, 1, {0, 0xFFFFFF}, QByteArray(128 * 1024, '\x5A'));
     patterned = Select(NullPen) +
                 Record(CreateMonoBrush, Values({1, 0, 32, 48, 80, mono.size() - 48}) + mono) + Select(1);
-    for (int i = 0; i < 20'000; ++i)
+    for (int i = 0; i < 200; ++i)
         patterned += Record(Rectangle, {i % 990, i * 7 % 990, i % 990 + 8, i * 7 % 990 + 8});
     const struct {
         const char* Name;
         QByteArray Bytes;
         TRefusal Refusal;
     } cases[] = {
-        {"20,000 texts, each in a face of its own", Picture(faces, 1000, 1000), TRefusal::TooComplex},
-        {"20,000 empty texts, their opaque rectangle over the picture", Picture(boxes, 1000, 1000),
+        {"200 texts, each in a face of its own", Picture(faces, 1000, 1000), TRefusal::TooComplex},
+        {"200 empty texts, their opaque rectangle over the picture", Picture(boxes, 1000, 1000),
          TRefusal::TooComplex},
-        {"20,000 small rectangles of a monochrome bitmap 1024 pixels square", Picture(patterned, 1000, 1000),
+        {"200 small rectangles of a monochrome bitmap 1024 pixels square", Picture(patterned, 1000, 1000),
          TRefusal::None},
-        {"2,500,000 records that set a mode (30 MB)",
-         Picture(Record(SetBkMode, {1}).repeated(2'500'000), 100, 100), TRefusal::None},
+        {"25,000 records that set a mode (300 KB)", Picture(Record(SetBkMode, {1}).repeated(25'000), 100, 100),
+         TRefusal::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -201,25 +215,27 @@ TEST(MetafileBudget, EachKindPaysWhatItCosts) {
 // than high draws its glyph as an outline (FreeType cannot cache it).
 TEST(MetafileBudget, MadePicturesOfEachKindDecidedByTheirUnits) {
     using namespace BudgetFiles;
+    const TSmallBounds bounds;
     const struct {
         const char* Name;
         QByteArray Bytes;
         TRefusal Refusal;
     } cases[] = {
-        {"60 DSTINVERTs over 4096 pixels square", DestinationInverted(60), TRefusal::TooComplex},
-        {"10 bitmaps ANDed over it", AndedBitmaps(10), TRefusal::None},
-        {"a monochrome pattern 4096 pixels square, 100 rectangles of 2 x 2 pixels", MonoPatternEmf(4096, 100),
-         TRefusal::None},
-        {"the same of a BITMAP16 (WMF)", MonoPatternWmf(4096, 100), TRefusal::None},
-        {"a geometric pen 3 pixels wide of dashes {1, 1}, 100 points across 4096 pixels", DottedWidePen(100),
+        {"60 DSTINVERTs over all of it (4096 units drawn at 1024 pixels)", DestinationInverted(60),
          TRefusal::TooComplex},
+        {"a bitmap ANDed over it", AndedBitmaps(1), TRefusal::None},
+        {"a monochrome pattern 1024 pixels square, 100 rectangles of 2 x 2 units", MonoPatternEmf(1024, 100),
+         TRefusal::None},
+        {"the same of a BITMAP16 (WMF)", MonoPatternWmf(1024, 100), TRefusal::None},
+        {"a geometric pen 3 pixels wide of dashes {1, 1}, 100 points across 1024 pixels",
+         DottedWidePen(100, 1024), TRefusal::TooComplex},
         {"1,000 states saved in a path of 100,000 points", SavedPaths(1000, 100'000), TRefusal::TooComplex},
-        {"10 states saved in a path of 1,000 points", SavedPaths(10, 1000), TRefusal::None},
-        {"16,000 clip rectangles excluded down a diagonal, then a bitmap", Staircase(16'000), TRefusal::None},
-        {"16,000 excluded on a grid, 128 in a row", HoleGrid(16'000), TRefusal::None},
+        {"10 states saved in a path of 30 points", SavedPaths(10, 30), TRefusal::None},
+        {"500 clip rectangles excluded down a diagonal, then a bitmap", Staircase(500), TRefusal::None},
+        {"1,600 excluded on a grid, 128 in a row", HoleGrid(1600), TRefusal::None},
         {"five rectangles of 30,000 units, no window", WindowlessRectangles(), TRefusal::None},
         {"300 lines of text, no window", WindowlessTexts(300), TRefusal::None},
-        {"10,000 long lines, no window", WindowlessLines(10'000), TRefusal::None},
+        {"100 long lines, no window", WindowlessLines(100), TRefusal::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -233,6 +249,7 @@ TEST(MetafileBudget, MadePicturesOfEachKindDecidedByTheirUnits) {
 // 2000 units wide is drawn, as an outline: FreeType cannot render it into
 // Qt's glyph cache (a raster overflow), and Qt 6.4 would then copy from no
 // bitmap at all. Narrower, the glyph is drawn from the cache as before.
+// The same holds for glyphs the mapping stretches.
 TEST(MetafileBudget, FontsStretchedFarWiderThanHighDrawn) {
     using namespace BudgetFiles;
     const struct {
@@ -255,6 +272,15 @@ TEST(MetafileBudget, FontsStretchedFarWiderThanHighDrawn) {
                 inked += qAlpha(drawn.Image.pixel(x, y)) > 0 ? 1 : 0;
         EXPECT_GT(inked, 20) << "the character";
     }
+    // So is text the mapping stretches (Qt would cache a glyph a pixel high
+    // mapped 2000 pixels wide, and FreeType cannot render it there).
+    const QImage mapped = ByTheUnits(MappedWideEmf()).Image;
+    ASSERT_FALSE(mapped.isNull());
+    int inked = 0;
+    for (int y = 0; y < mapped.height(); ++y)
+        for (int x = 0; x < mapped.width(); ++x)
+            inked += qAlpha(mapped.pixel(x, y)) > 0 ? 1 : 0;
+    EXPECT_GT(inked, 0) << "the glyphs' one row";
 }
 
 // A WMF's bitmap of the old kind (BITMAP16, one bit a pixel) is held to the
@@ -291,6 +317,67 @@ TEST(MetafileBudget, TheClockOnlyStopsWhatTheUnitsMisjudge) {
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(RenderWithin(lines, QSize(), off).isNull());
     EXPECT_FALSE(off.TimedOut());
+}
+
+// What a drawing keeps (pattern brushes in its object table, their patterns
+// made ready, its saved states, a path flattened) is held to its memory: a
+// picture that would hold more is refused as too complex before it makes
+// what would not fit, however few units that costs; one that keeps a few
+// large brushes, or makes and deletes many one after another, is drawn.
+TEST(MetafileBudget, WhatADrawingKeepsIsHeldToItsMemory) {
+    using namespace BudgetFiles;
+    const qint64 small = TSmallBounds::Small.Memory;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        TRefusal Refusal;
+    } cases[] = {
+        {"10 brushes of 1024 pixels kept (RLE8 of their end alone)", PatternBrushes(10, 1024, true),
+         TRefusal::TooComplex},
+        {"the same, each deleted before the next", PatternBrushes(10, 1024, false), TRefusal::None},
+        {"a WMF's 10 brushes kept", PatternBrushesWmf(10, 1024), TRefusal::TooComplex},
+        {"3 brushes of 512 pixels kept, each filling a band", PatternBrushes(3, 512, true, false),
+         TRefusal::None},
+        {"1,000 states saved, each of a clip of its own", SavedClips(20, 1000), TRefusal::TooComplex},
+        {"100 of them", SavedClips(20, 100), TRefusal::None},
+        {"a path of 1,000 curves flattened", FlattenedCurves(1000), TRefusal::TooComplex},
+        {"of 10", FlattenedCurves(10), TRefusal::None},
+    };
+    const TSmallBounds bounds;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        qint64 held = 0;
+        const TResult units = ByTheUnits(c.Bytes, QSize(), &held);
+        EXPECT_STREQ(NameOf(units.Refusal), NameOf(c.Refusal));
+        EXPECT_LE(held, small);
+        EXPECT_STREQ(NameOf(AsDrawn(c.Bytes).Refusal), NameOf(c.Refusal)) << "as the program draws it";
+    }
+    // The brushes' bands in their colours, the pattern's index from dark to
+    // light blue.
+    const QImage bands = ByTheUnits(PatternBrushes(3, 512, true, false)).Image;
+    ASSERT_FALSE(bands.isNull());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bands.pixel(500, i * 333 + 160), 0xFF000000 | quint32(0x40 + i * 0x80 / 3)) << i;
+}
+
+// The picture at the program's bounds: 40 brushes of 4096 pixels
+// square in 4.9 KB (each 64 MiB decoded) are refused once the bitmaps held
+// would pass MaxMemory, after two, in this process and in the helper alike.
+TEST(MetafileBudget, FortyLargeBrushesRefusedAtTheProgramsBounds) {
+    const QByteArray brushes = BudgetFiles::PatternBrushes(40, 4096, true);
+    ASSERT_LT(brushes.size(), 5000);
+    TMetafileBudget budget;
+    TRefusal refusal = TRefusal::None;
+    EXPECT_TRUE(RenderWithin(brushes, QSize(), budget, &refusal).isNull());
+    EXPECT_STREQ(NameOf(refusal), "too complex");
+    EXPECT_LE(budget.MostHeld(), MaxMemory);
+    EXPECT_LT(budget.Used(), MaxWork / 10) << "refused by its memory, long before its units";
+    std::future<TRefusal> helper = std::async(std::launch::async, [&] {
+        TRefusal why = TRefusal::None;
+        (void)PictureHelper::Render(brushes, QSize(), QRect(), &why);
+        return why;
+    });
+    EXPECT_STREQ(NameOf(helper.get()), "too complex") << "in the helper";
 }
 
 } // namespace BudgetTest

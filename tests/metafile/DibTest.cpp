@@ -133,6 +133,10 @@ TEST(Dib, RefusesDamagedBitmaps) {
     qToLittleEndian<qint32>(std::numeric_limits<qint32>::min(), minHeight.data() + 8);
     QByteArray bigHeader = Dib(2, 2, 24, {}, rows);
     qToLittleEndian<quint32>(0xFFFFFFF0, bigHeader.data());
+    // A header of 44 bytes (between the 40 of one without its masks and the
+    // 52 of one with them) of bit fields, and nothing after.
+    QByteArray fieldsInPart = Dib(2, 2, 16, {}, {}, 3) + QByteArray(4, '\xFF');
+    qToLittleEndian<quint32>(44, fieldsInPart.data());
     const struct {
         const char* Name;
         QByteArray Dib;
@@ -151,6 +155,7 @@ TEST(Dib, RefusesDamagedBitmaps) {
         {"64 bits a pixel", Dib(2, 2, 64, {}, rows)},
         {"fields of 24 bits", Dib(2, 2, 24, {0xFF, 0xFF00, 0xFF0000}, rows, 3, 0)},
         {"fields cut short", Dib(2, 2, 16, {}, {}, 3)},
+        {"fields in part in a header of 44 bytes", fieldsInPart},
         {"RLE8 of 4 bits", Dib(2, 2, 4, {0xFF0000}, Bytes({2, 0, 0, 1}), 1)},
         {"RLE top-down", Dib(2, -2, 8, {0xFF0000}, Bytes({2, 0, 0, 1}), 1)},
         {"RLE beyond the largest picture", hugeRle},

@@ -5,6 +5,7 @@
 #include "platform/metafile/EmfPlayer_p.h"
 #include "platform/metafile/GdiDevice_p.h"
 #include "platform/metafile/Metafile.h"
+#include "tests/support/BudgetFiles.h"
 #include "tests/support/EmfBytes.h"
 
 #include <QElapsedTimer>
@@ -24,12 +25,16 @@ struct TPlayed {
     qint64 Units = 0;
 };
 
-// The EMF played onto a transparent image of the size (its frame's, else).
-TPlayed Play(const QByteArray& bytes, QSize size = QSize(),
-             qint64 budget = Metafile::TMetafileBudget::DefaultUnits) {
+// The EMF played onto a transparent image of the size (its frame's, else,
+// within the process's side), within the process's budget but for its clock.
+TPlayed Play(const QByteArray& bytes, QSize size = QSize(), qint64 budget = Metafile::Bounds().Work) {
     const QRectF frame = Metafile::EmfFrame(bytes);
-    if (size.isEmpty())
+    const int side = Metafile::Bounds().Side;
+    if (size.isEmpty()) {
         size = frame.size().toSize();
+        if (size.width() > side || size.height() > side)
+            size = size.scaled(side, side, Qt::KeepAspectRatio);
+    }
     TPlayed played;
     played.Image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     played.Image.fill(Qt::transparent);
@@ -598,6 +603,72 @@ TEST(EmfPlayer, AlphaBlendMixesWithWhatIsThere) {
 // skipped and the play goes on; records that cannot be walked (a size of no
 // whole words or beyond the bytes, no end record) stop it, what came before
 // drawn.
+// GRADIENTFILL as GDI shades it: a rectangle from its left edge's colour to
+// its right's (from the vertex that lies there, whichever index it has), or
+// its top's to its bottom's; a triangle between its corners' colours; each
+// channel drawn by its high byte, on whole pixels.
+TEST(EmfPlayer, GradientsShadedBetweenTheirVertices) {
+    constexpr QRgb Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF;
+    struct TPixel {
+        QPoint At;
+        QRgb Colour;   // opaque
+        int Tolerance; // of each channel
+    };
+    const struct {
+        const char* Name;
+        QByteArray Record;
+        std::vector<TPixel> Pixels;
+        std::vector<QPoint> Empty;
+    } cases[] = {
+        {"a rectangle across, red to blue",
+         Gradient(0, {{{10, 10}, Red}, {{182, 100}, Blue}}, {0, 1}),
+         {{{10, 50}, 0xFF0000, 0}, {{181, 99}, 0x0100FE, 1}, {{96, 50}, 0x7F007F, 1}},
+         {{9, 50}, {182, 50}, {96, 100}}},
+        {"its first vertex at the right",
+         Gradient(0, {{{182, 10}, Red}, {{10, 100}, Blue}}, {0, 1}),
+         {{{10, 50}, 0x0000FF, 0}, {{181, 50}, 0xFE0001, 1}, {{96, 50}, 0x7F007F, 1}},
+         {}},
+        {"a rectangle down, green to white",
+         Gradient(1, {{{10, 110}, Green}, {{182, 182}, White}}, {0, 1}),
+         {{{10, 110}, 0x00FF00, 0}, {{181, 181}, 0xFCFFFC, 1}, {{96, 146}, 0x7FFF7F, 1}},
+         {{96, 109}, {96, 182}}},
+        {"a triangle of red, green and blue corners",
+         Gradient(2, {{{10, 10}, Red}, {{182, 10}, Green}, {{96, 182}, Blue}}, {0, 1, 2}),
+         {{{11, 10}, 0xFF0000, 6}, {{180, 10}, 0x00FF00, 6}, {{96, 180}, 0x0000FF, 6}, {{96, 67}, 0x555555, 3}},
+         {{10, 100}, {182, 100}}},
+        {"an index beyond the vertices: nothing",
+         Gradient(2, {{{10, 10}, Red}, {{182, 10}, Green}, {{96, 182}, Blue}}, {0, 1, 3}),
+         {},
+         {{96, 67}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TPlayed played = Play(Picture(c.Record, Side, Side));
+        ASSERT_EQ(played.End, TEmfEnd::Ended);
+        for (const TPixel& p : c.Pixels) {
+            const QRgb pixel = played.Image.pixel(p.At);
+            EXPECT_EQ(qAlpha(pixel), 255) << p.At.x() << "," << p.At.y();
+            for (int shift : {16, 8, 0})
+                EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((p.Colour >> shift) & 0xFF), p.Tolerance)
+                    << p.At.x() << "," << p.At.y() << " channel " << shift;
+        }
+        for (const QPoint& at : c.Empty)
+            EXPECT_EQ(qAlpha(played.Image.pixel(at)), 0) << at.x() << "," << at.y();
+    }
+    // Two triangles of one colour across a square's diagonal leave no seam
+    // (drawn whole pixels, as GDI draws them, not antialiased).
+    const QImage square = Play(Picture(Gradient(2,
+                                                {{{20, 20}, 0x336699},
+                                                 {{172, 20}, 0x336699},
+                                                 {{172, 172}, 0x336699},
+                                                 {{20, 172}, 0x336699}},
+                                                {0, 1, 2, 0, 2, 3}),
+                                       Side, Side))
+                              .Image;
+    for (int k = 21; k < 171; ++k)
+        ASSERT_EQ(square.pixel(k, k), 0xFF336699) << k;
+}
+
 TEST(EmfPlayer, SkipsARecordItCannotReadAndStopsWhereItCannotWalk) {
     const QByteArray drawn = NoPenRedBrush() + Record(Rectangle, {0, 0, 50, 50});
     const QByteArray after = Record(Rectangle, {60, 60, 100, 100});
@@ -679,23 +750,27 @@ TEST(EmfPlayer, ReadsTheHeadersExtensionsOnlyWhereTheyAreThere) {
 
 // --- Hostile pictures ---
 
+// Within a hundredth of the budget and pictures of 1024 pixels a side, the
+// hostile kinds with a hundredth of their records (the program's figures are
+// the benchmark's).
 TEST(EmfPlayer, HostilePicturesStayWithinTheBudget) {
+    const BudgetFiles::TSmallBounds bounds;
     const struct {
         const char* Name;
         QByteArray Bytes;
         bool Drawn;
     } cases[] = {
         {"6 paths of 8,000 curves under a world transform of 20", CurvesZigzag(), false},
-        {"19,990 ellipses over all of the picture", FillingEllipses(19'990), false},
-        {"50 lines of 2,000 characters in a 60-pixel font", LongText(), true},
-        {"2,000 run-length bitmaps saying 4096 x 4096 pixels in 2 bytes", RunLengthBombs(2000), false},
-        {"a map of 10,000 segments", Map(10'000), true},
+        {"200 ellipses over all of the picture", FillingEllipses(200), false},
+        {"3 lines of 2,000 characters in a 60-pixel font", LongText(3), true},
+        {"200 run-length bitmaps saying 4096 x 4096 pixels in 2 bytes", RunLengthBombs(200), false},
+        {"a map of 1,000 segments", Map(1000), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const TPlayed first = Play(c.Bytes);
         EXPECT_EQ(first.End, c.Drawn ? TEmfEnd::Ended : TEmfEnd::Spent);
-        EXPECT_LE(first.Units, Metafile::TMetafileBudget::DefaultUnits);
+        EXPECT_LE(first.Units, Metafile::Bounds().Work);
         // The same units again: the same result on every machine.
         const TPlayed again = Play(c.Bytes);
         EXPECT_EQ(again.End, first.End);

@@ -5,6 +5,7 @@
 #include "platform/metafile/Metafile.h"
 
 #include "platform/metafile/GdiDevice_p.h"
+#include "tests/support/BudgetFiles.h"
 #include "tests/support/MetafileBytes.h"
 
 #include <gtest/gtest.h>
@@ -223,8 +224,13 @@ TEST(Metafile, StoppedDrawingsAreRefused) {
 // pixels square of 19,990 records each painting all of it is refused (the
 // placeholder where it stands), as many harmless records or small shapes are
 // drawn, and so are the same records drawn small. Ordinary line art draws.
+// Within a hundredth of the budget and pictures of 1024 pixels a side (the
+// budget's edge reached in milliseconds): pictures of a few records that
+// each paint all of it, or are made to, are refused; the same records drawn
+// small, records that paint little and a few that paint it all are drawn.
 TEST(Metafile, RefusesOneThatPaintsMoreThanIsDrawn) {
-    const int records = 19'990, some = 2000;
+    const BudgetFiles::TSmallBounds bounds;
+    const int records = 19'990, many = 200, some = 20;
     QByteArray worldScaled = EmfRec({35, 32}); // SETWORLDTRANSFORM: 409.6 times as large
     for (float value : {409.6f, 0.0f, 0.0f, 409.6f, 0.0f, 0.0f}) {
         char bytes[4];
@@ -239,32 +245,32 @@ TEST(Metafile, RefusesOneThatPaintsMoreThanIsDrawn) {
         QSize Size;
         bool Drawn;
     } cases[] = {
-        {"WMF, ellipses filling the picture", WmfLarge(WmfEllipseOverAll(), records), {}, false},
-        {"EMF, ellipses filling the picture", EmfLarge(EmfEllipseOverAll(), records), {}, false},
+        {"WMF, ellipses filling the picture", WmfLarge(WmfEllipseOverAll(), many), {}, false},
+        {"EMF, ellipses filling the picture", EmfLarge(EmfEllipseOverAll(), many), {}, false},
         {"WMF, rectangles filling the picture",
-         WmfLarge(WmfRec(0x041B, {4096, 4096, 0, 0}), some),
+         WmfLarge(WmfRec(0x041B, {4096, 4096, 0, 0}), many),
          {},
          false},
         {"WMF, ten of them", WmfLarge(WmfEllipseOverAll(), 10), {}, true},
-        {"WMF, the ellipses drawn small", WmfLarge(WmfEllipseOverAll(), some), {96, 96}, true},
-        {"EMF, the ellipses drawn small", EmfLarge(EmfEllipseOverAll(), some), {96, 96}, true},
+        {"WMF, the ellipses drawn small", WmfLarge(WmfEllipseOverAll(), many), {96, 96}, true},
+        {"EMF, the ellipses drawn small", EmfLarge(EmfEllipseOverAll(), many), {96, 96}, true},
         {"WMF, harmless records", WmfLarge(WmfRec(0x0102, {1}), records), {}, true},
         {"EMF, harmless records", EmfLarge(EmfRec({18, 12, 1}), records), {}, true},
-        {"WMF, small ellipses", WmfLarge(WmfRec(0x0418, {30, 30, 10, 10}), some), {}, true},
-        {"EMF, small ellipses", EmfLarge(EmfRec({42, 24, 10, 10, 30, 30}), some), {}, true},
+        {"WMF, small ellipses", WmfLarge(WmfRec(0x0418, {30, 30, 10, 10}), many), {}, true},
+        {"EMF, small ellipses", EmfLarge(EmfRec({42, 24, 10, 10, 30, 30}), many), {}, true},
         {"WMF, lines across the picture", WmfLarge(lineAcross, records), {}, false},
-        {"WMF, 2000 of them", WmfLarge(lineAcross, some), {}, true},
+        {"WMF, 20 of them", WmfLarge(lineAcross, some), {}, true},
         {"WMF, short lines of a pen as wide as the picture",
-         WmfOf(WmfStart(4096, 4096, Red) + widePen + Repeated(WmfRec(0x0213, {2048, 2048}), some), 4096, 4096,
+         WmfOf(WmfStart(4096, 4096, Red) + widePen + Repeated(WmfRec(0x0213, {2048, 2048}), many), 4096, 4096,
                96, 2),
          {},
          false},
         {"WMF, small ellipses made large by the window",
-         WmfOf(WmfStart(10, 10, Red) + Repeated(WmfRec(0x0418, {10, 10, 0, 0}), some), 4096, 4096, 96, 1),
+         WmfOf(WmfStart(10, 10, Red) + Repeated(WmfRec(0x0418, {10, 10, 0, 0}), many), 4096, 4096, 96, 1),
          {},
          false},
         {"EMF, small ellipses made large by the world transform",
-         EmfLarge(worldScaled + Repeated(EmfRec({42, 24, 0, 0, 10, 10}), some), 1),
+         EmfLarge(worldScaled + Repeated(EmfRec({42, 24, 0, 0, 10, 10}), many), 1),
          {},
          false},
     };

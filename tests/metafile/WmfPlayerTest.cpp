@@ -3,6 +3,7 @@
 // the drawing and off it.
 
 #include "platform/metafile/Metafile.h"
+#include "tests/support/BudgetFiles.h"
 #include "tests/support/MetafileBytes.h"
 
 #include <cmath>
@@ -498,7 +499,11 @@ TEST(WmfPlayer, FramedByItsWindowOrWhatItDraws) {
 // same every time: picture-filling ellipses at 4096 pixels, long texts,
 // saves nested deep, a header of 23 bytes that claims gigabytes; and line
 // art of 10,000 segments at 2000 x 1500 drawn.
+// Within a hundredth of the budget and pictures of 1024 pixels a side, the
+// hostile kinds with a hundredth of their records (the program's figures
+// are the benchmark's).
 TEST(WmfPlayer, HostilePicturesDrawnOrRefusedByTheBudget) {
+    const BudgetFiles::TSmallBounds bounds;
     QByteArray header;
     for (int v : {1, 9, 0x0300})
         Put16(header, v);
@@ -513,11 +518,11 @@ TEST(WmfPlayer, HostilePicturesDrawnOrRefusedByTheBudget) {
         QByteArray Bytes;
         bool Drawn;
     } cases[] = {
-        {"picture-filling ellipses, 19,990", WmfLarge(WmfEllipseOverAll(), 19'990), false},
-        {"long texts of 60 pixels, 50 of 2000 characters", WmfLongTexts(50, 2000), true},
+        {"picture-filling ellipses, 200", WmfLarge(WmfEllipseOverAll(), 200), false},
+        {"long texts of 60 pixels, 5 of 2000 characters", WmfLongTexts(5, 2000), true},
         {"saves nested 80,000 deep", WmfLarge(WmfRec(0x001E), 80'000), true},
         {"a header of 23 bytes", header, false},
-        {"a map of 10,000 segments", WmfMap(10'000, 2000, 1500), true},
+        {"a map of 1,000 segments", WmfMap(1000, 1000, 750), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -525,9 +530,9 @@ TEST(WmfPlayer, HostilePicturesDrawnOrRefusedByTheBudget) {
         EXPECT_EQ(!first.isNull(), c.Drawn);
         EXPECT_EQ(Render(c.Bytes), first) << "the same every time";
     }
-    const QImage map = Render(WmfMap(10'000, 2000, 1500));
-    ASSERT_EQ(map.size(), QSize(2000, 1500));
-    EXPECT_TRUE(Inked(map, {1000, 750})) << "the walk's start";
+    const QImage map = Render(WmfMap(1000, 1000, 750));
+    ASSERT_EQ(map.size(), QSize(1000, 750));
+    EXPECT_TRUE(Inked(map, {500, 375})) << "the walk's start";
     EXPECT_FALSE(Inked(map, {0, 0})) << "never filled";
 }
 

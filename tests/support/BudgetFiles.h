@@ -3,14 +3,109 @@
 // shared by the tests (drawn or refused as the units decide) and by the
 // benchmark (the time each takes to be decided): saved paths, a staircase
 // of excluded clip rectangles, a WMF without a window, a font stretched
-// far wider than high.
+// far wider than high, pattern brushes of large bitmaps; and the bounds made
+// small for a test.
 
+#include "platform/metafile/Metafile.h"
 #include "tests/support/EmfBytes.h"
 #include "tests/support/MetafileBytes.h"
 
 #include <QString>
 
 namespace BudgetFiles {
+
+// The process's bounds made small for a test through the library's own
+// means (as the fuzz targets make theirs), given back when it ends: the
+// budget's edge is reached in milliseconds with pictures sized to it (a
+// hundredth of the work, a sixteenth of the memory, pictures of at most
+// 1024 pixels a side). Pictures near the real edge are the benchmark's.
+class TSmallBounds {
+public:
+    static constexpr Metafile::TBounds Small{Metafile::MaxWork / 100, Metafile::MaxMemory / 16, 1024};
+    explicit TSmallBounds(const Metafile::TBounds& bounds = Small) : FWas(Metafile::SetBounds(bounds)) {}
+    ~TSmallBounds() { Metafile::SetBounds(FWas); }
+    TSmallBounds(const TSmallBounds&) = delete;
+    TSmallBounds& operator=(const TSmallBounds&) = delete;
+
+private:
+    Metafile::TBounds FWas;
+};
+
+// A run-length bitmap (RLE8) side pixels square of one colour, its rows of
+// runs of 255 pixels, or (empty) only "end of bitmap": some 50 bytes that
+// say side x side pixels, every one left transparent.
+inline QByteArray RunLengthSquare(int side, quint32 colour, bool empty = false) {
+    QByteArray bits;
+    for (int row = 0; row < side && !empty; ++row) {
+        for (int left = side; left > 0; left -= 255)
+            bits += char(std::min(left, 255)) + QByteArray(1, '\0');
+        bits += QByteArray(2, '\0'); // end of line
+    }
+    bits += QByteArray("\0\1", 2); // end of bitmap
+    return EmfBytes::Dib(side, side, 8, {colour}, bits, 1);
+}
+
+// An EMF 1000 pixels square of so many DIB pattern brushes
+// (CREATEDIBPATTERNBRUSHPT) of run-length bitmaps side pixels square: kept,
+// each in a slot of its own; else each deleted before the next is made.
+// Empty, the bitmaps hold only their end (the 4.9 KB of 40 brushes
+// of 4096 pixels asked 820 MB); else each, selected, fills a band of the
+// picture (colours from dark to light blue, the brush's index in them).
+inline QByteArray PatternBrushes(int count, int side, bool kept, bool empty = true) {
+    using namespace EmfBytes;
+    QByteArray records = Select(NullPen);
+    for (int i = 0; i < count; ++i) {
+        const int slot = kept ? 1 + i : 1;
+        const QByteArray dib = RunLengthSquare(side, quint32(0x40 + i * 0x80 / count), empty);
+        records += Record(CreateDibPatternBrushPt, Values({slot, 0, 32, 44, 76, dib.size() - 44}) + dib);
+        if (!empty) {
+            const int top = i * 1000 / count, bottom = (i + 1) * 1000 / count;
+            records += Select(slot) + Record(Rectangle, {0, top, 1001, bottom + 1});
+        }
+        if (!kept)
+            records += Select(WhiteBrush) + Record(DeleteObject, {slot});
+    }
+    return Picture(records, 1000, 1000, count + 2);
+}
+
+// The same as a WMF (DIBCREATEPATTERNBRUSH, each in the lowest free slot),
+// kept: the bitmaps hold only their end.
+inline QByteArray PatternBrushesWmf(int count, int side) {
+    using namespace MetafileBytes;
+    QByteArray records;
+    for (int i = 0; i < count; ++i)
+        records += WmfRecWith(0x0142, {5, 0}, RunLengthSquare(side, 0x0000FF, true));
+    return WmfPicture(records, 1000, 1000, count + 1);
+}
+
+// An EMF whose clip is a staircase of so many rectangles excluded one after
+// another, then so many states saved, each after one more rectangle
+// excluded (a saved state keeps its clip as it stood: its rectangles and
+// its spans row by row, some 8 KB at 1000 rows).
+inline QByteArray SavedClips(int steps, int saves) {
+    using namespace EmfBytes;
+    QByteArray records;
+    for (int i = 0; i < steps + saves; ++i) {
+        if (i >= steps)
+            records += Record(SaveDc, {});
+        const int at = i * 990 / (steps + saves);
+        records += Record(ExcludeClipRect, {at, at, at + 1, at + 1});
+    }
+    return Picture(records + Select(BlackBrush) + Record(Rectangle, {0, 0, 1000, 1000}), 1000, 1000);
+}
+
+// A path of so many curves (one POLYBEZIERTO16) whose control points swing
+// across all of 16-bit space, flattened (FLATTENPATH), then filled: each
+// flattened into some 250 points.
+inline QByteArray FlattenedCurves(int curves) {
+    using namespace EmfBytes;
+    QList<QPoint> points;
+    for (int i = 0; i < curves; ++i)
+        points << QPoint(-32000, 32000) << QPoint(32000, -32000) << QPoint(10 + i % 980, 500);
+    return Picture(Record(BeginPath, {}) + Record(MoveToEx, {10, 500}) + Points16(PolyBezierTo16, points) +
+                       Record(EndPath, {}) + Record(FlattenPath, {}) + Record(FillPath, {0, 0, -1, -1}),
+                   1000, 1000);
+}
 
 // An EMF path of so many points across the picture, then so many states
 // saved in the path bracket, each followed by a point that changes the path
@@ -114,6 +209,18 @@ inline QByteArray StretchedEmf(int height = -54, int width = 2000) {
                    3000, 600);
 }
 
+// Text in a font of 100 units under a mapping 2000 times wider than high
+// (MM_ANISOTROPIC): glyphs a pixel high and some 2000 wide, which Qt would
+// cache (a pixel times the square root of 2000 is less than 64), 200 pixels
+// square.
+inline QByteArray MappedWideEmf() {
+    using namespace EmfBytes;
+    return Picture(Record(SetMapMode, {8}) + Record(SetWindowExtEx, {1000, 1000}) +
+                       Record(SetViewportExtEx, {20'000, 10}) + Font(1, -100, QStringLiteral("DejaVu Sans")) +
+                       Select(1) + TextW({0, 500}, QStringLiteral("Hamburgefons")),
+                   200, 200);
+}
+
 // EMFs 4096 pixels square of raster operations that read the picture:
 // DSTINVERT over all of it so many times (PATBLT, a BITBLT of no bitmap),
 // or a bitmap of 64 pixels stretched over all of it by SRCAND.
@@ -160,14 +267,13 @@ inline QByteArray MonoPatternWmf(int side, int rectangles) {
 }
 
 // A geometric pen 3 pixels wide of the user's dashes {1, 1}, one POLYLINE16
-// of so many points zigzagging across a picture 4096 pixels square.
-inline QByteArray DottedWidePen(int points) {
+// of so many points zigzagging across a picture side pixels square (4096).
+inline QByteArray DottedWidePen(int points, int side = 4096) {
     using namespace EmfBytes;
     QList<QPoint> zigzag;
     for (int i = 0; i < points; ++i)
-        zigzag.append(QPoint(i % 2 ? 4090 : 5, 5 + i * 4080 / std::max(1, points - 1)));
-    return Picture(ExtPen(1, 0x00010007, 3, 0, {1, 1}) + Select(1) + Points16(Polyline16, zigzag), 4096,
-                   4096);
+        zigzag.append(QPoint(i % 2 ? side - 6 : 5, 5 + i * (side - 16) / std::max(1, points - 1)));
+    return Picture(ExtPen(1, 0x00010007, 3, 0, {1, 1}) + Select(1) + Points16(Polyline16, zigzag), side, side);
 }
 
 } // namespace BudgetFiles

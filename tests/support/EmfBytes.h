@@ -104,6 +104,7 @@ enum : quint32 {
     FillPath = 62,
     StrokeAndFillPath = 63,
     StrokePath = 64,
+    FlattenPath = 65,
     WidenPath = 66,
     SelectClipPath = 67,
     FillRgn = 71,
@@ -129,7 +130,30 @@ enum : quint32 {
     ExtCreatePen = 95,
     AlphaBlend = 114,
     TransparentBlt = 116,
+    GradientFill = 118,
 };
+
+// A vertex of a GRADIENTFILL: where, and its colour (0xRRGGBB, each
+// channel widened to 16 bits as x * 257).
+struct TVertex {
+    QPoint At;
+    quint32 Colour;
+};
+
+// GRADIENTFILL of the vertices, the rectangles or triangles by their indices
+// (mode 0 and 1: two each, 2: three each).
+inline QByteArray Gradient(int mode, const QList<TVertex>& vertices, const QList<quint32>& indices) {
+    QByteArray fields = Values({0, 0, 0, 0, vertices.size(), indices.size() / (mode == 2 ? 3 : 2), mode});
+    for (const TVertex& v : vertices) {
+        PutAll32(fields, {v.At.x(), v.At.y()});
+        for (int shift : {16, 8, 0})
+            Put16(fields, ((v.Colour >> shift) & 0xFF) * 257);
+        Put16(fields, 0xFF00);
+    }
+    for (quint32 index : indices)
+        Put32(fields, index);
+    return Record(GradientFill, fields);
+}
 
 // Stock objects as SELECTOBJECT names them.
 enum : quint32 {
@@ -492,11 +516,12 @@ inline QByteArray CurvesZigzag() {
     return Picture(records, 4096, 4096);
 }
 
-// 50 lines of 2,000 characters in a 60-pixel font, 4096 pixels square.
-inline QByteArray LongText() {
+// So many lines (50) of 2,000 characters in a 60-pixel font, 4096 pixels
+// square.
+inline QByteArray LongText(int lines = 50) {
     QByteArray records = Font(1, -60, QStringLiteral("DejaVu Sans")) + Select(1);
     const QString line = QStringLiteral("Lorem ipsum dolor sit amet ").repeated(75).left(2000);
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < lines; ++i)
         records += TextW({0, i * 80}, line, QList<int>(line.size(), 30));
     return Picture(records, 4096, 4096);
 }

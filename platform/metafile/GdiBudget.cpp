@@ -1,0 +1,590 @@
+// The budget of a drawing (its clock and its stop) and what the steps that
+// draw shapes cost: the segments Qt is handed, the pixels filled, the work
+// of Qt's rasteriser (TRasterWork), outlines thin and wide, clips. Each
+// charge follows what Qt's raster engine does with the step, as measured
+// (bench/metafile "UnitsBench").
+
+#include "platform/metafile/GdiDeviceImpl_p.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+namespace Metafile {
+
+using namespace Gdi;
+using namespace GdiParts;
+
+namespace BudgetParts {
+namespace {
+// The processor time the process has taken, all its threads, in
+// milliseconds: a monotonic clock that a loaded machine does not run on
+// while the drawing waits, and that counts what Qt does for the drawing on
+// threads of its own (large images converted and scaled, large fills). In
+// the program a drawing runs alone in a process of its own, so the time is
+// the drawing's; drawn in a process that does other work meanwhile (the
+// tests, the tools, several drawings at once), that work runs it down too.
+qint64 ProcessMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// The clock is read every so many charges and whenever so many units have
+// been spent since it was last read (a read costs some 200 ns, twenty
+// records).
+constexpr qint64 ClockCalls = 1024;
+constexpr qint64 ClockUnits = 100'000;
+
+std::atomic<bool> DrawingsStopped{false};
+} // namespace
+} // namespace BudgetParts
+
+using namespace BudgetParts;
+
+bool SetDrawingsStopped(bool stopped) {
+    return BudgetParts::DrawingsStopped.exchange(stopped);
+}
+
+bool DrawingsStopped() {
+    return BudgetParts::DrawingsStopped.load(std::memory_order_relaxed);
+}
+
+TMetafileBudget::TMetafileBudget(qint64 units, qint64 timeLimitMs, qint64 memory)
+    : FMemory(memory), FLimit(units), FTimeLimitMs(timeLimitMs), FStartMs(timeLimitMs > 0 ? ProcessMs() : 0) {
+}
+
+// A hold of memory: given back to its budget when the last copy goes. The
+// budget outlives what holds it (the device and the players are gone before
+// Render's budget).
+class TMetafileBudget::THeld {
+public:
+    THeld(TMetafileBudget& budget, qint64 bytes) : FBudget(budget), FBytes(bytes) { FBudget.FHeld += bytes; }
+    ~THeld() { FBudget.FHeld -= FBytes; }
+    THeld(const THeld&) = delete;
+    THeld& operator=(const THeld&) = delete;
+
+private:
+    TMetafileBudget& FBudget;
+    qint64 FBytes;
+};
+
+bool TMetafileBudget::Fits(qint64 bytes) {
+    if (FSpent)
+        return false;
+    if (bytes < 0 || bytes > FMemory - FHeld) {
+        FSpent = true;
+        return false;
+    }
+    FMostHeld = std::max(FMostHeld, FHeld + bytes);
+    return true;
+}
+
+TMetafileBudget::THold TMetafileBudget::Hold(qint64 bytes) {
+    if (!Fits(bytes))
+        return nullptr;
+    return std::make_shared<const THeld>(*this, bytes);
+}
+
+bool TMetafileBudget::Spend(qint64 units) {
+    if (FSpent)
+        return false;
+    if (units > FLimit - FUsed || BudgetParts::DrawingsStopped.load(std::memory_order_relaxed)) {
+        FSpent = true;
+        return false;
+    }
+    FUsed += std::max<qint64>(0, units);
+    if (++FCalls % ClockCalls == 0 || FUsed - FReadAt >= ClockUnits)
+        return InTime();
+    return true;
+}
+
+bool TMetafileBudget::InTime() {
+    FReadAt = FUsed;
+    if (!FSpent && FTimeLimitMs > 0 && ProcessMs() - FStartMs > FTimeLimitMs)
+        FSpent = FTimedOut = true;
+    return !FSpent;
+}
+
+qint64 TMetafileBudget::PixelUnits(double pixels, double perUnit) {
+    if (!(pixels > 0))
+        return std::isnan(pixels) ? std::numeric_limits<qint64>::max() / 4 : 0;
+    const double units = std::ceil(pixels / perUnit);
+    return units >= 1e15 ? qint64(1e15) : qint64(units);
+}
+
+double GdiParts::ClippedLength(QPointF a, QPointF b, const QRectF& r) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const auto clip = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double t = q / p;
+        if (p < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    if (!clip(-dx, a.x() - r.left()) || !clip(dx, r.right() - a.x()) || !clip(-dy, a.y() - r.top()) ||
+        !clip(dy, r.bottom() - a.y()))
+        return 0;
+    return std::hypot(dx, dy) * std::max(0.0, t1 - t0);
+}
+
+qint64 GdiParts::RegionWork(const QRegion& region) {
+    qint64 bands = 0;
+    int top = INT_MIN;
+    for (const QRect& r : region) {
+        if (r.top() != top)
+            ++bands;
+        top = r.top();
+    }
+    return TMetafileBudget::PixelUnits(double(region.rectCount()), TMetafileBudget::RegionRectsPerUnit) +
+           TMetafileBudget::PixelUnits(double(bands), TMetafileBudget::RegionBandsPerUnit);
+}
+
+// ---------------------------------------------------------------- Qt's rasteriser
+
+void TRasterWork::Start(double rows) {
+    FRows = std::max(1.0, std::ceil(rows));
+    FEdges.clear();
+    FSegments = 0;
+    FRightward = 0;
+}
+
+void TRasterWork::Edge(QPointF a, QPointF b, double segments, double pieces, double share) {
+    FSegments += segments;
+    double top = a.y(), bottom = b.y();
+    if (top > bottom)
+        std::swap(top, bottom);
+    // Qt skips a level edge; one that no row of the picture meets is
+    // visited but not walked.
+    if (!(bottom > top) || !std::isfinite(top) || !std::isfinite(bottom) || bottom <= 0 || top >= FRows)
+        return;
+    const double dx = std::abs(b.x() - a.x()), dy = bottom - top;
+    if (!std::isfinite(dx))
+        return;
+    const double from = std::max(top, 0.0), to = std::min(bottom, FRows);
+    const double cells = share * (dx + dy) * (to - from) / dy;
+    FEdges.push_back({from, to, cells, std::max(1.0, pieces), share, std::floor(a.x()) == std::floor(b.x())});
+    // Cells put into a row left to right each walk the row's list to
+    // its end: the square of an edge's cells in a row, for a whole edge
+    // that goes right through more than one row (fewer once a row holds
+    // more than the pool: Qt's raster then works it otherwise).
+    const double rows = std::ceil(to) - std::floor(from);
+    if (b.x() > a.x() && rows >= 2 && pieces <= 1) {
+        const double inRow = cells / rows, pool = TMetafileBudget::RasterPoolCells;
+        FRightward += rows * (inRow <= pool ? inRow * inRow : pool * pool * (pool / inRow) * (pool / inRow));
+    }
+}
+
+qint64 TRasterWork::Units() {
+    if (FEdges.empty())
+        return TMetafileBudget::PixelUnits(FSegments, TMetafileBudget::BandSegmentsPerUnit);
+    const qint64 rightward = TMetafileBudget::PixelUnits(FRightward, TMetafileBudget::RightwardCellsPerUnit);
+    double first = FRows, last = 0;
+    for (const TEdge& e : FEdges) {
+        first = std::min(first, e.Top);
+        last = std::max(last, e.Bottom);
+    }
+    const qint64 base = qint64(std::floor(first));
+    const size_t rows = size_t(std::max<qint64>(1, qint64(std::ceil(last)) - base));
+    FCells.assign(rows + 1, 0);
+    FCrossings.assign(rows + 1, 0);
+    for (std::vector<double>* v :
+         {&FUprightEnds, &FUprightStarts, &FSlantedEnds, &FSlantedStarts, &FUprightSpread, &FSlantedSpread})
+        v->assign(rows + 2, 0);
+    double upright = 0, slanted = 0;
+    for (const TEdge& e : FEdges) {
+        const size_t r0 = size_t(std::clamp<qint64>(qint64(std::floor(e.Top)) - base, 0, qint64(rows) - 1));
+        const size_t r1 = std::clamp<size_t>(size_t(qint64(std::ceil(e.Bottom)) - base), r0 + 1, rows);
+        const double spanned = double(r1 - r0), perRow = e.Cells / spanned + 1;
+        FCells[r0] += perRow;
+        FCells[r1] -= perRow;
+        FCrossings[r0] += e.Share;
+        FCrossings[r1] -= e.Share;
+        // Whole, for each band it reaches into; in pieces, those within
+        // the band's rows and one at each of its ends.
+        const double all = e.Upright ? spanned : e.Cells;
+        const double walk = e.Pieces > 1 ? std::min(all, 2 * all / e.Pieces) : all;
+        (e.Upright ? FUprightEnds : FSlantedEnds)[r1] += walk;
+        (e.Upright ? FUprightStarts : FSlantedStarts)[r0] += walk;
+        (e.Upright ? upright : slanted) += walk;
+        if (e.Pieces > 1) {
+            std::vector<double>& spread = e.Upright ? FUprightSpread : FSlantedSpread;
+            spread[r0] += all / spanned;
+            spread[r1] -= all / spanned;
+        }
+    }
+    // The cells of each row and their running sum; the square of the
+    // crossings.
+    double inRow = 0, fullest = 0, squares = 0, uprightInRow = 0, slantedInRow = 0, crossing = 0;
+    std::vector<double>& sums = FCellSums;
+    sums.assign(rows + 1, 0);
+    FUprightSums.assign(rows + 1, 0);
+    FSlantedSums.assign(rows + 1, 0);
+    for (size_t r = 0; r < rows; ++r) {
+        inRow += FCells[r];
+        crossing += FCrossings[r];
+        fullest = std::max(fullest, inRow);
+        squares += crossing * crossing;
+        sums[r + 1] = sums[r] + inRow;
+        uprightInRow += FUprightSpread[r];
+        slantedInRow += FSlantedSpread[r];
+        FUprightSums[r + 1] = FUprightSums[r] + uprightInRow;
+        FSlantedSums[r + 1] = FSlantedSums[r] + slantedInRow;
+    }
+    // Walked by a band [a, b): what does not end at or before a nor start
+    // at or after b.
+    for (size_t r = 1; r < rows + 2; ++r) {
+        FUprightEnds[r] += FUprightEnds[r - 1];
+        FSlantedEnds[r] += FSlantedEnds[r - 1];
+    }
+    for (size_t r = rows + 1; r-- > 0;) {
+        FUprightStarts[r] += FUprightStarts[r + 1];
+        FSlantedStarts[r] += FSlantedStarts[r + 1];
+    }
+    const double pool = std::max(TMetafileBudget::RasterPoolCells, fullest);
+    const size_t bandRows =
+        std::max<size_t>(size_t(TMetafileBudget::RasterBandRows),
+                         (rows + TMetafileBudget::RasterBands - 1) / TMetafileBudget::RasterBands);
+    double bands = 0, uprightWalked = 0, slantedWalked = 0;
+    std::vector<std::pair<size_t, size_t>>& pending = FPending;
+    for (size_t from = 0; from < rows; from += bandRows) {
+        pending.assign(1, {from, std::min(rows, from + bandRows)});
+        while (!pending.empty()) {
+            const auto [a, b] = pending.back();
+            pending.pop_back();
+            // A band that overflows is given up part way (half of it, as
+            // it goes), then halved.
+            const bool overflows = sums[b] - sums[a] > pool && b - a > 1;
+            const double share = overflows ? 0.5 : 1;
+            bands += share;
+            uprightWalked +=
+                share * (upright - FUprightEnds[a] - FUprightStarts[b] + FUprightSums[b] - FUprightSums[a]);
+            slantedWalked +=
+                share * (slanted - FSlantedEnds[a] - FSlantedStarts[b] + FSlantedSums[b] - FSlantedSums[a]);
+            if (overflows) {
+                const size_t middle = a + (b - a) / 2;
+                pending.push_back({middle, b});
+                pending.push_back({a, middle});
+            }
+        }
+    }
+    return rightward + TMetafileBudget::PixelUnits(FSegments * bands, TMetafileBudget::BandSegmentsPerUnit) +
+           TMetafileBudget::PixelUnits(slantedWalked, TMetafileBudget::BandCellsPerUnit) +
+           TMetafileBudget::PixelUnits(uprightWalked, TMetafileBudget::BandRowsPerUnit) +
+           TMetafileBudget::PixelUnits(squares, TMetafileBudget::RowCrossingsPerUnit);
+}
+
+// ---------------------------------------------------------------- the charges of shapes
+
+qint64 TGdiDevice::TImpl::PatternUnits(const TGdiBrush& brush) const {
+    if (brush.Pattern.isNull() || brush.Style == BS_SOLID || brush.Style == BS_HATCHED || PatternReady(brush))
+        return 0;
+    return TMetafileBudget::PixelUnits(double(brush.Pattern.width()) * brush.Pattern.height(),
+                                       TMetafileBudget::PatternSetupPixelsPerUnit);
+}
+
+qint64 TGdiDevice::TImpl::ClipUnits(const QRectF& bounds) const {
+    if (Measuring || !S.Clipped || !S.ClipRowSpans || !Finite(bounds))
+        return 0;
+    const std::vector<qint64>& sums = *S.ClipRowSpans;
+    const qint64 rows = qint64(sums.size()) - 1;
+    const qint64 top = qint64(std::clamp(std::floor(bounds.top()), 0.0, double(rows)));
+    const qint64 bottom = qint64(std::clamp(std::ceil(bounds.bottom()) + 1, 0.0, double(rows)));
+    return bottom > top ? TMetafileBudget::PixelUnits(double(sums[size_t(bottom)] - sums[size_t(top)]),
+                                                      TMetafileBudget::ClipSpansPerUnit)
+                        : 0;
+}
+
+double TGdiDevice::TImpl::CurveSegments(QPointF from, QPointF c1, QPointF c2, QPointF to) {
+    const double bend = std::max(Length(from - 2 * c1 + c2), Length(c1 - 2 * c2 + to));
+    return std::clamp(std::ceil(std::sqrt(std::isfinite(bend) ? bend : 1e12)) + 1, 1.0, 1e6);
+}
+
+qint64 TGdiDevice::TImpl::Segments(const QPainterPath& path) const {
+    double segments = 0;
+    QPointF last;
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type == QPainterPath::CurveToElement && i + 2 < count) {
+            const QPointF end = path.elementAt(i + 2);
+            segments += CurveSegments(last, e, path.elementAt(i + 1), end);
+            last = end;
+            i += 2;
+            continue;
+        }
+        segments += 1;
+        last = QPointF(e.x, e.y);
+    }
+    return qint64(std::min(segments, 1e15));
+}
+
+template <typename TEdgeF, typename TPointF>
+void TGdiDevice::TImpl::Walk(const QPainterPath& path, bool close, TEdgeF f, TPointF g) {
+    QPointF last, figure, firstOut, lastIn;
+    bool open = false, alone = false;
+    const auto end = [&] {
+        // A figure of one point: a pen's two ends there (a dot).
+        if (alone)
+            g(figure, QPointF(), QPointF());
+        alone = false;
+        if (!open)
+            return;
+        if (close && last != figure) {
+            f(last, figure, 1.0, 1.0);
+            g(last, figure - last, lastIn);
+            g(figure, firstOut, figure - last);
+        } else {
+            g(last, QPointF(), lastIn);
+            g(figure, firstOut, QPointF());
+        }
+        open = false;
+    };
+    const auto to = [&](QPointF p, double segments, double share) {
+        alone = false;
+        if (!open) {
+            firstOut = p - last;
+        } else if (!lastIn.isNull()) {
+            g(last, p - last, lastIn);
+        }
+        f(last, p, segments, share);
+        lastIn = p - last;
+        last = p;
+        open = true;
+    };
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF point(e.x, e.y);
+        if (e.isMoveTo()) {
+            end();
+            last = figure = point;
+            lastIn = firstOut = QPointF();
+            alone = true;
+        } else if (e.type == QPainterPath::CurveToElement && i + 2 < count) {
+            const QPointF c2 = path.elementAt(i + 1), stop = path.elementAt(i + 2);
+            const double segments = CurveSegments(last, point, c2, stop) / 3;
+            // The curve is about as long as its chord and its control
+            // polygon together halved.
+            const double polygon = Length(point - last) + Length(c2 - point) + Length(stop - c2);
+            const double share = polygon > 0 ? (Length(stop - last) + polygon) / 2 / polygon : 1;
+            to(point, segments, share);
+            to(c2, segments, share);
+            to(stop, segments, share);
+            i += 2;
+        } else {
+            to(point, 1.0, 1.0);
+        }
+    }
+    end();
+}
+
+double TGdiDevice::TImpl::LengthWithin(const QPainterPath& path, const QRectF& within) {
+    double length = 0;
+    Walk(
+        path, false,
+        [&](QPointF a, QPointF b, double, double share) { length += share * ClippedLength(a, b, within); },
+        [](QPointF, QPointF, QPointF) {});
+    return length;
+}
+
+double TGdiDevice::TImpl::FilledPixels(const QPainterPath& path) const {
+    double pixels = 0;
+    QRectF figure;
+    bool any = false;
+    const int count = path.elementCount();
+    for (int i = 0; i <= count; ++i) {
+        if (i == count || path.elementAt(i).isMoveTo()) {
+            if (any)
+                pixels += AreaWithin(figure, Picture);
+            if (i == count)
+                break;
+            any = false;
+        }
+        const QPainterPath::Element e = path.elementAt(i);
+        figure = any ? QRectF(QPointF(std::min(figure.left(), e.x), std::min(figure.top(), e.y)),
+                              QPointF(std::max(figure.right(), e.x), std::max(figure.bottom(), e.y)))
+                     : QRectF(e.x, e.y, 0, 0);
+        any = true;
+    }
+    return std::min(pixels, AreaWithin(path.controlPointRect(), Picture));
+}
+
+void TGdiDevice::TImpl::RasterEdge(QPointF a, QPointF b, double segments, double pieces, double share) const {
+    if (pieces == 0)
+        pieces = segments;
+    // The cells an edge crosses within the picture's columns.
+    const double length = Length(b - a), within = ClippedLength(a, b, Picture.adjusted(-1, -1e9, 1, 1e9));
+    if (length > 0 && within < length) {
+        if (!(within > 0)) { // beside the picture: visited only
+            Raster.Edge(a, a, segments, pieces, share);
+            return;
+        }
+        const double t0 = std::clamp((Picture.left() - a.x()) / (b.x() - a.x()), 0.0, 1.0),
+                     t1 = std::clamp((Picture.right() - a.x()) / (b.x() - a.x()), 0.0, 1.0);
+        const QPointF from = a + (b - a) * std::min(t0, t1), to = a + (b - a) * std::max(t0, t1);
+        Raster.Edge(from, to, segments, pieces, share);
+        return;
+    }
+    Raster.Edge(a, b, segments, pieces, share);
+}
+
+qint64 TGdiDevice::TImpl::FillUnits(const QPainterPath& path, bool byTheBrush, bool clip) const {
+    const qint64 pattern = byTheBrush ? PatternUnits(S.Brush) : 0;
+    if (Measuring)
+        return pattern;
+    const double rate = !byTheBrush                 ? TMetafileBudget::PixelsPerUnit
+                        : S.Brush.Style != BS_SOLID ? TMetafileBudget::PatternPixelsPerUnit
+                        : S.Rop2 != R2_COPYPEN      ? TMetafileBudget::RopFillPixelsPerUnit
+                                                    : TMetafileBudget::PixelsPerUnit;
+    const QRectF rows = path.controlPointRect().intersected(Picture);
+    qint64 units = !clip            ? PixelsCost(FilledPixels(path), rate)
+                   : rows.isValid() ? qint64(std::ceil(rows.height())) * TMetafileBudget::ClipRowUnits
+                                    : 0;
+    units += pattern;
+    Raster.Start(Picture.height());
+    Walk(
+        path, true,
+        [&](QPointF a, QPointF b, double segments, double share) { RasterEdge(a, b, segments, 0, share); },
+        [](QPointF, QPointF, QPointF) {});
+    return units + RasterUnits();
+}
+
+qint64 TGdiDevice::TImpl::WideUnits(const QPainterPath& path, const QPen& pen, double width) const {
+    const QRectF reach = Picture.adjusted(-width, -width, width, width);
+    const double length = LengthWithin(path, reach);
+    const double ends = std::min(width * width, Picture.width() * Picture.height());
+    const qint64 area = PixelsCost(length * width);
+    const double half = width / 2;
+    if (pen.style() != Qt::SolidLine) {
+        // Each dash made by Qt's dasher and filled, all of them as one
+        // shape: two sides and two ends of each (its segments as one, as
+        // measured), round ends besides as the half circles' flattened
+        // segments.
+        const double perDash =
+            1 + (pen.capStyle() == Qt::RoundCap ? 2 * (std::ceil(std::sqrt(width)) + 1) : 0);
+        double period = 0;
+        for (qreal dash : pen.dashPattern())
+            period += dash * width;
+        const double pairs = double(pen.dashPattern().size() / 2);
+        double dashes = 0;
+        Raster.Start(Picture.height());
+        Walk(
+            path, false,
+            [&](QPointF a, QPointF b, double, double share) {
+                const double l = share * Length(b - a), n = std::ceil(l / std::max(period, 0.1) * pairs);
+                const QPointF normal =
+                    l > 0 ? QPointF(-(b - a).y(), (b - a).x()) * (half / l) : QPointF(0, half);
+                dashes += n;
+                RasterEdge(a + normal, b + normal, n * perDash / 2, n, share);
+                RasterEdge(a - normal, b - normal, n * perDash / 2, n, share);
+            },
+            [](QPointF, QPointF, QPointF) {});
+        return area + qint64(std::min(dashes, 1e12)) * TMetafileBudget::DashUnits + RasterUnits();
+    }
+    if (path.elementCount() == 2 && path.elementAt(1).isLineTo() && pen.capStyle() != Qt::RoundCap)
+        return area + TMetafileBudget::PixelUnits(length, TMetafileBudget::WideLinePixelsPerUnit);
+    const bool mitred = pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin;
+    const double joinSegments = pen.joinStyle() == Qt::RoundJoin || pen.capStyle() == Qt::RoundCap
+                                    ? std::ceil(std::sqrt(width)) + 1
+                                    : 2;
+    double points = 0, arcs = 0;
+    const bool round = pen.joinStyle() == Qt::RoundJoin || pen.capStyle() == Qt::RoundCap;
+    Raster.Start(Picture.height());
+    Walk(
+        path, false,
+        [&](QPointF a, QPointF b, double segments, double share) {
+            const double l = Length(b - a);
+            const QPointF normal = l > 0 ? QPointF(-(b - a).y(), (b - a).x()) * (half / l) : QPointF(0, half);
+            RasterEdge(a + normal, b + normal, segments, 0, share);
+            RasterEdge(a - normal, b - normal, segments, 0, share);
+        },
+        [&](QPointF p, QPointF out, QPointF in) {
+            points += 1;
+            arcs += round ? 1 : 0;
+            RasterEdge(p + QPointF(-half, -half), p + QPointF(half, half), joinSegments);
+            RasterEdge(p + QPointF(half, -half), p + QPointF(-half, half), joinSegments);
+            const double lin = Length(in), lout = Length(out);
+            if (!mitred || lin == 0 || lout == 0)
+                return;
+            // The point of the miter: half the width over the sine of
+            // half the angle between the edges, unless beyond the limit.
+            const double cosine = std::clamp(-QPointF::dotProduct(in, out) / (lin * lout), -1.0, 1.0);
+            const double sine = std::sqrt((1 - cosine) / 2);
+            if (!(sine > 0) || 1 / sine > pen.miterLimit())
+                return;
+            const QPointF along = in / lin - out / lout;
+            const double l = Length(along);
+            if (l > 0) {
+                const QPointF tip = p + along * (half / sine / l);
+                RasterEdge(p + QPointF(-half, 0), tip, 1);
+                RasterEdge(p + QPointF(half, 0), tip, 1);
+            }
+        });
+    const double stroker = double(path.elementCount()) + arcs;
+    return area + qint64(std::min(stroker, 1e13)) * TMetafileBudget::StrokerUnits +
+           PixelsCost(std::min(points * ends, 1e15)) + RasterUnits();
+}
+
+qint64 TGdiDevice::TImpl::CostOf(const QPainterPath& path, bool filled, const QPen* pen, double width,
+                                 bool box) const {
+    qint64 units = TMetafileBudget::DrawUnits + Segments(path) * TMetafileBudget::SegmentUnits;
+    if (Measuring)
+        return units;
+    if (filled)
+        units += FillUnits(path);
+    if (!pen)
+        return units;
+    if (box && std::lround(width) == 1 && pen->style() == Qt::SolidLine) {
+        QPen frame = *pen;
+        frame.setJoinStyle(Qt::MiterJoin);
+        return units + TMetafileBudget::DrawUnits + WideUnits(path, frame, 1);
+    }
+    if (width <= 1.5) {
+        const QRectF within = Picture.adjusted(-2, -2, 2, 2);
+        // Drawn half a pixel down (StrokeOf): a level edge at a whole y
+        // (a box's at any) lies on the middles of a row's pixels.
+        double level = 0, length = 0, steep = 0;
+        Walk(
+            path, false,
+            [&](QPointF a, QPointF b, double, double share) {
+                const double l = share * ClippedLength(a, b, within);
+                (std::abs(b.y() - a.y()) > std::abs(b.x() - a.x()) ? steep : length) += l;
+                if (a.y() == b.y() && (box || a.y() == std::floor(a.y())))
+                    level += l;
+            },
+            [](QPointF, QPointF, QPointF) {});
+        // A styled pen's dashes (its gaps drawn too in the opaque mode).
+        const bool styled = pen->style() != Qt::SolidLine;
+        const qint64 stroke = TMetafileBudget::PixelUnits(length, TMetafileBudget::StrokePixelsPerUnit) +
+                              TMetafileBudget::PixelUnits(steep, TMetafileBudget::SteepStrokePixelsPerUnit) +
+                              TMetafileBudget::PixelUnits(level, TMetafileBudget::LevelStrokePixelsPerUnit);
+        return units + (styled ? stroke * 7 / 5 : stroke);
+    }
+    return units + WideUnits(path, *pen, width);
+}
+
+qint64 TGdiDevice::TImpl::StateBytes(const TState& state) {
+    constexpr qint64 Element = sizeof(QPainterPath::Element);
+    qint64 bytes = sizeof(TState) + state.Path.elementCount() * Element +
+                   qint64(state.ClipRegion.rectCount()) * qint64(sizeof(QRect));
+    for (const QPainterPath& path : state.ClipPaths)
+        bytes += path.elementCount() * Element;
+    if (state.ClipRowSpans)
+        bytes += qint64(state.ClipRowSpans->size() * sizeof(qint64));
+    return bytes;
+}
+
+} // namespace Metafile

@@ -1,0 +1,255 @@
+#pragma once
+// Inside the metafile library: the budget of a drawing's work
+// (TMetafileBudget, its weights, one named for each kind of step) and what
+// the charges of shapes use to follow Qt's rasteriser (TRasterWork). Every
+// step of the device asks the budget before it runs: the device's rooms
+// charge what they do (GdiBudget.cpp the shapes, outlines, fills and clips;
+// GdiText.cpp the text; GdiRaster.cpp the raster operations), the weights
+// and the clock stay here.
+
+#include "platform/metafile/Metafile.h"
+
+#include <QPointF>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Metafile {
+
+// The work of a drawing, in units that do not depend on the machine: the
+// same bytes at the same size spend the same units everywhere, and the
+// units alone decide whether a picture is drawn. A unit is about 10 ns of
+// one processor here whatever step it pays for: each kind of step is charged
+// what it was measured to cost with Qt's raster engine, all the process's
+// threads counted (bench/metafile "UnitsBench" prints the units each kind
+// spends a microsecond; they agree within about 2x). The clock (the
+// process's processor time, TimeLimitMs) is only a backstop, far behind the
+// budget's worth: it stops a drawing whose units were misjudged, never one
+// they accept on a machine several times slower than this one. A loaded
+// machine, whose drawing waits, does not refuse for that.
+class TMetafileBudget {
+public:
+    // ---- Records, points, objects.
+    static constexpr qint64 RecordUnits = 1;    // a WMF record walked, read or skipped
+    static constexpr qint64 EmfRecordUnits = 2; // an EMF record walked and checked by libuemf
+    static constexpr qint64 StateUnits = 2;     // a state saved or restored
+    static constexpr qint64 ObjectUnits = 5;    // an object made or selected
+    static constexpr qint64 PointUnits = 3;     // a point given (read, mapped, put in a path)
+    // A path's elements copied (a saved state's path, copied whole when the
+    // path changes after the save).
+    static constexpr double PathCopyElementsPerUnit = 4;
+    // ---- What a step hands Qt's painter.
+    // A shape drawn (the painter's own work for a call).
+    static constexpr qint64 DrawUnits = 150;
+    static constexpr qint64 RectUnits = 50;   // a rectangle filled (a pixel, a text's background)
+    static constexpr qint64 BlitUnits = 70;   // a bitmap drawn
+    static constexpr qint64 SegmentUnits = 3; // a segment of a line or of a flattened curve handed to Qt
+    // ---- Filled shapes (and clip paths, which Qt makes the same way).
+    // Pixels filled with a solid brush, with a hatch or a pattern (Qt fills
+    // those a pixel at a time), and under a ROP2 (Qt's raster operations).
+    static constexpr double PixelsPerUnit = 36;
+    static constexpr double PatternPixelsPerUnit = 6;
+    static constexpr double RopFillPixelsPerUnit = 12;
+    // A picture of so many pixels or more fills at half these rates (its
+    // pixels do not stay in the processor's caches); a smaller one in
+    // proportion.
+    static constexpr double LargePicturePixels = 16'777'216;
+    // Qt's antialiasing rasteriser works a shape in bands of rows (at least
+    // RasterBandRows, at most RasterBands of them), halving a band whose
+    // cells overflow its pool (RasterPoolCells, grown to hold the fullest
+    // row); every band visits every segment of the shape and walks whole
+    // every edge that reaches into it (a slanted one cell by cell, an upright
+    // one row by row), and a row's cells are kept in a list that each new
+    // cell walks (the square of the edges crossing the row, and of the cells
+    // an edge going right puts into each row). So a long slanted edge costs
+    // the square of its length, a nearly level one going right the square of
+    // its cells in a row, and small shapes spread over many rows their
+    // segments once for each band.
+    static constexpr double BandSegmentsPerUnit = 1.5; // segments visited, summed over the bands
+    static constexpr double BandCellsPerUnit = 1.3;    // a slanted edge's cells walked, over the bands
+    static constexpr double BandRowsPerUnit = 190;     // an upright edge's rows walked, over the bands
+    static constexpr double RowCrossingsPerUnit = 8;   // the square of the edges crossing a row, summed
+    // The square of a rightward edge's cells in a row, summed.
+    static constexpr double RightwardCellsPerUnit = 5;
+    static constexpr int RasterBandRows = 42;
+    static constexpr int RasterBands = 39;
+    static constexpr double RasterPoolCells = 341;
+    // ---- Outlines.
+    // The length of a thin outline (a pen of a pixel, drawn by Qt's cosmetic
+    // line drawing pixel by pixel), and besides the length of its level
+    // edges on the middles of the pixels' rows (which Qt draws slower, a
+    // pixel at a time); a wide straight line of flat or square ends (Qt's
+    // line rasteriser); a wide pen's dashes (each made and filled as a shape
+    // of its own). Other wide outlines are filled as the shape Qt's stroker
+    // makes of them (above).
+    static constexpr double StrokePixelsPerUnit = 0.2;
+    static constexpr double SteepStrokePixelsPerUnit = 0.27; // of edges more upright than level
+    static constexpr double LevelStrokePixelsPerUnit = 0.08;
+    static constexpr double WideLinePixelsPerUnit = 0.35;
+    static constexpr qint64 DashUnits = 15;
+    // Qt's stroker making the shape of a wide outline, for each element of
+    // the path (a line, a curve's point) and each round join or end.
+    static constexpr qint64 StrokerUnits = 50;
+    // ---- Text.
+    // A character laid out by Qt's text engine (drawn or not: a text's
+    // glyphs beyond the picture cost little more), and one shaped: of a
+    // script Qt shapes (joined or reordered: Arabic, Syriac, the Indic
+    // scripts, Thai ...), or of right-to-left text (or text read so), which
+    // is ordered, shaped and placed in its cell (GdiText.cpp).
+    static constexpr qint64 GlyphUnits = 5;
+    static constexpr qint64 ShapedGlyphUnits = 90;
+    // A glyph drawn within the picture from Qt's glyph cache, and the pixels
+    // of the text's cell there (its glyphs blended).
+    static constexpr qint64 DrawnGlyphUnits = 20;
+    static constexpr double GlyphPixelsPerUnit = 9;
+    // A text handed to Qt's painter (laid out by its text engine).
+    static constexpr qint64 TextDrawUnits = 150;
+    static constexpr qint64 NewGlyphUnits = 2500; // a character drawn first in its font (rendered and cached)
+    static constexpr qint64 FontUnits = 25'000;   // a font first used (matched by fontconfig, loaded)
+    static constexpr qint64 FaceUnits = 25'000;   // a face name first asked for (fontconfig's match of it)
+    // Glyphs taller than 64 pixels are drawn as outlines, all those of a text
+    // as one shape: a glyph, each row of its height (within the picture), and
+    // for each row the product of the glyphs sharing it (their edges cross
+    // the same rows).
+    static constexpr qint64 OutlineGlyphUnits = 2000;
+    static constexpr qint64 OutlineGlyphRowUnits = 8;
+    static constexpr double OutlineGlyphPairRowsPerUnit = 0.33;
+    // Text of bytes read in a code page of several bytes a character
+    // (through iconv, a character at a time): the converter opened, a byte.
+    static constexpr qint64 CodePageUnits = 1000;
+    static constexpr qint64 CodePageByteUnits = 60;
+    // ---- Bitmaps.
+    static constexpr double DecodedPixelsPerUnit = 9;    // pixels of a bitmap decoded
+    static constexpr double EmbeddedPixelsPerUnit = 1.2; // pixels of a JPEG or PNG inside a bitmap decoded
+    static constexpr double BitmapPixelsPerUnit = 15;    // pixels a bitmap is copied onto
+    // Pixels a bitmap is stretched onto smoothed (HALFTONE), and its own
+    // pixels read to smooth it.
+    static constexpr double SmoothPixelsPerUnit = 4;
+    static constexpr double SmoothedPixelsPerUnit = 12;
+    static constexpr double BlendPixelsPerUnit = 6; // pixels a bitmap of its own alpha is blended onto
+    static constexpr double RopPixelsPerUnit = 1;   // pixels worked by a raster operation
+    // Pixels of a gradient: a rectangle's (a row's colours worked out, then
+    // copied) and a triangle's (each pixel's colour worked out from its
+    // corners', then filled as a pattern).
+    static constexpr double GradientPixelsPerUnit = 6;
+    static constexpr double ShadedPixelsPerUnit = 2;
+    // A pattern brush's pixels, made ready for Qt when it first fills (again
+    // when a monochrome one's colours change).
+    static constexpr double PatternSetupPixelsPerUnit = 1.3;
+    // ---- Regions and clips.
+    static constexpr qint64 RegionRectUnits = 2; // a rectangle of a region given, filled or framed
+    // A clip region combined with another by Qt's region code: every band
+    // (a run of rows its rectangles share) and every rectangle of both and
+    // of the result walked (RegionWork).
+    static constexpr double RegionRectsPerUnit = 5;
+    static constexpr double RegionBandsPerUnit = 1.5;
+    // A clip's spans (a run of a row inside it) that a drawing meets in the
+    // rows it covers: each is crossed for every row drawn.
+    static constexpr double ClipSpansPerUnit = 1.5;
+    static constexpr qint64 ClipRowUnits = 2; // a row of a clip path or a text's clipping rectangle made
+    static constexpr qint64 DefaultUnits = MaxWork;
+    // The backstop (0: none, as the tests that compare the units with the
+    // clock ask), in milliseconds of the process's processor time.
+    static constexpr qint64 TimeLimitMs = 30'000;
+
+    // The memory the drawing may hold at once (MaxMemory).
+    static constexpr qint64 DefaultMemory = MaxMemory;
+
+    explicit TMetafileBudget(qint64 units = DefaultUnits, qint64 timeLimitMs = TimeLimitMs,
+                             qint64 memory = DefaultMemory);
+    TMetafileBudget(const TMetafileBudget&) = delete;
+    TMetafileBudget& operator=(const TMetafileBudget&) = delete;
+
+    // Takes the units; false when they are beyond what is left (or the clock
+    // has run out), and from then on the budget is spent for good.
+    bool Spend(qint64 units);
+    bool Record(qint64 units = RecordUnits) { return Spend(units); }
+    // Reads the clock (a long step asks it as it goes); false once the
+    // budget is spent.
+    bool InTime();
+    // The units of so many pixels (or other things) at so many a unit (a
+    // fraction rounds up; clipped to the picture by the caller).
+    static qint64 PixelUnits(double pixels, double perUnit = PixelsPerUnit);
+
+    // ---- Memory, beside the units: what the drawing holds at once.
+    // Whether so many bytes more (a bitmap or a path about to be made, kept
+    // or not) fit beside what is held; when they do not, the budget is
+    // spent and the picture refused, before they are made.
+    bool Fits(qint64 bytes);
+    // Bytes held (a brush's bitmap in the object table, a pattern made ready,
+    // what a saved state holds) until the last copy of the hold goes: what
+    // keeps them keeps a copy, as QImage's copies share their pixels. Null,
+    // and the budget spent, when they do not fit.
+    class THeld;
+    using THold = std::shared_ptr<const THeld>;
+    THold Hold(qint64 bytes);
+
+    bool Spent() const { return FSpent; }
+    // Whether the clock, not the units, spent it.
+    bool TimedOut() const { return FTimedOut; }
+    qint64 Used() const { return FUsed; }
+    qint64 Limit() const { return FLimit; }
+    qint64 Held() const { return FHeld; }
+    // The most held at once, with what was about to be made.
+    qint64 MostHeld() const { return FMostHeld; }
+    qint64 Memory() const { return FMemory; }
+
+private:
+    qint64 FMemory;
+    qint64 FHeld = 0;
+    qint64 FMostHeld = 0;
+    qint64 FLimit;
+    qint64 FUsed = 0;
+    qint64 FTimeLimitMs;
+    qint64 FCalls = 0;
+    qint64 FReadAt = 0; // the units used when the clock was last read
+    bool FSpent = false;
+    bool FTimedOut = false;
+    qint64 FStartMs; // the process's processor time at the start
+};
+
+// Render's drawing within the budget given (the tests switch its clock off,
+// the benchmark reads the units used).
+QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget, TRefusal* refusal = nullptr);
+// RenderPart's drawing within the budget given.
+QImage RenderPartWithin(const QByteArray& data, QSize size, QRect part, TMetafileBudget& budget,
+                        TRefusal* refusal = nullptr);
+
+// The work of Qt's antialiasing rasteriser (its gray raster) for a shape:
+// the edges it is given, one by one, then the units (TMetafileBudget's
+// weights say how it goes). Linear in the edges and the shape's rows.
+class TRasterWork {
+public:
+    // Rows of the picture: [0, rows).
+    void Start(double rows);
+    // An edge from a to b (pixels) of so many segments handed to Qt, in so
+    // many pieces one after another (a curve's control polygon carries its
+    // flattened segments, a dashed line its dashes): a band walks the
+    // pieces that reach into it, not the whole.
+    // share: the part of its length the edge stands for (a curve is shorter
+    // than its control polygon).
+    void Edge(QPointF a, QPointF b, double segments = 1, double pieces = 1, double share = 1);
+    // The units of the work given: the segments visited by every band, the
+    // edges walked by the bands they reach into, and the square of the
+    // edges crossing each row.
+    qint64 Units();
+
+private:
+    struct TEdge {
+        double Top, Bottom; // rows within the picture
+        double Cells;       // the cells it crosses there
+        double Pieces;      // one after another
+        double Share;       // of a curve's control polygon: the part the curve crosses
+        bool Upright;       // within one column of pixels
+    };
+    double FRows = 1;
+    double FSegments = 0;
+    double FRightward = 0;
+    std::vector<TEdge> FEdges;
+    std::vector<double> FCells, FCellSums, FUprightEnds, FUprightStarts, FSlantedEnds, FSlantedStarts;
+    std::vector<double> FUprightSpread, FSlantedSpread, FUprightSums, FSlantedSums;
+    std::vector<double> FCrossings;
+    std::vector<std::pair<size_t, size_t>> FPending;
+};
+
+} // namespace Metafile

@@ -1,0 +1,332 @@
+#pragma once
+// Inside the metafile library: the device's own state and workings
+// (TGdiDevice::TImpl), shared by its rooms. Each room holds one concern:
+//   GdiDevice.cpp  the state (mapping, objects, saved states, clipping, the
+//                  path) and the drawing calls, handed to Qt's painter;
+//   GdiBudget.cpp  the budget and what shapes, outlines, fills and clips
+//                  cost (the charges: Segments, FillUnits, WideUnits,
+//                  CostOf, ClipUnits, PatternUnits);
+//   GdiText.cpp    text: its characters, fonts, layout and their charges;
+//   GdiRaster.cpp  the raster operations (the blits, PATBLT) and theirs;
+//   GdiGradient.cpp gradients (GRADIENTFILL) and theirs.
+
+#include "platform/metafile/GdiDevice_p.h"
+
+#include <QBrush>
+#include <QPainter>
+#include <QPen>
+#include <QRegion>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <unordered_set>
+
+namespace Metafile {
+
+// What the rooms share (the library is compiled in batches: names of their
+// own).
+namespace GdiParts {
+
+inline bool Finite(const QTransform& t) {
+    return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
+           std::isfinite(t.m22()) && std::isfinite(t.dx()) && std::isfinite(t.dy()) &&
+           std::isfinite(t.m13()) && std::isfinite(t.m23()) && std::isfinite(t.m33());
+}
+
+inline bool Finite(const QRectF& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height());
+}
+
+inline double Length(QPointF v) {
+    return std::hypot(v.x(), v.y());
+}
+
+// The length of the segment within the rectangle (Liang-Barsky).
+double ClippedLength(QPointF a, QPointF b, const QRectF& r);
+
+inline double AreaWithin(const QRectF& r, const QRectF& picture) {
+    const QRectF both = r.normalized().intersected(picture);
+    return both.isValid() ? both.width() * both.height() : 0;
+}
+
+// What Qt's region code does with a region in an operation: it walks its
+// bands, and the rectangles of each.
+qint64 RegionWork(const QRegion& region);
+
+} // namespace GdiParts
+
+struct TGdiDevice::TState {
+    int MapMode = Gdi::MM_TEXT;
+    QPointF WindowOrg, ViewportOrg;
+    QSizeF WindowExt{1, 1}, ViewportExt{1, 1};
+    bool ViewportSet = false;
+    QTransform World;
+    int GraphicsMode = Gdi::GM_COMPATIBLE;
+    TGdiPen Pen;
+    TGdiBrush Brush;
+    TGdiFont Font;
+    int BkMode = Gdi::OPAQUE;
+    quint32 BkColour = 0xFFFFFF;
+    quint32 TextColour = 0;
+    quint32 TextAlign = 0;
+    int FillMode = Gdi::ALTERNATE;
+    int Rop2 = Gdi::R2_COPYPEN;
+    int StretchMode = Gdi::BLACKONWHITE;
+    int ArcDirection = Gdi::AD_COUNTERCLOCKWISE;
+    double MiterLimit = 10;
+    QPointF BrushOrg;
+    double CharExtra = 0;
+    QPointF Position;
+    // The clipping, in the picture's pixels: none, or a region of
+    // rectangles (the picture's where only paths clip) intersected with
+    // paths, each rasterised by Qt in turn (linear in its edges).
+    bool Clipped = false;
+    QRegion ClipRegion;
+    std::vector<QPainterPath> ClipPaths;
+    // What the clipping costs: making it (its rectangles, its paths filled)
+    // whenever it is set on the painter, and for every drawing its spans in
+    // the rows the drawing covers (ClipRowSpans: their running sum by row,
+    // none for a clip of one rectangle).
+    qint64 ClipMakeUnits = 0;
+    std::shared_ptr<const std::vector<qint64>> ClipRowSpans;
+    // The path being made (or made), in the picture's pixels; a widened
+    // one is Qt's outline of the pen, filled by the non-zero rule.
+    bool InPath = false;
+    bool HasPath = false;
+    bool PathWidened = false;
+    QPainterPath Path;
+};
+
+struct TGdiDevice::TImpl {
+    TImpl(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget, TStyle style,
+          QRect part);
+
+    QPainter& Painter;
+    // The pixels drawn (the painter's image: the picture, or the part of it
+    // asked for), and the whole picture in the image's pixels (on a part,
+    // its corner off the image by the part's).
+    QRectF Picture;
+    // A large picture is filled slower a pixel (its pixels do not stay in
+    // the processor's caches).
+    double PixelFactor = 1;
+    // Only the bounds of what is drawn are kept (MeasureOnly): no pixels.
+    bool Measuring = false;
+    qint64 PixelsCost(double pixels, double perUnit = TMetafileBudget::PixelsPerUnit) const {
+        return Measuring ? 0 : TMetafileBudget::PixelUnits(pixels * PixelFactor, perUnit);
+    }
+    QRectF Whole;
+    QRectF Frame;
+    TMetafileBudget& Budget;
+    TStyle Style;
+    QTransform FrameToImage;
+    QSizeF PixelsPerMm{96 / 25.4, 96 / 25.4};
+    TState S;
+    std::vector<TState> Saved;
+    // What each saved state holds, held in the budget's memory (StateBytes).
+    std::vector<TMetafileBudget::THold> SavedHeld;
+    std::map<quint32, TGdiObject> Objects;
+    quint32 ObjectLimit = 0;
+    std::set<quint32> FreeSlots; // below NextSlot
+    quint32 NextSlot = 0;
+    bool ClipApplied = false; // the painter's clipping is S's
+
+    // ---- mapping
+    QTransform Page() const;
+    QTransform ToPixels() const { return S.World * Page() * FrameToImage; }
+    // The page mapping only (what text and arcs follow in the compatible
+    // mode).
+    QTransform PageToPixels() const { return Page() * FrameToImage; }
+    bool Advanced() const { return Style == TStyle::Emf && S.GraphicsMode == Gdi::GM_ADVANCED; }
+
+    // ---- pens and brushes
+    // The pen as drawn, its width in pixels; NoPen for PS_NULL.
+    QPen PenOf(double& width) const;
+    bool PenIsInsideFrame() const {
+        return (S.Pen.Style & Gdi::PS_STYLE_MASK) == Gdi::PS_INSIDEFRAME && S.Pen.Width > 0;
+    }
+
+    // A pattern brush's bitmap made ready for Qt (a monochrome one in the
+    // text and background colours as they stand), kept for the fills that
+    // follow while the brush and those colours stay: made, and paid for,
+    // once; its memory held in the budget while it is kept.
+    struct TReadyPattern {
+        QImage Pattern;
+        TMetafileBudget::THold Held;
+        qint64 Key = 0;
+        QRgb Text = 0, Bk = 0;
+    };
+    mutable TReadyPattern Ready;
+    bool PatternReady(const TGdiBrush& brush) const {
+        return !Ready.Pattern.isNull() && Ready.Key == brush.Pattern.cacheKey() &&
+               (!brush.Monochrome ||
+                (Ready.Text == ColourOf(S.TextColour).rgb() && Ready.Bk == ColourOf(S.BkColour).rgb()));
+    }
+    // What making the brush's pattern ready costs now: nothing once it is.
+    qint64 PatternUnits(const TGdiBrush& brush) const;
+    QBrush BrushOf(const TGdiBrush& brush) const;
+
+    // ---- the painter's state
+    // Sets the clipping on the painter (its cost was charged when it was
+    // selected or restored: ClipChanged).
+    void ApplyClip();
+    bool ClipEmpty() const;
+    // What a drawing over the bounds (pixels) costs for the clip's spans in
+    // the rows it covers.
+    qint64 ClipUnits(const QRectF& bounds) const;
+    // Sets the painter for drawing with the ROP2; false when nothing is
+    // to be drawn. The colour of the pen or brush may be replaced.
+    bool Prepare();
+    QColor RopColour(QColor colour) const;
+
+    // ---- the cost of drawing
+    // The segments of the path as Qt flattens it: its lines, and a curve in
+    // about the square root of its length in pixels.
+    // The segments of a curve as Qt flattens it: it halves the curve until
+    // each piece is within half a pixel of its chord, so about the square
+    // root of how far the curve bends from its chord.
+    static double CurveSegments(QPointF from, QPointF c1, QPointF c2, QPointF to);
+    qint64 Segments(const QPainterPath& path) const;
+    // Calls f(from, to, segments, share) for each edge of the path (a
+    // curve's control polygon, its flattened segments spread over its three
+    // edges: an edge of more than one is walked in pieces; share: the part
+    // of the edge's length the curve has),
+    // and g(point, out, in) for each point a pen turns at or ends at (out
+    // and in: the directions of the edges leaving and reaching it, null at
+    // an end; both null for a figure of one point, which a pen draws as a
+    // dot).
+    template <typename TEdgeF, typename TPointF>
+    static void Walk(const QPainterPath& path, bool close, TEdgeF f, TPointF g);
+    // The length of the path's edges within the rectangle.
+    static double LengthWithin(const QPainterPath& path, const QRectF& within);
+    // The pixels a shape fills at most: the boxes of its figures within the
+    // picture (no more than its own box there).
+    double FilledPixels(const QPainterPath& path) const;
+    // Qt's rasteriser's work on the edges given to TRasterWork.
+    qint64 RasterUnits() const { return Raster.Units(); }
+    void RasterEdge(QPointF a, QPointF b, double segments, double pieces = 0, double share = 1) const;
+    // A filled shape: the pixels it covers at the rate of the brush (a hatch,
+    // a pattern and a ROP2 are filled a pixel at a time, and a pattern's
+    // bitmap is made ready each time), and the rasteriser's work.
+    // A clip path is made of the same work, its spans row by row in place of
+    // the pixels.
+    qint64 FillUnits(const QPainterPath& path, bool byTheBrush = true, bool clip = false) const;
+    // A wide outline: a straight solid line of flat or square ends by Qt's
+    // line rasteriser, a dashed one by its dashes, others as the shape Qt's
+    // stroker makes (two sides of each edge, a join at each turn, the ends;
+    // a mitred join's point as long as the miter limit lets it be).
+    qint64 WideUnits(const QPainterPath& path, const QPen& pen, double width) const;
+    // What drawing the path (in pixels) costs: the painter's call and the
+    // segments Qt is handed (a curve's flattened ones); filled, FillUnits;
+    // outlined, a thin outline (a pen of a pixel, drawn by Qt's cosmetic
+    // line drawing) by its length within the picture, a wide one by
+    // WideUnits. A box's outline of a pixel is filled as a shape of its own.
+    qint64 CostOf(const QPainterPath& path, bool filled, const QPen* pen, double width,
+                  bool box = false) const;
+    mutable TRasterWork Raster;
+    // The memory a saved state holds: its path, its clip's rectangles,
+    // paths and spans (counted whole, shared or not).
+    static qint64 StateBytes(const TState& state);
+
+    // ---- drawing
+    // The points a call gives, charged before anything is made of them.
+    bool Given(size_t points);
+    // Adds the path (pixels) to the path being made, or draws it filled with
+    // the brush and outlined with the pen. A box (a rectangle, an ellipse)
+    // is outlined as GDI outlines it in the compatible graphics mode, short
+    // of its right and bottom edges.
+    void Draw(const QPainterPath& logical, bool fill, bool stroke, bool box = false);
+    // The outline of the path as GDI strokes it. GDI's pixel for a point is
+    // the one whose top left corner the point is: a pen of an odd number of
+    // pixels (a cosmetic one among them) is centred on the pixels' middles,
+    // half a pixel down and to the right; one of an even number lies on
+    // their edges. A box's outline runs through its left and top pixels
+    // and the last ones inside its right and bottom edges.
+    static QPainterPath StrokeOf(const QPainterPath& pixels, double width, bool box);
+    // A widened path (nonZero) is filled by the non-zero rule whatever the
+    // mode.
+    void DrawPixels(QPainterPath pixels, bool fill, bool stroke, bool box = false, bool nonZero = false);
+
+    // A box as a record gives it (any corners), shrunk inside the pen's
+    // width for PS_INSIDEFRAME.
+    QRectF Box(const QRectF& box) const;
+
+    // Qt's angle (degrees, counter-clockwise with y down) of the radial
+    // through the point, for the ellipse in the box.
+    static double AngleOf(const QRectF& box, QPointF point);
+    // The sweep from start to end in the arc direction, as Qt's angles go.
+    double Sweep(double start, double end) const;
+    enum class TArc { Open, Pie, Chord };
+    // The arc's path; with from, a line from there to its start first.
+    QPainterPath ArcPath(const QRectF& record, QPointF start, QPointF end, TArc kind,
+                         const QPointF* from = nullptr) const;
+
+    void LinesFrom(QPainterPath& path, const std::vector<QPointF>& points, size_t from, size_t count);
+
+    // ---- clipping
+    // The rectangles (logical units, or the frame's device units) as the
+    // picture's pixels: a region when the mapping keeps them upright, else
+    // a path.
+    bool RegionPixels(const TGdiRegion& region, bool deviceUnits, QRegion& rects, QPainterPath& path);
+    QRegion PictureRegion() const { return QRegion(Picture.toAlignedRect().adjusted(-2, -2, 2, 2)); }
+    // The clipping combined with the region (rects) or the path, as GDI's
+    // ExtSelectClipRgn and SelectClipPath combine them. A region and paths
+    // intersected are kept as they are (Qt clips to each in turn); a region
+    // combined with a region by Qt's region operations (linear in their
+    // rectangles); and paths united, xored or subtracted by Qt's boolean
+    // operations on paths, whose work grows with the square of their
+    // segments: beyond MostClipSegments they are taken as their bounds.
+    void Combine(const QRegion* rects, const QPainterPath* path, int mode);
+    // The clipping changed (or was restored): what making it costs is
+    // charged now, and its spans by row are counted for the drawings (a
+    // curve's spans by its control points, which it crosses no row more
+    // often than).
+    void ClipChanged();
+    void ClipRect(const QRectF& box, int mode);
+
+    // ---- text
+    void Text(const TGdiText& text);
+    // The selected font's face (a symbol font's with Symbola behind it).
+    QFont FontFace(bool symbol) const;
+    mutable QString FallbackFamily;
+    // The faces asked of fontconfig, the fonts made and the characters drawn
+    // in each by this drawing. Qt keeps what it makes for the process, but in
+    // the program a drawing runs in a process of its own and finds nothing
+    // made: what is first used in a drawing is charged what making it costs
+    // there, and no more after.
+    std::set<QString> FacesAsked;
+    std::map<QString, quint64> FontsMade;
+    std::unordered_set<quint64> GlyphsMade;
+    bool FaceAsked(const QString& face);
+    // The faces FontFace asks for: the one named (Symbola behind a symbol
+    // font's), once what fontconfig gives for a face it does not know, and
+    // the face again where its pitch and family choose in its place.
+    bool FacesCharged(bool symbol);
+    bool FontMade(const QFont& font);
+    // The characters of the text not drawn before in the font.
+    qint64 NewGlyphs(const QFont& font, const QString& text);
+
+    // ---- raster operations
+    void RasterOp(quint8 rop, const QRectF& reach,
+                  const std::function<void(QPainter&, const QTransform&)>& cover, bool adds = false);
+    // What RasterOp costs over the reach, besides what its cover draws: a
+    // band at a time, its image and painter, the pattern filled over it,
+    // then every pixel worked.
+    qint64 RasterOpUnits(quint8 rop, const QRectF& reach) const;
+
+    // ---- gradients (GdiGradient.cpp)
+    // A rectangle between two corners (pixels) shaded across (horizontal) or
+    // down from the first colour to the second; a triangle shaded between
+    // its corners' colours.
+    void ShadeRectangle(QPointF a, QPointF b, const TGdiVertex& first, const TGdiVertex& second, bool horizontal);
+    void ShadeTriangle(const QPointF (&at)[3], const TGdiVertex* (&corners)[3]);
+
+    // ---- objects
+    void Select(const TGdiObject& object);
+    // A brush's bitmap held in the budget's memory while what keeps the
+    // brush keeps it; false, the budget spent, when it does not fit.
+    bool Held(TGdiObject& object);
+};
+
+} // namespace Metafile

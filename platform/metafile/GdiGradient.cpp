@@ -1,0 +1,190 @@
+// Gradients (GRADIENTFILL) as GDI shades them: rectangles from one edge's
+// colour to the other's, across or down, and triangles between their
+// corners' colours; each channel of 16 bits worked out along the way and
+// drawn by its high byte, on whole pixels (no antialiasing, so triangles
+// that share an edge meet without a seam); charged by their pixels, and
+// their image checked against the drawing's memory, before they are made.
+
+#include "platform/metafile/GdiDeviceImpl_p.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Metafile {
+
+using namespace Gdi;
+using namespace GdiParts;
+
+namespace GradientParts {
+namespace {
+
+// A colour of 16 bits a channel as it is drawn: its high bytes, opaque.
+QRgb Drawn(double red, double green, double blue) {
+    const auto high = [](double channel) { return int(std::clamp(channel, 0.0, 65535.0)) >> 8; };
+    return qRgb(high(red), high(green), high(blue));
+}
+
+// The colour a share of the way from the first vertex's to the second's.
+QRgb Between(const TGdiVertex& first, const TGdiVertex& second, double share) {
+    const auto channel = [&](quint16 a, quint16 b) { return a + (double(b) - a) * share; };
+    return Drawn(channel(first.Red, second.Red), channel(first.Green, second.Green),
+                 channel(first.Blue, second.Blue));
+}
+
+// The rows of a triangle shaded at a time.
+constexpr int ShadedBandRows = 64;
+
+// The whole pixels from one edge to the other (an edge at 10 and one at 20
+// cover pixels 10 to 19), within the picture.
+bool Span(double from, double to, double first, double last, int& begin, int& end) {
+    if (!std::isfinite(from) || !std::isfinite(to))
+        return false;
+    begin = int(std::clamp(std::round(std::min(from, to)), first, last));
+    end = int(std::clamp(std::round(std::max(from, to)), first, last));
+    return end > begin;
+}
+
+} // namespace
+} // namespace GradientParts
+
+using namespace GradientParts;
+
+void TGdiDevice::TImpl::ShadeRectangle(QPointF a, QPointF b, const TGdiVertex& first,
+                                       const TGdiVertex& second, bool horizontal) {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (!Span(a.x(), b.x(), Picture.left(), Picture.right(), left, right) ||
+        !Span(a.y(), b.y(), Picture.top(), Picture.bottom(), top, bottom))
+        return;
+    const QRect pixels(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    // The colours of a row across it (or of a column down), stretched over
+    // it whole pixel for whole pixel.
+    const int length = horizontal ? pixels.width() : pixels.height();
+    if (!Budget.Spend(
+            TMetafileBudget::DrawUnits + TMetafileBudget::BlitUnits +
+            PixelsCost(double(pixels.width()) * pixels.height(), TMetafileBudget::GradientPixelsPerUnit) +
+            ClipUnits(pixels)) ||
+        !Budget.Fits(qint64(length) * qint64(sizeof(QRgb))) || ClipEmpty())
+        return;
+    // From the edge of the vertex that lies first (left, or up) to the
+    // other's, over the whole rectangle; the picture shows its part.
+    const double from = horizontal ? std::round(std::min(a.x(), b.x())) : std::round(std::min(a.y(), b.y()));
+    const double to = horizontal ? std::round(std::max(a.x(), b.x())) : std::round(std::max(a.y(), b.y()));
+    const bool swapped = horizontal ? a.x() > b.x() : a.y() > b.y();
+    const TGdiVertex& start = swapped ? second : first;
+    const TGdiVertex& stop = swapped ? first : second;
+    QImage colours(horizontal ? QSize(length, 1) : QSize(1, length), QImage::Format_RGB32);
+    if (colours.isNull())
+        return;
+    const int at = horizontal ? pixels.left() : pixels.top();
+    for (int i = 0; i < length; ++i)
+        colours.setPixel(horizontal ? i : 0, horizontal ? 0 : i,
+                         Between(start, stop, (at + i - from) / (to - from)));
+    ApplyClip();
+    Painter.resetTransform();
+    Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    Painter.drawImage(QRectF(pixels), colours);
+    Painter.setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
+void TGdiDevice::TImpl::ShadeTriangle(const QPointF (&at)[3], const TGdiVertex* (&corners)[3]) {
+    const QRectF box(
+        QPointF(std::min({at[0].x(), at[1].x(), at[2].x()}), std::min({at[0].y(), at[1].y(), at[2].y()})),
+        QPointF(std::max({at[0].x(), at[1].x(), at[2].x()}), std::max({at[0].y(), at[1].y(), at[2].y()})));
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (!Finite(box) ||
+        !Span(std::floor(box.left()), std::ceil(box.right()), Picture.left(), Picture.right(), left, right) ||
+        !Span(std::floor(box.top()), std::ceil(box.bottom()), Picture.top(), Picture.bottom(), top, bottom))
+        return;
+    const QRect pixels(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    // The corners' shares of a point (barycentric): none for a triangle
+    // of no area, which covers no pixel.
+    const double area =
+        (at[1].y() - at[2].y()) * (at[0].x() - at[2].x()) + (at[2].x() - at[1].x()) * (at[0].y() - at[2].y());
+    if (!(std::abs(area) > 1e-9) || !std::isfinite(area))
+        return;
+    const int bandRows = std::min(pixels.height(), ShadedBandRows);
+    if (!Budget.Spend(
+            TMetafileBudget::DrawUnits +
+            PixelsCost(double(pixels.width()) * pixels.height(), TMetafileBudget::ShadedPixelsPerUnit) +
+            ClipUnits(pixels)) ||
+        !Budget.Fits(qint64(pixels.width()) * bandRows * qint64(sizeof(QRgb))) || ClipEmpty())
+        return;
+    // Each pixel whose middle lies in the triangle (its corners' shares
+    // there none below 0: the pixels of an edge two triangles share are
+    // drawn by both, in the same colour), in the colour there: the shares,
+    // and each channel, are planes over the picture, so a step along a row
+    // adds the same to them. Made a band of rows at a time (its image made
+    // once and drawn over the picture through the clip), no other pixel
+    // touched.
+    const QPointF& c = at[2];
+    const double step[2] = {(at[1].y() - c.y()) / area, (c.y() - at[0].y()) / area}; // shares along x
+    const double down[2] = {(c.x() - at[1].x()) / area, (at[0].x() - c.x()) / area}; // and along y
+    const double x0 = pixels.left() + 0.5 - c.x(), y0 = pixels.top() + 0.5 - c.y();
+    const double share[2] = {x0 * step[0] + y0 * down[0], x0 * step[1] + y0 * down[1]}; // at the first pixel
+    double plane[3][3]; // each channel: at the first pixel, its steps along x and y
+    const quint16 TGdiVertex::*channels[3] = {&TGdiVertex::Red, &TGdiVertex::Green, &TGdiVertex::Blue};
+    for (int k = 0; k < 3; ++k) {
+        const double last = corners[2]->*channels[k], to0 = corners[0]->*channels[k] - last,
+                     to1 = corners[1]->*channels[k] - last;
+        plane[k][1] = step[0] * to0 + step[1] * to1;
+        plane[k][2] = down[0] * to0 + down[1] * to1;
+        plane[k][0] = last + share[0] * to0 + share[1] * to1;
+    }
+    QImage band(pixels.width(), bandRows, QImage::Format_ARGB32_Premultiplied);
+    if (band.isNull())
+        return;
+    ApplyClip();
+    Painter.resetTransform();
+    Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (int from = 0; from < pixels.height(); from += bandRows) {
+        const int rows = std::min(bandRows, pixels.height() - from);
+        bool any = false;
+        for (int y = 0; y < rows; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(band.scanLine(y));
+            const int at = from + y;
+            double w0 = share[0] + at * down[0], w1 = share[1] + at * down[1];
+            double red = plane[0][0] + at * plane[0][2], green = plane[1][0] + at * plane[1][2],
+                   blue = plane[2][0] + at * plane[2][2];
+            for (int x = 0; x < pixels.width(); ++x) {
+                const bool inside = w0 >= 0 && w1 >= 0 && w0 + w1 <= 1;
+                row[x] = inside ? Drawn(red, green, blue) : 0;
+                any = any || inside;
+                w0 += step[0];
+                w1 += step[1];
+                red += plane[0][1];
+                green += plane[1][1];
+                blue += plane[2][1];
+            }
+        }
+        if (any)
+            Painter.drawImage(QPoint(pixels.left(), pixels.top() + from), band,
+                              QRect(0, 0, pixels.width(), rows));
+    }
+}
+
+void TGdiDevice::GradientFill(const std::vector<TGdiVertex>& vertices, const std::vector<quint32>& indices,
+                              int mode) {
+    TImpl& d = *FImpl;
+    const size_t each = mode == GRADIENT_FILL_TRIANGLE ? 3 : 2;
+    if (mode < GRADIENT_FILL_RECT_H || mode > GRADIENT_FILL_TRIANGLE || indices.size() % each != 0 ||
+        !d.Given(vertices.size()) ||
+        std::any_of(indices.begin(), indices.end(), [&](quint32 i) { return i >= vertices.size(); }))
+        return;
+    const QTransform t = d.ToPixels();
+    if (!Finite(t))
+        return;
+    for (size_t k = 0; k < indices.size() && Going(); k += each) {
+        if (mode == GRADIENT_FILL_TRIANGLE) {
+            const TGdiVertex* corners[3] = {&vertices[indices[k]], &vertices[indices[k + 1]],
+                                            &vertices[indices[k + 2]]};
+            const QPointF at[3] = {t.map(corners[0]->At), t.map(corners[1]->At), t.map(corners[2]->At)};
+            d.ShadeTriangle(at, corners);
+        } else {
+            const TGdiVertex &first = vertices[indices[k]], &second = vertices[indices[k + 1]];
+            d.ShadeRectangle(t.map(first.At), t.map(second.At), first, second, mode == GRADIENT_FILL_RECT_H);
+        }
+    }
+}
+
+} // namespace Metafile
