@@ -203,20 +203,25 @@ public:
     qint64 Units();
 
 private:
-    struct TEdge {
-        double Top, Bottom; // rows within the picture
-        double Cells;       // the cells it crosses there
-        double Pieces;      // one after another
-        double Share;       // of a curve's control polygon: the part the curve crosses
-        bool Upright;       // within one column of pixels
-    };
+    // Each edge is counted into the rows it reaches as it comes (no edge is
+    // kept: a shape of millions of them would cost more to keep than Qt
+    // spends on them): the rows' tables cover [FBase, FBase + FSpan), grown
+    // as the edges reach further.
+    void Reach(qint64 from, qint64 to);
     double FRows = 1;
     double FSegments = 0;
     double FRightward = 0;
-    std::vector<TEdge> FEdges;
-    std::vector<double> FCells, FCellSums, FUprightEnds, FUprightStarts, FSlantedEnds, FSlantedStarts;
-    std::vector<double> FUprightSpread, FSlantedSpread, FUprightSums, FSlantedSums;
-    std::vector<double> FCrossings;
+    bool FAny = false;
+    double FFirst = 0, FLast = 0; // the rows the edges reach
+    double FUpright = 0, FSlanted = 0;
+    qint64 FBase = 0;
+    size_t FSpan = 0;
+    // By row, as differences: cells and crossings starting and ending, what
+    // the edges' walks add up to ending at and starting at a row, and the
+    // share of a walk in pieces that each row holds.
+    std::vector<double> FCells, FCrossings, FUprightEnds, FUprightStarts, FSlantedEnds, FSlantedStarts;
+    std::vector<double> FUprightSpread, FSlantedSpread;
+    std::vector<double> FCellSums, FUprightSums, FSlantedSums;
     std::vector<std::pair<size_t, size_t>> FPending;
 };
 
