@@ -113,9 +113,12 @@ public:
     static constexpr qint64 OutlineGlyphUnits = 2000;
     static constexpr qint64 OutlineGlyphRowUnits = 8;
     static constexpr double OutlineGlyphPairRowsPerUnit = 0.33;
-    // Text of bytes read in a code page of several bytes a character
-    // (through iconv, a character at a time): the converter opened, a byte.
-    static constexpr qint64 CodePageUnits = 1000;
+    // Text of bytes read in a code page: its converter first made in the
+    // drawing (glibc's modules loaded, a single-byte page's table made), and
+    // each byte of a page of several bytes a character (through iconv, a
+    // character at a time; a single-byte page's read through its table as
+    // points are).
+    static constexpr qint64 CodePageUnits = 200'000;
     static constexpr qint64 CodePageByteUnits = 60;
     // ---- Bitmaps.
     static constexpr double DecodedPixelsPerUnit = 9;    // pixels of a bitmap decoded

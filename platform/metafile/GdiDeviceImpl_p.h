@@ -21,6 +21,10 @@
 #include <set>
 #include <unordered_set>
 
+namespace GlobalUtils {
+class TCodePageReader;
+}
+
 namespace Metafile {
 
 // What the rooms share (the library is compiled in batches: names of their
@@ -55,6 +59,27 @@ inline double AreaWithin(const QRectF& r, const QRectF& picture) {
 qint64 RegionWork(const QRegion& region);
 
 } // namespace GdiParts
+
+// The code pages' converters of a drawing, each made when its text first
+// asks for it and kept until the drawing ends: one opened for every text or
+// face (glibc loading and dropping a multi-byte page's modules each time)
+// cost milliseconds where reading the text costs microseconds.
+class TCodePages {
+public:
+    TCodePages();
+    ~TCodePages();
+    TCodePages(const TCodePages&) = delete;
+    TCodePages& operator=(const TCodePages&) = delete;
+
+    // The characters of the bytes in the code page (0: a symbol font's codes
+    // as they stand; one not to be had here read as Windows' Western page),
+    // each character's first byte in starts. A converter made is charged
+    // first: nothing once the budget is spent.
+    QString Read(QByteArrayView bytes, int codePage, std::vector<qsizetype>& starts, TMetafileBudget& budget);
+
+private:
+    std::map<int, std::unique_ptr<GlobalUtils::TCodePageReader>> FReaders;
+};
 
 struct TGdiDevice::TState {
     int MapMode = Gdi::MM_TEXT;
@@ -300,6 +325,7 @@ struct TGdiDevice::TImpl {
     bool FontMade(const QFont& font);
     // The characters of the text not drawn before in the font.
     qint64 NewGlyphs(const QFont& font, const QString& text);
+    TCodePages CodePages;
 
     // ---- raster operations
     void RasterOp(quint8 rop, const QRectF& reach,

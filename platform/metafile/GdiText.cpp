@@ -110,6 +110,16 @@ constexpr char32_t WingdingsChars[224] = {
     0x2B02,  0x1F8AC, 0x1F8AD, 0x1F5F6, 0x2714,  0x1F5F7, 0x1F5F9, 0x229E,  //
 };
 
+// A code page of several bytes a character (read through iconv).
+bool MultiByte(int codePage) {
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
+}
+
+// What reading so many bytes in the code page costs, its converter aside.
+qint64 BytesUnits(int codePage, qsizetype bytes) {
+    return (MultiByte(codePage) ? TMetafileBudget::CodePageByteUnits : TMetafileBudget::PointUnits) * bytes;
+}
+
 enum class TSymbolFont { None, Symbol, Wingdings };
 
 TSymbolFont SymbolFontOf(const TGdiFont& font) {
@@ -126,12 +136,6 @@ TSymbolFont SymbolFontOf(const TGdiFont& font) {
 } // namespace TextParts
 
 using namespace TextParts;
-
-QString FaceOfBytes(QByteArrayView bytes, quint8 charset) {
-    const int codePage = CodePageOf(charset);
-    const std::string_view view(bytes.data(), size_t(bytes.size()));
-    return GlobalUtils::CodePageToWide(view, codePage ? codePage : 1252);
-}
 
 bool IsSymbolFont(const TGdiFont& font) {
     return SymbolFontOf(font) != TSymbolFont::None;
@@ -175,35 +179,56 @@ QString SymbolFontText(const QString& text, const TGdiFont& font, std::vector<do
     return out;
 }
 
+TCodePages::TCodePages() = default;
+TCodePages::~TCodePages() = default;
+
+QString TCodePages::Read(QByteArrayView bytes, int codePage, std::vector<qsizetype>& starts,
+                         TMetafileBudget& budget) {
+    if (codePage == 0) {
+        starts.resize(size_t(bytes.size()));
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            starts[size_t(i)] = i;
+        return QString::fromLatin1(bytes.data(), bytes.size());
+    }
+    auto reader = FReaders.find(codePage);
+    if (reader == FReaders.end()) {
+        if (!budget.Spend(TMetafileBudget::CodePageUnits))
+            return {};
+        auto made = std::make_unique<GlobalUtils::TCodePageReader>(codePage);
+        if (!made->Ok())
+            made.reset();
+        reader = FReaders.emplace(codePage, std::move(made)).first;
+    }
+    if (!reader->second) { // a code page glibc does not have
+        starts.clear();
+        return codePage == 1252 ? QString() : Read(bytes, 1252, starts, budget);
+    }
+    return reader->second->Read(std::string_view(bytes.data(), size_t(bytes.size())), starts);
+}
+
+QString TGdiDevice::FaceOfBytes(QByteArrayView bytes, quint8 charset) {
+    const int codePage = CodePageOf(charset);
+    if (!Budget().Spend(BytesUnits(codePage, bytes.size())))
+        return {};
+    std::vector<qsizetype> starts;
+    return FImpl->CodePages.Read(bytes, codePage ? codePage : 1252, starts, Budget());
+}
+
 QString TGdiDevice::TextOfBytes(QByteArrayView bytes, std::vector<double>& dx, bool pdy) {
     const TGdiFont& font = SelectedFont();
     const qsizetype count = bytes.size();
     const size_t each = pdy ? 2 : 1;
     if (dx.size() < size_t(count) * each) // not all there: the font's own advances
         dx.clear();
+    // The bytes are read once before anything is drawn of them, a character
+    // at a time (the symbol fonts' codes, and a symbol character set's, as
+    // they stand).
     const int codePage = IsSymbolFont(font) ? 0 : CodePageOf(font.CharSet);
-    // The bytes are read once before anything is drawn of them: a code page
-    // of several bytes a character through a converter of its own, a
-    // character at a time.
-    const bool multiByte =
-        codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
-    if (!Budget().Spend(multiByte
-                            ? TMetafileBudget::CodePageUnits + TMetafileBudget::CodePageByteUnits * count
-                            : TMetafileBudget::PointUnits * count))
+    if (!Budget().Spend(BytesUnits(codePage, count)))
         return {};
-    const std::string_view view(bytes.data(), size_t(count));
     std::vector<qsizetype> starts;
-    QString text;
-    if (codePage == 0) { // the symbol fonts' codes, and a symbol character set's, as they stand
-        text = QString::fromLatin1(bytes.data(), count);
-        for (qsizetype i = 0; i < count; ++i)
-            starts.push_back(i);
-    } else {
-        text = GlobalUtils::CodePageToWide(view, codePage, starts);
-        if (starts.size() != size_t(text.size())) // a code page glibc does not have
-            text = GlobalUtils::CodePageToWide(view, 1252, starts);
-    }
-    if (dx.empty())
+    const QString text = FImpl->CodePages.Read(bytes, codePage, starts, Budget());
+    if (dx.empty() || Budget().Spent())
         return text;
     // One advance a character: a character of several bytes moves by the
     // sum of its bytes' advances (the second of a surrogate pair by none).
