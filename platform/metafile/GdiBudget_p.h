@@ -97,6 +97,9 @@ public:
     // is ordered, shaped and placed in its cell (GdiText.cpp).
     static constexpr qint64 GlyphUnits = 5;
     static constexpr qint64 ShapedGlyphUnits = 90;
+    // A run of one script in a text (its common characters, spaces and
+    // digits, go with it), which Qt shapes on its own.
+    static constexpr qint64 ScriptRunUnits = 200;
     // A glyph drawn within the picture from Qt's glyph cache, and the pixels
     // of the text's cell there (its glyphs blended).
     static constexpr qint64 DrawnGlyphUnits = 20;
@@ -105,7 +108,13 @@ public:
     static constexpr qint64 TextDrawUnits = 150;
     static constexpr qint64 NewGlyphUnits = 2500; // a character drawn first in its font (rendered and cached)
     static constexpr qint64 FontUnits = 25'000;   // a font first used (matched by fontconfig, loaded)
-    static constexpr qint64 FaceUnits = 25'000;   // a face name first asked for (fontconfig's match of it)
+    static constexpr qint64 FaceUnits = 35'000;   // a face name first asked for (fontconfig's match of it)
+    // A script first met in a font: its face found among the font's
+    // fallbacks (fontconfig's sorted list of faces for it) and loaded.
+    static constexpr qint64 ScriptUnits = 50'000;
+    // Whether any face here holds a script Qt shapes through OpenType, first
+    // asked in the drawing (Qt's list of faces by writing system).
+    static constexpr qint64 WritingSystemUnits = 1000;
     // Glyphs taller than 64 pixels are drawn as outlines, all those of a text
     // as one shape: a glyph, each row of its height (within the picture), and
     // for each row the product of the glyphs sharing it (their edges cross

@@ -1,10 +1,12 @@
 // The characters of the text records: 8-bit text read in the code page of
 // the selected font's character set (glibc's converters, through
-// foundation/text), a double-byte character a character, and the Symbol
-// and Wingdings fonts' codes as the characters those fonts draw. Text with
-// right-to-left characters, or read right to left, laid out as GDI lays it
-// out: the bidirectional ordering, shaped (Arabic's joined forms), each
-// character's advance where the record gives them.
+// foundation/text, each made once a drawing), a double-byte character a
+// character, and the Symbol and Wingdings fonts' codes as the characters
+// those fonts draw. Text with right-to-left characters, or read right to
+// left, laid out as GDI lays it out: the bidirectional ordering, shaped
+// (Arabic's joined forms), each character's advance where the record gives
+// them. The device's text: its faces, fonts, scripts and glyphs, and what
+// each costs.
 
 #include "foundation/text/TextUtils.h"
 #include "platform/metafile/GdiDeviceImpl_p.h"
@@ -816,6 +818,108 @@ bool IsSymbolFamily(const QString& family) {
 
 } // namespace
 
+namespace TextParts {
+namespace {
+
+// The writing system of a script Qt lays out only with a face's OpenType
+// tables for it (Syriac, Thaana, the Indic scripts, Sinhala, Khmer, N'Ko);
+// Any for the others. Where the font's face has no tables for such a
+// script, Qt loads its fallback faces one after another, each dropped again
+// when it has none, and does so anew for every font.
+QFontDatabase::WritingSystem OpenTypeWritingSystem(QChar::Script script) {
+    switch (script) {
+    case QChar::Script_Syriac:
+        return QFontDatabase::Syriac;
+    case QChar::Script_Thaana:
+        return QFontDatabase::Thaana;
+    case QChar::Script_Devanagari:
+        return QFontDatabase::Devanagari;
+    case QChar::Script_Bengali:
+        return QFontDatabase::Bengali;
+    case QChar::Script_Gurmukhi:
+        return QFontDatabase::Gurmukhi;
+    case QChar::Script_Gujarati:
+        return QFontDatabase::Gujarati;
+    case QChar::Script_Oriya:
+        return QFontDatabase::Oriya;
+    case QChar::Script_Tamil:
+        return QFontDatabase::Tamil;
+    case QChar::Script_Telugu:
+        return QFontDatabase::Telugu;
+    case QChar::Script_Kannada:
+        return QFontDatabase::Kannada;
+    case QChar::Script_Malayalam:
+        return QFontDatabase::Malayalam;
+    case QChar::Script_Sinhala:
+        return QFontDatabase::Sinhala;
+    case QChar::Script_Khmer:
+        return QFontDatabase::Khmer;
+    case QChar::Script_Nko:
+        return QFontDatabase::Nko;
+    default:
+        return QFontDatabase::Any;
+    }
+}
+
+// The script of the character at i (a surrogate pair's), and the units it
+// takes.
+QChar::Script ScriptAt(const QString& text, qsizetype i, qsizetype& units) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        units = 2;
+        return QChar::script(QChar::surrogateToUcs4(c, text[i + 1]));
+    }
+    units = 1;
+    return c.script();
+}
+
+// The runs of one script in the text, its common and inherited characters
+// going with the run they are in.
+qint64 ScriptRuns(const QString& text) {
+    qint64 runs = 0;
+    QChar::Script last = QChar::Script_Common;
+    for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
+        const QChar::Script script = ScriptAt(text, i, units);
+        if (script > QChar::Script_Common && script != last) {
+            ++runs;
+            last = script;
+        }
+    }
+    return runs;
+}
+
+} // namespace
+} // namespace TextParts
+
+QString TScriptsMet::Drawable(const QString& text, TMetafileBudget& budget) {
+    QString out = text;
+    for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
+        const QChar::Script script = ScriptAt(text, i, units);
+        const QFontDatabase::WritingSystem system = OpenTypeWritingSystem(script);
+        if (system == QFontDatabase::Any)
+            continue;
+        auto known = FDrawable.find(int(script));
+        if (known == FDrawable.end()) {
+            if (!budget.Spend(TMetafileBudget::WritingSystemUnits))
+                return {};
+            known = FDrawable.emplace(int(script), !QFontDatabase::families(system).isEmpty()).first;
+        }
+        if (!known->second)
+            out[i] = QChar(0x25A1); // WHITE SQUARE
+    }
+    return out;
+}
+
+qint64 TScriptsMet::New(quint64 font, const QString& text) {
+    qint64 fresh = 0;
+    for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
+        const QChar::Script script = ScriptAt(text, i, units);
+        if (script > QChar::Script_Common)
+            fresh += FMet.insert(font << 8 | quint64(script)).second ? 1 : 0;
+    }
+    return fresh;
+}
+
 QFont TGdiDevice::TImpl::FontFace(bool symbol) const {
     QFont font;
     if (symbol) {
@@ -849,12 +953,19 @@ QFont TGdiDevice::TImpl::FontFace(bool symbol) const {
         font.setFamilies({fallback});
         return font;
     }
-    if (generic.isEmpty())
-        return font;
-    if (FallbackFamily.isEmpty()) // what fontconfig gives for a face it does not know
-        FallbackFamily = QFontInfo(QFont(QStringLiteral("Orvanto No Such Face"))).family();
-    if (!named.exactMatch() && matched == FallbackFamily)
-        font.setFamilies({generic});
+    if (!generic.isEmpty()) {
+        if (FallbackFamily.isEmpty()) // what fontconfig gives for a face it does not know
+            FallbackFamily = QFontInfo(QFont(QStringLiteral("Orvanto No Such Face"))).family();
+        if (!named.exactMatch() && matched == FallbackFamily) {
+            font.setFamilies({generic});
+            return font;
+        }
+    }
+    // The face fontconfig gave for one not installed is asked for by its own
+    // name: for the name, Qt would ask fontconfig again for each script of
+    // the text and each size (a sorted list of all its faces each time).
+    if (!named.exactMatch())
+        font.setFamilies({matched});
     return font;
 }
 
@@ -867,7 +978,18 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
         mapped = given;
         mapped.Text = SymbolFontText(given.Text, S.Font, mapped.Dx, given.Options & ETO_PDY);
     }
-    const TGdiText& text = symbol ? mapped : given;
+    // Characters of scripts no face here lays out as the boxes Qt would draw
+    // for them after trying each of its faces.
+    const QString drawable = Scripts.Drawable(symbol ? mapped.Text : given.Text, Budget);
+    if (Budget.Spent())
+        return;
+    const bool boxed = drawable != (symbol ? mapped.Text : given.Text);
+    if (boxed) {
+        if (!symbol)
+            mapped = given;
+        mapped.Text = drawable;
+    }
+    const TGdiText& text = symbol || boxed ? mapped : given;
     const qsizetype glyphs = text.Text.size();
     // Right-to-left text and text read so through the bidirectional
     // ordering and shaping (GdiText.cpp); glyph indices name glyphs of the
@@ -875,7 +997,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     // cells are laid out and nothing is drawn in them.
     const bool bidirectional = LaidOutBidirectionally(text.Text, text.Options, S.TextAlign);
     const bool glyphIndices = text.Options & ETO_GLYPH_INDEX;
-    if (!Budget.Spend(bidirectional ? TMetafileBudget::ShapedGlyphUnits * glyphs : GlyphUnitsOf(text.Text)) ||
+    if (!Budget.Spend((bidirectional ? TMetafileBudget::ShapedGlyphUnits * glyphs : GlyphUnitsOf(text.Text)) +
+                      TMetafileBudget::ScriptRunUnits * ScriptRuns(text.Text)) ||
         !FacesCharged(symbol))
         return;
     const QTransform all = ToPixels();
@@ -935,6 +1058,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
             return;
     }
     const QFontMetricsF fm(font);
+    if (!Budget.Spend(TMetafileBudget::ScriptUnits * Scripts.New(FontsMade.at(font.key()), text.Text)))
+        return;
     // Where each character goes along the baseline (and below it).
     std::vector<QPointF> positions;
     positions.reserve(size_t(glyphs) + 1);
@@ -1132,10 +1257,9 @@ bool TGdiDevice::TImpl::FaceAsked(const QString& face) {
 }
 
 bool TGdiDevice::TImpl::FacesCharged(bool symbol) {
-    const bool named = !symbol && !S.Font.Face.isEmpty();
+    const bool hinted = !symbol && !S.Font.Face.isEmpty() && !GenericFamily(S.Font.PitchAndFamily).isEmpty();
     return FaceAsked(S.Font.Face) && (!symbol || FaceAsked(QStringLiteral("Symbola"))) &&
-           (!named || (FaceAsked(QStringLiteral("Orvanto No Such Face")) &&
-                       FaceAsked(S.Font.Face + QChar(0) + QString::number(S.Font.PitchAndFamily))));
+           (!hinted || FaceAsked(QStringLiteral("Orvanto No Such Face")));
 }
 
 bool TGdiDevice::TImpl::FontMade(const QFont& font) {
