@@ -128,7 +128,7 @@ public:
     // character at a time; a single-byte page's read through its table as
     // points are).
     static constexpr qint64 CodePageUnits = 200'000;
-    static constexpr qint64 CodePageByteUnits = 60;
+    static constexpr qint64 CodePageByteUnits = 80;
     // ---- Bitmaps.
     static constexpr double DecodedPixelsPerUnit = 9;    // pixels of a bitmap decoded
     static constexpr double EmbeddedPixelsPerUnit = 1.2; // pixels of a JPEG or PNG inside a bitmap decoded
