@@ -1,16 +1,14 @@
 // The units of the budget against the time they stand for: each kind of
 // step (records, points, thin, wide and dashed lines, fills by area and by
 // edges, hatches and pattern brushes, curves, text by glyphs, by area, by
-// script and by the fonts it makes, bitmaps copied, stretched, smoothed,
-// blended and worked by raster operations, regions, clips, widened paths)
-// drawn many times with the clock off, and the units it spent for each
-// microsecond of the process's processor time, all its threads ("units/us";
-// they should agree within about 2x). What Qt caches for the process (fonts,
-// glyphs) is made anew for every run where it matters: a drawing in the
-// program runs alone in a process of its own and finds nothing made.
-// "Budget" spends the whole of MaxWork on hostile pictures and gives the
-// time it takes ("ms/MaxWork"); "SharedUnits/NAME" the share of MaxWork each
-// real-world file spends.
+// script, by the fonts it makes and the scripts it finds faces for among
+// their fallbacks, bitmaps copied, stretched, smoothed, blended and worked
+// by raster operations, regions, clips, widened paths) drawn many times with the clock off, and the units it
+// spent for each microsecond of the process's processor time, all its threads ("units/us"; they should agree
+// within about 2x). What Qt caches for the process (fonts, glyphs) is made anew for every run where it
+// matters: a drawing in the program runs alone in a process of its own and finds nothing made. "Budget"
+// spends the whole of MaxWork on hostile pictures and gives the time it takes ("ms/MaxWork");
+// "SharedUnits/NAME" the share of MaxWork each real-world file spends.
 
 #include "bench/metafile/SharedFilesBench.h"
 #include "platform/metafile/GdiDevice_p.h"
@@ -610,6 +608,59 @@ void TextRectangles(benchmark::State& state) {
 }
 BENCHMARK(TextRectangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Text through scripts its face does not hold, each text in a font no run
+// has made (a width and weight of its own), so that Qt finds each script's
+// face among its fallbacks anew: 0 the twelve scripts of
+// BudgetFiles::TwelveScripts in Liberation Sans (it holds Latin, Greek,
+// Cyrillic and Hebrew); 1 the same in a face that is not installed, a name
+// of its own each; 2 a word of each of four scripts Qt shapes through
+// OpenType that no face here holds (Devanagari, Bengali, Tamil, Khmer),
+// drawn as boxes; 3 one word of Greek, in a new face each.
+void TextFallback(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    Units(state, [kind] {
+        static const QString scarce = QStringLiteral(u"\u0915\u0916\u0917 \u0995\u0996\u0997 "
+                                                     u"\u0B95\u0B99\u0B9A \u1780\u1781\u1782");
+        QByteArray records = Record(EmfBytes::SetBkMode, {1});
+        for (int i = 0; i < 100; ++i) {
+            const int fresh = Fresh();
+            const QString face = kind == 1 || kind == 3 ? QStringLiteral("Qxz Fallback %1").arg(fresh)
+                                                        : QStringLiteral("Liberation Sans");
+            const QString text = kind == 2   ? scarce
+                                 : kind == 3 ? QStringLiteral(u"\u03B1\u03B2\u03B3\u03B4\u03B5")
+                                             : BudgetFiles::TwelveScripts();
+            records += FontOf(3, -16, 5 + fresh % 20, 100 + fresh / 20 % 800, 0, face) + Select(3) +
+                       EmfBytes::TextW({(i * 37) % 1000, 20 + (i * 13) % 1400}, text);
+        }
+        return Emf2000(records);
+    });
+}
+BENCHMARK(TextFallback)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// Lines through many scripts in a font made once (Qt shapes each run of
+// one script on its own): 0 a word of each of ten scripts (Latin, Greek,
+// Cyrillic, Armenian, Devanagari as boxes, Thai, Georgian, Hangul, kana,
+// Chinese); 1 200 characters of Latin and Greek taking turns; 2 the twelve
+// scripts with Hebrew and Arabic, laid out both ways a word at a time.
+void TextScriptRuns(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    QStringList words = BudgetFiles::TwelveScripts().split(QLatin1Char(' '));
+    words.removeAt(5); // Arabic
+    words.removeAt(4); // Hebrew
+    QString text = kind == 2 ? BudgetFiles::TwelveScripts() : words.join(QLatin1Char(' '));
+    if (kind == 1) {
+        text.clear();
+        for (int i = 0; i < 100; ++i)
+            text += QChar(char16_t(u'a' + i % 26)) + QString(QChar(char16_t(0x3B1 + i % 24)));
+    }
+    QByteArray records = FontOf(3, -16, 0, 400, 0, QStringLiteral("Liberation Sans")) + Select(3) +
+                         Record(EmfBytes::SetBkMode, {1});
+    for (int i = 0; i < 1000; ++i)
+        records += EmfBytes::TextW({(i * 37) % 1000, 20 + (i * 13) % 1400}, text);
+    Units(state, Emf2000(records));
+}
+BENCHMARK(TextScriptRuns)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 // ---- fills of other brushes and modes
 
 // Rectangles filled with a hatch over the background (0), an 8 x 8 bitmap
@@ -1008,12 +1059,6 @@ BENCHMARK_CAPTURE(Budget, InvertedBlits, InvertedBlits(2000))->Unit(benchmark::k
 BENCHMARK_CAPTURE(Budget, NewGlyphs, NewGlyphs(2000))->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(Budget, CodePageTexts, CodePageTexts(2000))->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The pictures of the budget's tests (tests/support/BudgetFiles.h), each
-// decided within the budget: states saved in a path bracket of a path of
-// 100,000 points, a staircase of 16,000 excluded clip rectangles then a
-// bitmap, a WMF without a window (five rectangles of 30,000 units, 300
-// lines of text, 10,000 long lines), a font stretched 37 times wider than
-// high (a WMF, an EMF).
 // Honest line art near the edge (the tests reach theirs within a budget
 // made small): 20,000 long lines at 2000 x 1500 pixels, drawn within some
 // three quarters of MaxWork.
@@ -1034,6 +1079,15 @@ BENCHMARK_CAPTURE(Budget, GradientTriangles,
                                     4096, 4096))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The pictures of the budget's tests (tests/support/BudgetFiles.h), each
+// decided within the budget: states saved in a path bracket of a path of
+// 100,000 points, a staircase of 16,000 excluded clip rectangles then a
+// bitmap, a WMF without a window (five rectangles of 30,000 units, 300
+// lines of text, 10,000 long lines), a font stretched 37 times wider than
+// high (a WMF, an EMF), texts through twelve scripts each in a face of its
+// own (200, and 2,000 in faces no run has asked for) and 12,000 Shift-JIS
+// texts each in a font made for it.
 BENCHMARK_CAPTURE(Budget, SavedPaths, BudgetFiles::SavedPaths(1000, 100'000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -1071,6 +1125,15 @@ BENCHMARK_CAPTURE(Budget, StretchedWmf, BudgetFiles::StretchedWmf())
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(Budget, StretchedEmf, BudgetFiles::StretchedEmf())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, FallbackTexts200, BudgetFiles::FallbackTexts(200))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, FallbackTexts2000, BudgetFiles::FallbackTexts(2000, 1))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, DoubleByteTexts, BudgetFiles::DoubleByteTexts(12'000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 } // namespace

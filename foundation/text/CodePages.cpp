@@ -1,6 +1,7 @@
 // Code-page conversions over glibc iconv. Single-byte code pages are turned
 // into 256-entry tables once and converted without iconv afterwards; the
-// multi-byte ones (932, 936, 949, 950 and kin) go through iconv every time.
+// multi-byte ones (932, 936, 949, 950 and kin) go through iconv every time,
+// through a converter opened for the call or one a TCodePageReader keeps.
 
 #include "foundation/text/TextUtils.h"
 
@@ -239,19 +240,44 @@ QString CodePageToWide(std::string_view text, int codePage) {
     return FromUtf16LE(out);
 }
 
-QString CodePageToWide(std::string_view text, int codePage, std::vector<qsizetype>& starts) {
-    starts.clear();
+struct TCodePageReader::TImpl {
+    const SingleByteTable* Table = nullptr; // a single-byte code page's
+    std::unique_ptr<Iconv> Converter;       // to UTF-32LE, else
+};
+
+TCodePageReader::TCodePageReader(int codePage) : FImpl(std::make_unique<TImpl>()) {
     codePage = Resolve(codePage);
     if (!IsMultiByte(codePage) && codePage != CP_UTF8) {
-        QString out = CodePageToWide(text, codePage);
-        starts.resize(size_t(out.size()));
-        for (qsizetype i = 0; i < out.size(); ++i)
-            starts[size_t(i)] = i;
+        FImpl->Table = TableFor(codePage);
+        return;
+    }
+    FImpl->Converter = std::make_unique<Iconv>("UTF-32LE", IconvName(codePage));
+    if (!FImpl->Converter->ok())
+        FImpl->Converter.reset();
+}
+
+TCodePageReader::~TCodePageReader() = default;
+
+bool TCodePageReader::Ok() const {
+    return FImpl->Table || FImpl->Converter;
+}
+
+QString TCodePageReader::Read(std::string_view text, std::vector<qsizetype>& starts) {
+    starts.clear();
+    if (const SingleByteTable* table = FImpl->Table) {
+        QString out(qsizetype(text.size()), Qt::Uninitialized);
+        auto* d = reinterpret_cast<char16_t*>(out.data());
+        starts.resize(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            d[i] = table->toWide[static_cast<unsigned char>(text[i])];
+            starts[i] = qsizetype(i);
+        }
         return out;
     }
-    Iconv cv("UTF-32LE", IconvName(codePage));
-    if (!cv.ok())
+    if (!FImpl->Converter)
         return {};
+    Iconv& cv = *FImpl->Converter;
+    cv.Reset(); // what a text before left in its state does not reach this one
     std::string in(text);
     char* p = in.data();
     size_t left = in.size();
@@ -289,6 +315,10 @@ QString CodePageToWide(std::string_view text, int codePage, std::vector<qsizetyp
         cv.Reset();
     }
     return out;
+}
+
+QString CodePageToWide(std::string_view text, int codePage, std::vector<qsizetype>& starts) {
+    return TCodePageReader(codePage).Read(text, starts);
 }
 
 std::string WideToCodePage(QStringView text, int codePage) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -86,6 +87,27 @@ std::string CodePageToUTF8(std::string_view text, int codePage);
 // character's two bytes give one character; a byte the code page does not
 // define, or a sequence cut short, one U+FFFD).
 QString CodePageToWide(std::string_view text, int codePage, std::vector<qsizetype>& starts);
+// A code page's converter made once and kept: text read as CodePageToWide
+// with starts reads it, as often as asked, without opening the converter
+// again (glibc loads a multi-byte code page's modules at an open and may
+// unload them at the close: some milliseconds where conversions of two kinds
+// take turns). Single-byte code pages read through their tables. One thread
+// at a time.
+class TCodePageReader {
+public:
+    explicit TCodePageReader(int codePage);
+    ~TCodePageReader();
+    TCodePageReader(const TCodePageReader&) = delete;
+    TCodePageReader& operator=(const TCodePageReader&) = delete;
+
+    // False for a code page that cannot be read here: Read gives nothing.
+    bool Ok() const;
+    QString Read(std::string_view text, std::vector<qsizetype>& starts);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
 // The one byte that stands for the character in the code page exactly (no
 // near form); -1 when there is none.
 int WideCharToCodePageByte(char16_t c, int codePage);

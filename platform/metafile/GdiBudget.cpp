@@ -156,9 +156,41 @@ qint64 GdiParts::RegionWork(const QRegion& region) {
 
 void TRasterWork::Start(double rows) {
     FRows = std::max(1.0, std::ceil(rows));
-    FEdges.clear();
     FSegments = 0;
     FRightward = 0;
+    FAny = false;
+    FUpright = FSlanted = 0;
+    FSpan = 0;
+}
+
+void TRasterWork::Reach(qint64 from, qint64 to) {
+    // The tables hold a row more than the last an edge ends at (the walks'
+    // sums run one beyond).
+    to += 2;
+    if (FSpan > 0 && from >= FBase && to <= FBase + qint64(FSpan))
+        return;
+    qint64 base = FSpan > 0 ? std::min(from, FBase) : from;
+    qint64 end = FSpan > 0 ? std::max(to, FBase + qint64(FSpan)) : to;
+    if (FSpan > 0) { // grown by half as much again, within the picture's rows
+        const qint64 more = (end - base) / 2;
+        if (base < FBase)
+            base = std::max<qint64>(std::min<qint64>(0, base), base - more);
+        if (end > FBase + qint64(FSpan))
+            end = std::min<qint64>(std::max<qint64>(qint64(FRows) + 2, end), end + more);
+    }
+    const size_t span = size_t(end - base), offset = size_t(FSpan > 0 ? FBase - base : 0);
+    for (std::vector<double>* v : {&FCells, &FCrossings, &FUprightEnds, &FUprightStarts, &FSlantedEnds,
+                                   &FSlantedStarts, &FUprightSpread, &FSlantedSpread}) {
+        if (FSpan == 0) {
+            v->assign(span, 0);
+            continue;
+        }
+        std::vector<double> grown(span, 0);
+        std::copy(v->begin(), v->begin() + qsizetype(FSpan), grown.begin() + qsizetype(offset));
+        v->swap(grown);
+    }
+    FBase = base;
+    FSpan = span;
 }
 
 void TRasterWork::Edge(QPointF a, QPointF b, double segments, double pieces, double share) {
@@ -175,7 +207,32 @@ void TRasterWork::Edge(QPointF a, QPointF b, double segments, double pieces, dou
         return;
     const double from = std::max(top, 0.0), to = std::min(bottom, FRows);
     const double cells = share * (dx + dy) * (to - from) / dy;
-    FEdges.push_back({from, to, cells, std::max(1.0, pieces), share, std::floor(a.x()) == std::floor(b.x())});
+    const bool upright = std::floor(a.x()) == std::floor(b.x());
+    pieces = std::max(1.0, pieces);
+    FFirst = FAny ? std::min(FFirst, from) : from;
+    FLast = FAny ? std::max(FLast, to) : to;
+    FAny = true;
+    // Its rows [r0, r1): the cells it puts into each and its crossing;
+    // whole, for each band it reaches into, in pieces, those within the
+    // band's rows and one at each of its ends.
+    const qint64 r0 = qint64(std::floor(from)), r1 = std::max(r0 + 1, qint64(std::ceil(to)));
+    Reach(r0, r1);
+    const size_t i0 = size_t(r0 - FBase), i1 = size_t(r1 - FBase);
+    const double spanned = double(r1 - r0), perRow = cells / spanned + 1;
+    FCells[i0] += perRow;
+    FCells[i1] -= perRow;
+    FCrossings[i0] += share;
+    FCrossings[i1] -= share;
+    const double all = upright ? spanned : cells;
+    const double walk = pieces > 1 ? std::min(all, 2 * all / pieces) : all;
+    (upright ? FUprightEnds : FSlantedEnds)[i1] += walk;
+    (upright ? FUprightStarts : FSlantedStarts)[i0] += walk;
+    (upright ? FUpright : FSlanted) += walk;
+    if (pieces > 1) {
+        std::vector<double>& spread = upright ? FUprightSpread : FSlantedSpread;
+        spread[i0] += all / spanned;
+        spread[i1] -= all / spanned;
+    }
     // Cells put into a row left to right each walk the row's list to
     // its end: the square of an edge's cells in a row, for a whole edge
     // that goes right through more than one row (fewer once a row holds
@@ -188,43 +245,23 @@ void TRasterWork::Edge(QPointF a, QPointF b, double segments, double pieces, dou
 }
 
 qint64 TRasterWork::Units() {
-    if (FEdges.empty())
+    if (!FAny)
         return TMetafileBudget::PixelUnits(FSegments, TMetafileBudget::BandSegmentsPerUnit);
     const qint64 rightward = TMetafileBudget::PixelUnits(FRightward, TMetafileBudget::RightwardCellsPerUnit);
-    double first = FRows, last = 0;
-    for (const TEdge& e : FEdges) {
-        first = std::min(first, e.Top);
-        last = std::max(last, e.Bottom);
-    }
-    const qint64 base = qint64(std::floor(first));
-    const size_t rows = size_t(std::max<qint64>(1, qint64(std::ceil(last)) - base));
-    FCells.assign(rows + 1, 0);
-    FCrossings.assign(rows + 1, 0);
-    for (std::vector<double>* v :
-         {&FUprightEnds, &FUprightStarts, &FSlantedEnds, &FSlantedStarts, &FUprightSpread, &FSlantedSpread})
-        v->assign(rows + 2, 0);
-    double upright = 0, slanted = 0;
-    for (const TEdge& e : FEdges) {
-        const size_t r0 = size_t(std::clamp<qint64>(qint64(std::floor(e.Top)) - base, 0, qint64(rows) - 1));
-        const size_t r1 = std::clamp<size_t>(size_t(qint64(std::ceil(e.Bottom)) - base), r0 + 1, rows);
-        const double spanned = double(r1 - r0), perRow = e.Cells / spanned + 1;
-        FCells[r0] += perRow;
-        FCells[r1] -= perRow;
-        FCrossings[r0] += e.Share;
-        FCrossings[r1] -= e.Share;
-        // Whole, for each band it reaches into; in pieces, those within
-        // the band's rows and one at each of its ends.
-        const double all = e.Upright ? spanned : e.Cells;
-        const double walk = e.Pieces > 1 ? std::min(all, 2 * all / e.Pieces) : all;
-        (e.Upright ? FUprightEnds : FSlantedEnds)[r1] += walk;
-        (e.Upright ? FUprightStarts : FSlantedStarts)[r0] += walk;
-        (e.Upright ? upright : slanted) += walk;
-        if (e.Pieces > 1) {
-            std::vector<double>& spread = e.Upright ? FUprightSpread : FSlantedSpread;
-            spread[r0] += all / spanned;
-            spread[r1] -= all / spanned;
-        }
-    }
+    const qint64 base = qint64(std::floor(FFirst));
+    const size_t rows = size_t(std::max<qint64>(1, qint64(std::ceil(FLast)) - base));
+    // The tables from the first row the edges reach.
+    Reach(base, base + qint64(rows));
+    const size_t at = size_t(base - FBase);
+    double* const cells = FCells.data() + at;
+    double* const crossings = FCrossings.data() + at;
+    double* const uprightEnds = FUprightEnds.data() + at;
+    double* const uprightStarts = FUprightStarts.data() + at;
+    double* const slantedEnds = FSlantedEnds.data() + at;
+    double* const slantedStarts = FSlantedStarts.data() + at;
+    const double* const uprightSpread = FUprightSpread.data() + at;
+    const double* const slantedSpread = FSlantedSpread.data() + at;
+    const double upright = FUpright, slanted = FSlanted;
     // The cells of each row and their running sum; the square of the
     // crossings.
     double inRow = 0, fullest = 0, squares = 0, uprightInRow = 0, slantedInRow = 0, crossing = 0;
@@ -233,25 +270,25 @@ qint64 TRasterWork::Units() {
     FUprightSums.assign(rows + 1, 0);
     FSlantedSums.assign(rows + 1, 0);
     for (size_t r = 0; r < rows; ++r) {
-        inRow += FCells[r];
-        crossing += FCrossings[r];
+        inRow += cells[r];
+        crossing += crossings[r];
         fullest = std::max(fullest, inRow);
         squares += crossing * crossing;
         sums[r + 1] = sums[r] + inRow;
-        uprightInRow += FUprightSpread[r];
-        slantedInRow += FSlantedSpread[r];
+        uprightInRow += uprightSpread[r];
+        slantedInRow += slantedSpread[r];
         FUprightSums[r + 1] = FUprightSums[r] + uprightInRow;
         FSlantedSums[r + 1] = FSlantedSums[r] + slantedInRow;
     }
     // Walked by a band [a, b): what does not end at or before a nor start
     // at or after b.
     for (size_t r = 1; r < rows + 2; ++r) {
-        FUprightEnds[r] += FUprightEnds[r - 1];
-        FSlantedEnds[r] += FSlantedEnds[r - 1];
+        uprightEnds[r] += uprightEnds[r - 1];
+        slantedEnds[r] += slantedEnds[r - 1];
     }
     for (size_t r = rows + 1; r-- > 0;) {
-        FUprightStarts[r] += FUprightStarts[r + 1];
-        FSlantedStarts[r] += FSlantedStarts[r + 1];
+        uprightStarts[r] += uprightStarts[r + 1];
+        slantedStarts[r] += slantedStarts[r + 1];
     }
     const double pool = std::max(TMetafileBudget::RasterPoolCells, fullest);
     const size_t bandRows =
@@ -270,9 +307,9 @@ qint64 TRasterWork::Units() {
             const double share = overflows ? 0.5 : 1;
             bands += share;
             uprightWalked +=
-                share * (upright - FUprightEnds[a] - FUprightStarts[b] + FUprightSums[b] - FUprightSums[a]);
+                share * (upright - uprightEnds[a] - uprightStarts[b] + FUprightSums[b] - FUprightSums[a]);
             slantedWalked +=
-                share * (slanted - FSlantedEnds[a] - FSlantedStarts[b] + FSlantedSums[b] - FSlantedSums[a]);
+                share * (slanted - slantedEnds[a] - slantedStarts[b] + FSlantedSums[b] - FSlantedSums[a]);
             if (overflows) {
                 const size_t middle = a + (b - a) / 2;
                 pending.push_back({middle, b});

@@ -98,6 +98,9 @@ public:
     // is ordered, shaped and placed in its cell (GdiText.cpp).
     static constexpr qint64 GlyphUnits = 5;
     static constexpr qint64 ShapedGlyphUnits = 90;
+    // A run of one script in a text (its common characters, spaces and
+    // digits, go with it), which Qt shapes on its own.
+    static constexpr qint64 ScriptRunUnits = 200;
     // A glyph drawn within the picture from Qt's glyph cache, and the pixels
     // of the text's cell there (its glyphs blended).
     static constexpr qint64 DrawnGlyphUnits = 20;
@@ -106,7 +109,13 @@ public:
     static constexpr qint64 TextDrawUnits = 150;
     static constexpr qint64 NewGlyphUnits = 2500; // a character drawn first in its font (rendered and cached)
     static constexpr qint64 FontUnits = 25'000;   // a font first used (matched by fontconfig, loaded)
-    static constexpr qint64 FaceUnits = 25'000;   // a face name first asked for (fontconfig's match of it)
+    static constexpr qint64 FaceUnits = 35'000;   // a face name first asked for (fontconfig's match of it)
+    // A script first met in a font: its face found among the font's
+    // fallbacks (fontconfig's sorted list of faces for it) and loaded.
+    static constexpr qint64 ScriptUnits = 50'000;
+    // Whether any face here holds a script Qt shapes through OpenType, first
+    // asked in the drawing (Qt's list of faces by writing system).
+    static constexpr qint64 WritingSystemUnits = 1000;
     // Glyphs taller than 64 pixels are drawn as outlines, all those of a text
     // as one shape: a glyph, each row of its height (within the picture), and
     // for each row the product of the glyphs sharing it (their edges cross
@@ -114,10 +123,13 @@ public:
     static constexpr qint64 OutlineGlyphUnits = 2000;
     static constexpr qint64 OutlineGlyphRowUnits = 8;
     static constexpr double OutlineGlyphPairRowsPerUnit = 0.33;
-    // Text of bytes read in a code page of several bytes a character
-    // (through iconv, a character at a time): the converter opened, a byte.
-    static constexpr qint64 CodePageUnits = 1000;
-    static constexpr qint64 CodePageByteUnits = 60;
+    // Text of bytes read in a code page: its converter first made in the
+    // drawing (glibc's modules loaded, a single-byte page's table made), and
+    // each byte of a page of several bytes a character (through iconv, a
+    // character at a time; a single-byte page's read through its table as
+    // points are).
+    static constexpr qint64 CodePageUnits = 200'000;
+    static constexpr qint64 CodePageByteUnits = 80;
     // ---- Bitmaps.
     static constexpr double DecodedPixelsPerUnit = 9;    // pixels of a bitmap decoded
     static constexpr double EmbeddedPixelsPerUnit = 1.2; // pixels of a JPEG or PNG inside a bitmap decoded
@@ -235,20 +247,25 @@ public:
     qint64 Units();
 
 private:
-    struct TEdge {
-        double Top, Bottom; // rows within the picture
-        double Cells;       // the cells it crosses there
-        double Pieces;      // one after another
-        double Share;       // of a curve's control polygon: the part the curve crosses
-        bool Upright;       // within one column of pixels
-    };
+    // Each edge is counted into the rows it reaches as it comes (no edge is
+    // kept: a shape of millions of them would cost more to keep than Qt
+    // spends on them): the rows' tables cover [FBase, FBase + FSpan), grown
+    // as the edges reach further.
+    void Reach(qint64 from, qint64 to);
     double FRows = 1;
     double FSegments = 0;
     double FRightward = 0;
-    std::vector<TEdge> FEdges;
-    std::vector<double> FCells, FCellSums, FUprightEnds, FUprightStarts, FSlantedEnds, FSlantedStarts;
-    std::vector<double> FUprightSpread, FSlantedSpread, FUprightSums, FSlantedSums;
-    std::vector<double> FCrossings;
+    bool FAny = false;
+    double FFirst = 0, FLast = 0; // the rows the edges reach
+    double FUpright = 0, FSlanted = 0;
+    qint64 FBase = 0;
+    size_t FSpan = 0;
+    // By row, as differences: cells and crossings starting and ending, what
+    // the edges' walks add up to ending at and starting at a row, and the
+    // share of a walk in pieces that each row holds.
+    std::vector<double> FCells, FCrossings, FUprightEnds, FUprightStarts, FSlantedEnds, FSlantedStarts;
+    std::vector<double> FUprightSpread, FSlantedSpread;
+    std::vector<double> FCellSums, FUprightSums, FSlantedSums;
     std::vector<std::pair<size_t, size_t>> FPending;
 };
 

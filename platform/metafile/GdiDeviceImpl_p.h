@@ -22,6 +22,10 @@
 #include <set>
 #include <unordered_set>
 
+namespace GlobalUtils {
+class TCodePageReader;
+}
+
 namespace Metafile {
 
 // What the rooms share (the library is compiled in batches: names of their
@@ -56,6 +60,47 @@ inline double AreaWithin(const QRectF& r, const QRectF& picture) {
 qint64 RegionWork(const QRegion& region);
 
 } // namespace GdiParts
+
+// The code pages' converters of a drawing, each made when its text first
+// asks for it and kept until the drawing ends: one opened for every text or
+// face (glibc loading and dropping a multi-byte page's modules each time)
+// cost milliseconds where reading the text costs microseconds.
+class TCodePages {
+public:
+    TCodePages();
+    ~TCodePages();
+    TCodePages(const TCodePages&) = delete;
+    TCodePages& operator=(const TCodePages&) = delete;
+
+    // The characters of the bytes in the code page (0: a symbol font's codes
+    // as they stand; one not to be had here read as Windows' Western page),
+    // each character's first byte in starts. A converter made is charged
+    // first: nothing once the budget is spent.
+    QString Read(QByteArrayView bytes, int codePage, std::vector<qsizetype>& starts, TMetafileBudget& budget);
+
+private:
+    std::map<int, std::unique_ptr<GlobalUtils::TCodePageReader>> FReaders;
+};
+
+// The scripts a drawing's text has met: in each font (Qt finds a script's
+// face among the font's fallbacks once a font), and whether any face here
+// lays out each script Qt shapes through OpenType.
+class TScriptsMet {
+public:
+    // The text with the characters of scripts no face here can lay out (Qt
+    // shapes them through OpenType, and no face holds them) as white
+    // squares, for the boxes Qt draws in their place: Qt would try each of
+    // its faces for them again in every font. A script looked up first is
+    // charged: the text is null once the budget is spent.
+    QString Drawable(const QString& text, TMetafileBudget& budget);
+    // How many of the text's scripts (not its common characters) the font
+    // meets for the first time in the drawing.
+    qint64 New(quint64 font, const QString& text);
+
+private:
+    std::map<int, bool> FDrawable;
+    std::unordered_set<quint64> FMet;
+};
 
 struct TGdiDevice::TState {
     int MapMode = Gdi::MM_TEXT;
@@ -300,12 +345,15 @@ struct TGdiDevice::TImpl {
     std::unordered_set<quint64> GlyphsMade;
     bool FaceAsked(const QString& face);
     // The faces FontFace asks for: the one named (Symbola behind a symbol
-    // font's), once what fontconfig gives for a face it does not know, and
-    // the face again where its pitch and family choose in its place.
+    // font's) and, where its pitch and family name a generic face that may
+    // take its place, once what fontconfig gives for a face it does not
+    // know (the generic faces are few, and asked again at no cost).
     bool FacesCharged(bool symbol);
     bool FontMade(const QFont& font);
     // The characters of the text not drawn before in the font.
     qint64 NewGlyphs(const QFont& font, const QString& text);
+    TScriptsMet Scripts;
+    TCodePages CodePages;
 
     // ---- raster operations
     void RasterOp(quint8 rop, const QRectF& reach,

@@ -252,9 +252,6 @@ struct TGdiText {
     int GraphicsMode = 0; // 0: the device's
 };
 
-// A font's face name from a WMF's bytes, read in its character set's code
-// page.
-QString FaceOfBytes(QByteArrayView bytes, quint8 charset);
 // True for the Symbol and Wingdings fonts (in the symbol or the default
 // character set): their codes mean characters of their own.
 bool IsSymbolFont(const TGdiFont& font);
@@ -415,6 +412,9 @@ public:
     // advances fewer than the bytes are left out (the font's own are used).
     // Charged to the budget first (empty once it is spent).
     QString TextOfBytes(QByteArrayView bytes, std::vector<double>& dx, bool pdy);
+    // A WMF font's face name from its bytes, read in the code page of its
+    // character set; charged first (empty once the budget is spent).
+    QString FaceOfBytes(QByteArrayView bytes, quint8 charset);
 
     // --- Regions and clipping ---
     void FillRegion(const TGdiRegion& region, const TGdiBrush& brush);

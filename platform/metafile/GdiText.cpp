@@ -1,10 +1,12 @@
 // The characters of the text records: 8-bit text read in the code page of
 // the selected font's character set (glibc's converters, through
-// foundation/text), a double-byte character a character, and the Symbol
-// and Wingdings fonts' codes as the characters those fonts draw. Text with
-// right-to-left characters, or read right to left, laid out as GDI lays it
-// out: the bidirectional ordering, shaped (Arabic's joined forms), each
-// character's advance where the record gives them.
+// foundation/text, each made once a drawing), a double-byte character a
+// character, and the Symbol and Wingdings fonts' codes as the characters
+// those fonts draw. Text with right-to-left characters, or read right to
+// left, laid out as GDI lays it out: the bidirectional ordering, shaped
+// (Arabic's joined forms), each character's advance where the record gives
+// them. The device's text: its faces, fonts, scripts and glyphs, and what
+// each costs.
 
 #include "foundation/text/TextUtils.h"
 #include "platform/metafile/GdiDeviceImpl_p.h"
@@ -110,6 +112,16 @@ constexpr char32_t WingdingsChars[224] = {
     0x2B02,  0x1F8AC, 0x1F8AD, 0x1F5F6, 0x2714,  0x1F5F7, 0x1F5F9, 0x229E,  //
 };
 
+// A code page of several bytes a character (read through iconv).
+bool MultiByte(int codePage) {
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
+}
+
+// What reading so many bytes in the code page costs, its converter aside.
+qint64 BytesUnits(int codePage, qsizetype bytes) {
+    return (MultiByte(codePage) ? TMetafileBudget::CodePageByteUnits : TMetafileBudget::PointUnits) * bytes;
+}
+
 enum class TSymbolFont { None, Symbol, Wingdings };
 
 TSymbolFont SymbolFontOf(const TGdiFont& font) {
@@ -126,12 +138,6 @@ TSymbolFont SymbolFontOf(const TGdiFont& font) {
 } // namespace TextParts
 
 using namespace TextParts;
-
-QString FaceOfBytes(QByteArrayView bytes, quint8 charset) {
-    const int codePage = CodePageOf(charset);
-    const std::string_view view(bytes.data(), size_t(bytes.size()));
-    return GlobalUtils::CodePageToWide(view, codePage ? codePage : 1252);
-}
 
 bool IsSymbolFont(const TGdiFont& font) {
     return SymbolFontOf(font) != TSymbolFont::None;
@@ -175,35 +181,56 @@ QString SymbolFontText(const QString& text, const TGdiFont& font, std::vector<do
     return out;
 }
 
+TCodePages::TCodePages() = default;
+TCodePages::~TCodePages() = default;
+
+QString TCodePages::Read(QByteArrayView bytes, int codePage, std::vector<qsizetype>& starts,
+                         TMetafileBudget& budget) {
+    if (codePage == 0) {
+        starts.resize(size_t(bytes.size()));
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            starts[size_t(i)] = i;
+        return QString::fromLatin1(bytes.data(), bytes.size());
+    }
+    auto reader = FReaders.find(codePage);
+    if (reader == FReaders.end()) {
+        if (!budget.Spend(TMetafileBudget::CodePageUnits))
+            return {};
+        auto made = std::make_unique<GlobalUtils::TCodePageReader>(codePage);
+        if (!made->Ok())
+            made.reset();
+        reader = FReaders.emplace(codePage, std::move(made)).first;
+    }
+    if (!reader->second) { // a code page glibc does not have
+        starts.clear();
+        return codePage == 1252 ? QString() : Read(bytes, 1252, starts, budget);
+    }
+    return reader->second->Read(std::string_view(bytes.data(), size_t(bytes.size())), starts);
+}
+
+QString TGdiDevice::FaceOfBytes(QByteArrayView bytes, quint8 charset) {
+    const int codePage = CodePageOf(charset);
+    if (!Budget().Spend(BytesUnits(codePage, bytes.size())))
+        return {};
+    std::vector<qsizetype> starts;
+    return FImpl->CodePages.Read(bytes, codePage ? codePage : 1252, starts, Budget());
+}
+
 QString TGdiDevice::TextOfBytes(QByteArrayView bytes, std::vector<double>& dx, bool pdy) {
     const TGdiFont& font = SelectedFont();
     const qsizetype count = bytes.size();
     const size_t each = pdy ? 2 : 1;
     if (dx.size() < size_t(count) * each) // not all there: the font's own advances
         dx.clear();
+    // The bytes are read once before anything is drawn of them, a character
+    // at a time (the symbol fonts' codes, and a symbol character set's, as
+    // they stand).
     const int codePage = IsSymbolFont(font) ? 0 : CodePageOf(font.CharSet);
-    // The bytes are read once before anything is drawn of them: a code page
-    // of several bytes a character through a converter of its own, a
-    // character at a time.
-    const bool multiByte =
-        codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
-    if (!Budget().Spend(multiByte
-                            ? TMetafileBudget::CodePageUnits + TMetafileBudget::CodePageByteUnits * count
-                            : TMetafileBudget::PointUnits * count))
+    if (!Budget().Spend(BytesUnits(codePage, count)))
         return {};
-    const std::string_view view(bytes.data(), size_t(count));
     std::vector<qsizetype> starts;
-    QString text;
-    if (codePage == 0) { // the symbol fonts' codes, and a symbol character set's, as they stand
-        text = QString::fromLatin1(bytes.data(), count);
-        for (qsizetype i = 0; i < count; ++i)
-            starts.push_back(i);
-    } else {
-        text = GlobalUtils::CodePageToWide(view, codePage, starts);
-        if (starts.size() != size_t(text.size())) // a code page glibc does not have
-            text = GlobalUtils::CodePageToWide(view, 1252, starts);
-    }
-    if (dx.empty())
+    const QString text = FImpl->CodePages.Read(bytes, codePage, starts, Budget());
+    if (dx.empty() || Budget().Spent())
         return text;
     // One advance a character: a character of several bytes moves by the
     // sum of its bytes' advances (the second of a surrogate pair by none).
@@ -796,6 +823,108 @@ bool IsSymbolFamily(const QString& family) {
 
 } // namespace
 
+namespace TextParts {
+namespace {
+
+// The writing system of a script Qt lays out only with a face's OpenType
+// tables for it (Syriac, Thaana, the Indic scripts, Sinhala, Khmer, N'Ko);
+// Any for the others. Where the font's face has no tables for such a
+// script, Qt loads its fallback faces one after another, each dropped again
+// when it has none, and does so anew for every font.
+QFontDatabase::WritingSystem OpenTypeWritingSystem(QChar::Script script) {
+    switch (script) {
+    case QChar::Script_Syriac:
+        return QFontDatabase::Syriac;
+    case QChar::Script_Thaana:
+        return QFontDatabase::Thaana;
+    case QChar::Script_Devanagari:
+        return QFontDatabase::Devanagari;
+    case QChar::Script_Bengali:
+        return QFontDatabase::Bengali;
+    case QChar::Script_Gurmukhi:
+        return QFontDatabase::Gurmukhi;
+    case QChar::Script_Gujarati:
+        return QFontDatabase::Gujarati;
+    case QChar::Script_Oriya:
+        return QFontDatabase::Oriya;
+    case QChar::Script_Tamil:
+        return QFontDatabase::Tamil;
+    case QChar::Script_Telugu:
+        return QFontDatabase::Telugu;
+    case QChar::Script_Kannada:
+        return QFontDatabase::Kannada;
+    case QChar::Script_Malayalam:
+        return QFontDatabase::Malayalam;
+    case QChar::Script_Sinhala:
+        return QFontDatabase::Sinhala;
+    case QChar::Script_Khmer:
+        return QFontDatabase::Khmer;
+    case QChar::Script_Nko:
+        return QFontDatabase::Nko;
+    default:
+        return QFontDatabase::Any;
+    }
+}
+
+// The script of the character at i (a surrogate pair's), and the units it
+// takes.
+QChar::Script ScriptAt(const QString& text, qsizetype i, qsizetype& units) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        units = 2;
+        return QChar::script(QChar::surrogateToUcs4(c, text[i + 1]));
+    }
+    units = 1;
+    return c.script();
+}
+
+// The runs of one script in the text, its common and inherited characters
+// going with the run they are in.
+qint64 ScriptRuns(const QString& text) {
+    qint64 runs = 0;
+    QChar::Script last = QChar::Script_Common;
+    for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
+        const QChar::Script script = ScriptAt(text, i, units);
+        if (script > QChar::Script_Common && script != last) {
+            ++runs;
+            last = script;
+        }
+    }
+    return runs;
+}
+
+} // namespace
+} // namespace TextParts
+
+QString TScriptsMet::Drawable(const QString& text, TMetafileBudget& budget) {
+    QString out = text;
+    for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
+        const QChar::Script script = ScriptAt(text, i, units);
+        const QFontDatabase::WritingSystem system = OpenTypeWritingSystem(script);
+        if (system == QFontDatabase::Any)
+            continue;
+        auto known = FDrawable.find(int(script));
+        if (known == FDrawable.end()) {
+            if (!budget.Spend(TMetafileBudget::WritingSystemUnits))
+                return {};
+            known = FDrawable.emplace(int(script), !QFontDatabase::families(system).isEmpty()).first;
+        }
+        if (!known->second)
+            out[i] = QChar(0x25A1); // WHITE SQUARE
+    }
+    return out;
+}
+
+qint64 TScriptsMet::New(quint64 font, const QString& text) {
+    qint64 fresh = 0;
+    for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
+        const QChar::Script script = ScriptAt(text, i, units);
+        if (script > QChar::Script_Common)
+            fresh += FMet.insert(font << 8 | quint64(script)).second ? 1 : 0;
+    }
+    return fresh;
+}
+
 QFont TGdiDevice::TImpl::FontFace(bool symbol) const {
     QFont font;
     if (symbol) {
@@ -829,12 +958,19 @@ QFont TGdiDevice::TImpl::FontFace(bool symbol) const {
         font.setFamilies({fallback});
         return font;
     }
-    if (generic.isEmpty())
-        return font;
-    if (FallbackFamily.isEmpty()) // what fontconfig gives for a face it does not know
-        FallbackFamily = QFontInfo(QFont(QStringLiteral("Orvanto No Such Face"))).family();
-    if (!named.exactMatch() && matched == FallbackFamily)
-        font.setFamilies({generic});
+    if (!generic.isEmpty()) {
+        if (FallbackFamily.isEmpty()) // what fontconfig gives for a face it does not know
+            FallbackFamily = QFontInfo(QFont(QStringLiteral("Orvanto No Such Face"))).family();
+        if (!named.exactMatch() && matched == FallbackFamily) {
+            font.setFamilies({generic});
+            return font;
+        }
+    }
+    // The face fontconfig gave for one not installed is asked for by its own
+    // name: for the name, Qt would ask fontconfig again for each script of
+    // the text and each size (a sorted list of all its faces each time).
+    if (!named.exactMatch())
+        font.setFamilies({matched});
     return font;
 }
 
@@ -847,7 +983,18 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
         mapped = given;
         mapped.Text = SymbolFontText(given.Text, S.Font, mapped.Dx, given.Options & ETO_PDY);
     }
-    const TGdiText& text = symbol ? mapped : given;
+    // Characters of scripts no face here lays out as the boxes Qt would draw
+    // for them after trying each of its faces.
+    const QString drawable = Scripts.Drawable(symbol ? mapped.Text : given.Text, Budget);
+    if (Budget.Spent())
+        return;
+    const bool boxed = drawable != (symbol ? mapped.Text : given.Text);
+    if (boxed) {
+        if (!symbol)
+            mapped = given;
+        mapped.Text = drawable;
+    }
+    const TGdiText& text = symbol || boxed ? mapped : given;
     const qsizetype glyphs = text.Text.size();
     // Right-to-left text and text read so through the bidirectional
     // ordering and shaping (GdiText.cpp); glyph indices name glyphs of the
@@ -855,7 +1002,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     // cells are laid out and nothing is drawn in them.
     const bool bidirectional = LaidOutBidirectionally(text.Text, text.Options, S.TextAlign);
     const bool glyphIndices = text.Options & ETO_GLYPH_INDEX;
-    if (!Budget.Spend(bidirectional ? TMetafileBudget::ShapedGlyphUnits * glyphs : GlyphUnitsOf(text.Text)) ||
+    if (!Budget.Spend((bidirectional ? TMetafileBudget::ShapedGlyphUnits * glyphs : GlyphUnitsOf(text.Text)) +
+                      TMetafileBudget::ScriptRunUnits * ScriptRuns(text.Text)) ||
         !FacesCharged(symbol))
         return;
     const QTransform all = ToPixels();
@@ -915,6 +1063,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
             return;
     }
     const QFontMetricsF fm(font);
+    if (!Budget.Spend(TMetafileBudget::ScriptUnits * Scripts.New(FontsMade.at(font.key()), text.Text)))
+        return;
     // Where each character goes along the baseline (and below it).
     std::vector<QPointF> positions;
     positions.reserve(size_t(glyphs) + 1);
@@ -1138,10 +1288,9 @@ bool TGdiDevice::TImpl::FaceAsked(const QString& face) {
 }
 
 bool TGdiDevice::TImpl::FacesCharged(bool symbol) {
-    const bool named = !symbol && !S.Font.Face.isEmpty();
+    const bool hinted = !symbol && !S.Font.Face.isEmpty() && !GenericFamily(S.Font.PitchAndFamily).isEmpty();
     return FaceAsked(S.Font.Face) && (!symbol || FaceAsked(QStringLiteral("Symbola"))) &&
-           (!named || (FaceAsked(QStringLiteral("Orvanto No Such Face")) &&
-                       FaceAsked(S.Font.Face + QChar(0) + QString::number(S.Font.PitchAndFamily))));
+           (!hinted || FaceAsked(QStringLiteral("Orvanto No Such Face")));
 }
 
 bool TGdiDevice::TImpl::FontMade(const QFont& font) {

@@ -472,7 +472,7 @@ void TPlayer::Play(const TRecord& r) {
                                         ? bytes.sliced(8).first(std::min<qsizetype>(32, bytes.size() - 8))
                                         : QByteArrayView();
         const qsizetype end = face.indexOf('\0');
-        f.Face = FaceOfBytes(end >= 0 ? face.first(end) : face, f.CharSet);
+        f.Face = d.FaceOfBytes(end >= 0 ? face.first(end) : face, f.CharSet);
         d.CreateObject(std::move(object));
         break;
     }

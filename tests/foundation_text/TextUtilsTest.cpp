@@ -170,6 +170,37 @@ TEST(CodePages, CharactersWithTheBytesTheyBeginAt) {
     EXPECT_TRUE(starts.empty());
 }
 
+// One converter kept for many texts reads each as a converter of its own
+// would: what a text cut short left behind does not reach the next one.
+TEST(CodePages, ReaderKeptAcrossTexts) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+        std::vector<qsizetype> starts;
+    } texts[] = {
+        {"\x82\xA0\x82", u"\u3042\uFFFD", {0, 2}}, // ends inside a double-byte character
+        {"\x80" "a", u"\uFFFDa", {0, 1}},             // a byte the page does not define
+        {"a\x82\xA0", u"a\u3042", {0, 1}},
+    };
+    GlobalUtils::TCodePageReader reader(932);
+    ASSERT_TRUE(reader.Ok());
+    for (int round = 0; round < 2; ++round)
+        for (const auto& t : texts) {
+            std::vector<qsizetype> starts{99};
+            EXPECT_EQ(reader.Read(t.bytes, starts), U16(t.text));
+            EXPECT_EQ(starts, t.starts);
+            std::vector<qsizetype> fresh;
+            EXPECT_EQ(CodePageToWide(t.bytes, 932, fresh), U16(t.text));
+        }
+    GlobalUtils::TCodePageReader greek(1253);
+    std::vector<qsizetype> starts;
+    EXPECT_EQ(greek.Read("\xE1\xE2", starts), U16(u"\u03B1\u03B2"));
+    GlobalUtils::TCodePageReader unknown(99999);
+    EXPECT_FALSE(unknown.Ok());
+    EXPECT_EQ(unknown.Read("abc", starts), QString());
+    EXPECT_TRUE(starts.empty());
+}
+
 TEST(CodePages, ExactByteOfACharacter) {
     const struct {
         char16_t c;

@@ -245,6 +245,35 @@ TEST(MetafileBudget, MadePicturesOfEachKindDecidedByTheirUnits) {
     }
 }
 
+// Text-heavy pictures are decided by their units, the clock behind them not
+// reached: texts through twelve scripts each in a face of its own (Qt finds
+// the face fontconfig gives for each name and, for every script the face
+// lacks, one among its fallbacks), and Shift-JIS texts each in a font made
+// for it (the code page's converter made once for the drawing: opened for
+// every face and text, it took 30 s).
+TEST(MetafileBudget, TextHeavyPicturesDecidedByTheirUnits) {
+    using namespace BudgetFiles;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        TRefusal Refusal;
+    } cases[] = {
+        {"200 texts through twelve scripts, each in a face of its own", FallbackTexts(200), TRefusal::None},
+        {"2,000 of them", FallbackTexts(2000, 1), TRefusal::None},
+        {"12,000 Shift-JIS texts, each in a font made for it", DoubleByteTexts(12'000), TRefusal::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_STREQ(NameOf(ByTheUnits(c.Bytes).Refusal), NameOf(c.Refusal));
+        TMetafileBudget budget; // as the program draws: the clock behind the units
+        TRefusal refusal = TRefusal::None;
+        const QImage drawn = RenderWithin(c.Bytes, QSize(), budget, &refusal);
+        EXPECT_FALSE(budget.TimedOut()) << "the clock decided";
+        EXPECT_STREQ(NameOf(refusal), NameOf(c.Refusal));
+        EXPECT_EQ(drawn.isNull(), c.Refusal != TRefusal::None);
+    }
+}
+
 // A Chinese character of many strokes in a font of 54 pixels stretched to
 // 2000 units wide is drawn, as an outline: FreeType cannot render it into
 // Qt's glyph cache (a raster overflow), and Qt 6.4 would then copy from no

@@ -2,11 +2,12 @@
 // font's character set, drawn as the same text given as Unicode is; the
 // advances of a double-byte character's bytes added up; the Symbol and
 // Wingdings fonts' codes as their characters; advances missing or short
-// left out, the text drawn.
+// left out, the text drawn; scripts no face holds drawn as boxes.
 
 #include "platform/metafile/Metafile.h"
 #include "tests/support/EmfBytes.h"
 
+#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 namespace TextRecordsTest {
@@ -289,6 +290,35 @@ TEST(TextRecords, ArabicJoined) {
     ASSERT_EQ(ligature.size(), 1u);
     EXPECT_LE(std::abs(ligature.front().first - At.x()), 2);
     EXPECT_LT(ligature.front().second, At.x() + 30);
+}
+
+// A script Qt lays out only through a face's OpenType tables for it, which
+// no face here holds, is drawn as white squares, one a character (as Qt
+// draws its boxes, which it would find only after trying every face for
+// every font); a script some face holds is drawn from it.
+TEST(TextRecords, ScriptsNoFaceHoldsDrawnAsBoxes) {
+    const struct {
+        const char* Name;
+        QFontDatabase::WritingSystem System;
+        QString Text;
+    } cases[] = {
+        {"Devanagari", QFontDatabase::Devanagari, QStringLiteral(u"\u0915\u093F\u0916")},
+        {"Tamil", QFontDatabase::Tamil, QStringLiteral(u"\u0B95\u0B99")},
+        {"Khmer", QFontDatabase::Khmer, QStringLiteral(u"\u1780\u17B6")},
+        {"Syriac, right to left", QFontDatabase::Syriac, QStringLiteral(u"\u0710\u0712")},
+    };
+    const QByteArray font = EmfFontOf(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QImage drawn = DrawEmf(font + TextW(At, c.Text + QStringLiteral(" a")));
+        ASSERT_TRUE(Inked(drawn));
+        const QImage boxes =
+            DrawEmf(font + TextW(At, QString(c.Text.size(), QChar(0x25A1)) + QStringLiteral(" a")));
+        if (QFontDatabase::families(c.System).isEmpty())
+            EXPECT_EQ(drawn, boxes);
+        else
+            EXPECT_NE(drawn, boxes) << "drawn from a face that holds it";
+    }
 }
 
 // Glyph indices name glyphs of the font the picture was made with: none

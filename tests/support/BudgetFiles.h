@@ -3,8 +3,9 @@
 // shared by the tests (drawn or refused as the units decide) and by the
 // benchmark (the time each takes to be decided): saved paths, a staircase
 // of excluded clip rectangles, a WMF without a window, a font stretched
-// far wider than high, pattern brushes of large bitmaps; and the bounds made
-// small for a test.
+// far wider than high, pattern brushes of large bitmaps, text in faces of
+// its own through a dozen scripts, double-byte text in a font of its own
+// each time; and the bounds made small for a test.
 
 #include "platform/metafile/Metafile.h"
 #include "tests/support/EmfBytes.h"
@@ -274,6 +275,48 @@ inline QByteArray DottedWidePen(int points, int side = 4096) {
     for (int i = 0; i < points; ++i)
         zigzag.append(QPoint(i % 2 ? side - 6 : 5, 5 + i * (side - 16) / std::max(1, points - 1)));
     return Picture(ExtPen(1, 0x00010007, 3, 0, {1, 1}) + Select(1) + Points16(Polyline16, zigzag), side, side);
+}
+
+// A word of each of twelve scripts, one after another: Latin, Greek,
+// Cyrillic, Armenian, Hebrew, Arabic, Devanagari, Thai, Georgian, Hangul,
+// Japanese kana and Chinese. No face holds them all: Qt goes through its
+// fallback faces for each script, and the Hebrew and Arabic make the line
+// one laid out both ways.
+inline QString TwelveScripts() {
+    return QStringLiteral(u"Scripts \u03B1\u03B2\u03B3\u03B4\u03B5 \u0430\u0431\u0432\u0433\u0434 "
+                          u"\u0561\u0562\u0563\u0564\u0565 \u05D0\u05D1\u05D2\u05D3\u05D4 "
+                          u"\u0627\u0628\u062A\u062B\u062C \u0915\u0916\u0917\u0918\u0919 "
+                          u"\u0E01\u0E02\u0E04\u0E07\u0E08 \u10D0\u10D1\u10D2\u10D3\u10D4 "
+                          u"\uAC00\uB098\uB2E4\uB77C\uB9C8 \u3042\u3044\u3046\u3048\u304A "
+                          u"\u4E00\u4E01\u4E03\u4E07\u4E08");
+}
+
+// An EMF of so many texts of the twelve scripts, each in a face of its own
+// that is not installed (a name no drawing has asked for: the seed makes
+// them new to a process that has drawn the same picture before).
+inline QByteArray FallbackTexts(int count, int seed = 0) {
+    using namespace EmfBytes;
+    QByteArray records = Record(SetBkMode, {1});
+    for (int i = 0; i < count; ++i)
+        records += Font(1, -16, QStringLiteral("Fallback Face %1 %2").arg(seed).arg(i)) + Select(1) +
+                   TextW({(i * 37) % 600, 16 + (i * 13) % 980}, TwelveScripts());
+    return Picture(records, 1000, 1000);
+}
+
+// A WMF of so many short Japanese texts in Shift-JIS, each in a font made
+// for it and deleted after (the same face, its name in Shift-JIS too, as a
+// Japanese chart writes them).
+inline QByteArray DoubleByteTexts(int count) {
+    using namespace MetafileBytes;
+    QByteArray font(8, '\0');
+    font[3] = char(128);                                                                   // SHIFTJIS_CHARSET
+    font += QByteArray("\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", 13) + '\0'; // "ＭＳ ゴシック"
+    QByteArray records;
+    for (int i = 0; i < count; ++i)
+        records += WmfRecWith(0x02FB, {-12, 0, 0, 0, 400}, font) + WmfRec(0x012D, {0}) +
+                   WmfText((i * 37) % 900, 12 + (i * 13) % 980, QByteArray("\x93\xfa\x96\x7b", 4)) +
+                   WmfRec(0x01F0, {0});
+    return WmfPicture(records, 1000, 1000, 2);
 }
 
 } // namespace BudgetFiles
