@@ -1,10 +1,11 @@
 // Metafile drawings made once per bytes and size, refused ones remembered,
-// the least recently used trimmed at the limit, one drawing for threads that
-// ask for it at once.
+// the least recently used trimmed at the limit, one request for threads
+// that ask for it at once.
 
 #include "platform/metafile/MetafileCache.h"
 
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureHelper.h"
 #include "tests/support/MetafileBytes.h"
 
 #include <QColor>
@@ -107,12 +108,14 @@ TEST(MetafileDrawings, ThreadsAskingAtOnceShareOneDrawing) {
     QByteArray records = MetafileBytes::EmfStart(0x00FF00);
     const QByteArray slow = MetafileBytes::EmfOf(records + MetafileBytes::EmfEllipses(2000), 5292, 2646);
     std::vector<QImage> images(8);
+    const PictureHelper::TCounts before = PictureHelper::Counts();
     std::vector<std::thread> threads;
     for (QImage& image : images)
         threads.emplace_back([&drawings, &slow, &image] { image = drawings.Render(slow); });
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_EQ(drawings.Counts().Misses, 1);
+    const PictureHelper::TCounts after = PictureHelper::Counts();
+    EXPECT_EQ(after.Requests + after.DrawnHere - before.Requests - before.DrawnHere, 1) << "one request";
     EXPECT_FALSE(images.front().isNull());
     for (const QImage& image : images)
         EXPECT_EQ(image.cacheKey(), images.front().cacheKey()) << "the one drawing";
