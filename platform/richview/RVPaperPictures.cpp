@@ -161,7 +161,7 @@ void PutPaperPictures(QTextDocument& doc, const TRVItemStore& store) {
             const int id = format.intProperty(PropItemId);
             const auto* picture = dynamic_cast<const TRVPictureItem*>(store.Prototype(id));
             // A picture the view could not draw keeps its placeholder.
-            if (!picture || picture->Image.isNull() || !TRVPictureItem::IsMetafileFormat(picture->Format) ||
+            if (!picture || !TRVPictureItem::IsMetafileFormat(picture->Format) ||
                 picture->Data.isEmpty())
                 continue;
             doc.addResource(PictureBytes, BytesName(id), picture->Data);
