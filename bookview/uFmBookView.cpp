@@ -127,6 +127,9 @@ TFmBookView::TFmBookView(QWidget* parent)
     // is held.
     reader->SetOptions(reader->Options() | rvoShowCheckpoints);
     reader->SetOnDrawCheckpoint(rvsDynaDrawCheckpoint);
+    // A picture whose own size came after the topic was shown (a raster
+    // picture without a set size) is fitted to the view as the rest were.
+    reader->SetOnPictureSized([this](TRichView*) { AutoResizeImages(true); });
     FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now && (now == reader || reader->isAncestorOf(now)) && !(old && (old == reader || reader->isAncestorOf(old))))
             readerEnter();

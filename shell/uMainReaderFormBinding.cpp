@@ -15,6 +15,7 @@
 #include "markup/document/RvBibleDoc.h"
 #include "markup/ui/PictureNotShown.h"
 #include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
@@ -45,6 +46,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QToolBar>
+#include <QVariant>
 #include <QTreeView>
 #include <algorithm>
 
@@ -584,26 +586,30 @@ void TMainReaderForm::InsertPictureInto(TRichViewEdit& editor) {
     const QString path = ChoosePictureFile ? ChoosePictureFile() : QString();
     if (path.isEmpty())
         return;
-    // Any kind a topic keeps, judged by its bytes, kept as they are. A file
-    // that is missing or no picture is unreadable; a picture that cannot be
-    // decoded or drawn is refused with the picture viewer's words (damaged,
-    // too complex to draw); one still being drawn after the wait is sound
-    // and goes in, the view showing it once it comes.
+    // Any kind a topic keeps, judged by its bytes, kept as they are and
+    // put in at once: the view shows it as it comes. A file that is missing
+    // or no picture is unreadable; a picture that cannot be decoded or
+    // drawn is said with the picture viewer's words (damaged, too complex
+    // to draw) once its answer tells it, and shows as such.
     QFile file(path);
     const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const QString format = TRVPictureItem::FormatOf(data);
     TRVPictureItem picture;
-    if (format.isEmpty()) {
+    if (format.isEmpty() || !picture.LoadFromData(data, format)) {
         AppMessageBox(FormatMessage(GetMessageText("rc_picture_unreadable"), {path}), MB_OK | MB_ICONERROR);
-        return;
-    }
-    if (!picture.LoadFromData(data, format) ||
-        (picture.Image.isNull() && picture.Refusal != Metafile::TRefusal::Pending)) {
-        AppMessageBox(PictureNotShownText(path, picture.Refusal), MB_OK | MB_ICONERROR);
         return;
     }
     editor.setFocus();
     editor.InsertPicture(picture);
+    // Its answer asked for while the editor lives (kept for the view too).
+    auto* watch = new QObject(&editor);
+    watch->setProperty("ticket", QVariant::fromValue(Metafile::Drawings().AskFor(
+                                     picture.Ask(), watch, [watch, path](const PictureHelper::TAnswer& answer) {
+                                         watch->deleteLater();
+                                         if (answer.Image.isNull() && answer.Refusal != Metafile::TRefusal::Pending)
+                                             AppMessageBox(PictureNotShownText(path, answer.Refusal),
+                                                           MB_OK | MB_ICONERROR);
+                                     })));
 }
 
 // --- Colour buttons -----------------------------------------------------------------------------

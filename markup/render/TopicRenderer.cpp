@@ -13,6 +13,7 @@
 #include "markup/document/uDataMod.h"
 #include "markup/links/BibleDisplayOptions.h"
 #include "markup/links/ovURLs.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
@@ -519,7 +520,11 @@ std::unique_ptr<TTopicPictures> StepPicture(TModule& module, bool forward, bool 
             ordinal = take;
             if (fetch && picture) {
                 const auto& [part, item] = pictures[size_t(take - 1)];
-                const auto& found = static_cast<const TRVPictureItem&>(part->GetItem(item));
+                // At its own size, among the program's pictures as shown,
+                // as this thread may wait for it.
+                const auto& shown = static_cast<const TRVPictureItem&>(part->GetItem(item));
+                const PictureHelper::TAnswer found =
+                    shown.Data.isEmpty() ? shown.Pixels() : Metafile::Drawings().Answer(shown.Ask());
                 *picture = found.Image;
                 if (refusal)
                     *refusal = found.Refusal;

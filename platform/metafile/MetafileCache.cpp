@@ -2,142 +2,184 @@
 
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/PictureHelper.h"
+#include "platform/metafile/PictureHelperAsk_p.h"
 
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRandomGenerator>
-#include <QSet>
-#include <QWaitCondition>
-#include <QtEndian>
-#include <array>
-#include <initializer_list>
 #include <list>
+#include <vector>
+#include <utility>
 
 namespace Metafile {
 
 namespace {
 
+using PictureHelper::TAnswer;
+using PictureHelper::TAsk;
+
+// An answer kept, under one key or two (asked at its natural size, also
+// under the size it came at), charged once.
 struct TDrawingEntry {
-    QByteArray Key;
-    QImage Image;
-    TRefusal Refusal;
+    std::vector<QByteArray> Keys;
+    TAnswer Answer;
     qint64 Cost;
 };
 
-// Two seeds drawn once a run: a file cannot be made to share a key with
-// another, for its maker does not know them.
-const std::array<size_t, 2>& Seeds() {
-    static const std::array<size_t, 2> seeds{size_t(QRandomGenerator::system()->generate64()),
-                                             size_t(QRandomGenerator::system()->generate64())};
-    return seeds;
-}
-
-void AppendNumbers(QByteArray& key, std::initializer_list<qint64> numbers) {
-    for (const qint64 n : numbers) {
-        const qint64 little = qToLittleEndian(n);
-        key.append(reinterpret_cast<const char*>(&little), sizeof little);
-    }
-}
-
-// The bytes' key and the size asked for.
-QByteArray DrawingKey(const QByteArray& data, QSize size) {
-    QByteArray key = BytesKey(data);
-    AppendNumbers(key, {size.isEmpty() ? -1 : size.width(), size.isEmpty() ? -1 : size.height()});
-    return key;
+// The ask with its bytes' key: what a keeper holds (not the bytes, which
+// stay with the request only) to know the answer by.
+TAsk Keyed(const TAsk& ask) {
+    TAsk keyed = ask;
+    if (keyed.DataKey.isEmpty())
+        keyed.DataKey = BytesKey(ask.Data);
+    keyed.Data.clear();
+    return keyed;
 }
 
 } // namespace
-
-// Two 64-bit hashes of the bytes (Qt's, some gigabytes a second, where a
-// SHA-256 took 100 ms for a topic's picture of 15 MB) and their length.
-QByteArray BytesKey(const QByteArray& data) {
-    QByteArray key;
-    AppendNumbers(key, {qint64(qHash(data, Seeds()[0])), qint64(qHash(data, Seeds()[1])), data.size()});
-    return key;
-}
 
 struct TDrawings::TState {
     explicit TState(qint64 limit) : Limit(limit) {}
 
     mutable QMutex Lock;
-    QWaitCondition Drawn; // a drawing in progress ended
     const qint64 Limit;
     std::list<TDrawingEntry> Entries; // least recently used first
     QHash<QByteArray, std::list<TDrawingEntry>::iterator> Index;
-    QSet<QByteArray> Drawing; // keys being drawn, by some thread
     TCounts Counts;
+    // Asked by a thread that could not wait (Answer), held until they come;
+    // a null ticket while AskFor is on its way to making one.
+    QHash<QByteArray, PictureHelper::TTicket> OnTheirWay;
+
+    // Under the lock.
+    void Drop(std::list<TDrawingEntry>::iterator entry) {
+        Counts.Bytes -= entry->Cost;
+        for (const QByteArray& key : entry->Keys)
+            Index.remove(key);
+        Entries.erase(entry);
+    }
 
     // Under the lock.
     void Trim(qint64 room) {
-        while (!Entries.empty() && Counts.Bytes + room > Limit) {
-            Counts.Bytes -= Entries.front().Cost;
-            Index.remove(Entries.front().Key);
-            Entries.pop_front();
+        while (!Entries.empty() && Counts.Bytes + room > Limit)
+            Drop(Entries.begin());
+    }
+
+    // Under the lock: the answer kept under the keys, in place of what they
+    // kept before.
+    void Put(const std::vector<QByteArray>& keys, const TAnswer& answer) {
+        for (const QByteArray& key : keys)
+            if (const auto found = Index.constFind(key); found != Index.cend())
+                Drop(*found);
+        const qint64 cost = EntryCost + (answer.Image.isNull() ? 0 : qint64(answer.Image.sizeInBytes()));
+        Trim(cost);
+        Entries.push_back({keys, answer, cost});
+        for (const QByteArray& key : keys)
+            Index.insert(key, std::prev(Entries.end()));
+        Counts.Bytes += cost;
+    }
+
+    // An answer that came: kept unless it is not the picture's own (given
+    // up, the drawings stopped) or the bytes are no metafile. One asked at
+    // the natural size is kept also as the size it came at, which is what
+    // a view asks for once it knows that size.
+    void Keep(const TAsk& ask, const QByteArray& key, const TAnswer& answer) {
+        if (answer.Refusal == TRefusal::Pending || answer.Refusal == TRefusal::NoMetafile || Metafile::DrawingsStopped())
+            return;
+        std::vector<QByteArray> keys{key};
+        if ((!ask.Size.isValid() || ask.Size.isEmpty()) && !answer.Image.isNull()) {
+            TAsk at = ask;
+            at.Size = answer.Image.size();
+            keys.push_back(PictureHelper::Detail::AskKey(at));
         }
+        QMutexLocker locker(&Lock);
+        Put(keys, answer);
+    }
+
+    // Under the lock.
+    std::optional<TAnswer> Found(const QByteArray& key) {
+        const auto found = Index.constFind(key);
+        if (found == Index.cend())
+            return std::nullopt;
+        ++Counts.Hits;
+        Entries.splice(Entries.end(), Entries, *found);
+        return Entries.back().Answer;
     }
 };
 
-TDrawings::TDrawings(qint64 limit) : F(std::make_unique<TState>(limit)) {}
+TDrawings::TDrawings(qint64 limit) : F(std::make_shared<TState>(limit)) {}
 
 TDrawings::~TDrawings() = default;
 
-QImage TDrawings::Render(const QByteArray& data, QSize size, TRefusal* refusal) {
-    if (data.size() > MaxBytes || KindOf(data) == TKind::None)
-        return Metafile::Render(data, size, refusal);
-    const QByteArray key = DrawingKey(data, size);
+std::optional<TAnswer> TDrawings::Find(const TAsk& ask) {
+    const QByteArray key = PictureHelper::Detail::AskKey(ask);
+    QMutexLocker locker(&F->Lock);
+    return F->Found(key);
+}
+
+PictureHelper::TTicket TDrawings::AskFor(const TAsk& ask, QObject* receiver, PictureHelper::TDone done) {
+    const TAsk kept = Keyed(ask);
+    const QByteArray key = PictureHelper::Detail::AskKey(kept);
     {
         QMutexLocker locker(&F->Lock);
-        // Another thread's drawing of the same: waited for, on the GUI
-        // thread at most its bound.
-        const int bound = PictureHelper::WaitBoundMs();
-        const QDeadlineTimer deadline(bound < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(bound));
-        while (F->Drawing.contains(key)) {
-            if (!F->Drawn.wait(&F->Lock, deadline) && F->Drawing.contains(key)) {
-                if (refusal)
-                    *refusal = TRefusal::Pending;
-                return {};
-            }
-        }
-        if (const auto found = F->Index.constFind(key); found != F->Index.cend()) {
-            ++F->Counts.Hits;
-            F->Entries.splice(F->Entries.end(), F->Entries, *found);
-            if (refusal)
-                *refusal = F->Entries.back().Refusal;
-            return F->Entries.back().Image;
-        }
+        if (std::optional<TAnswer> found = F->Found(key))
+            return PictureHelper::Detail::Answered(receiver, std::move(done), *found);
         ++F->Counts.Misses;
-        F->Drawing.insert(key);
     }
-    // Drawn outside the lock: other keys are looked up and drawn meanwhile.
-    QImage image;
-    TRefusal why = TRefusal::None;
-    try {
-        image = PictureHelper::Render(data, size, QRect(), &why);
-    } catch (...) {
+    return PictureHelper::Detail::AskFor(ask, receiver, std::move(done),
+                                         [state = std::weak_ptr(F), kept, key](const TAnswer& answer) {
+                                             if (const std::shared_ptr<TState> drawings = state.lock())
+                                                 drawings->Keep(kept, key, answer);
+                                         });
+}
+
+TAnswer TDrawings::Answer(const TAsk& ask) {
+    const TAsk kept = Keyed(ask);
+    const QByteArray key = PictureHelper::Detail::AskKey(kept);
+    {
         QMutexLocker locker(&F->Lock);
-        F->Drawing.remove(key);
-        F->Drawn.wakeAll();
-        throw;
+        if (std::optional<TAnswer> found = F->Found(key))
+            return *found;
+        if (PictureHelper::MayWait()) {
+            ++F->Counts.Misses;
+        } else {
+            if (F->OnTheirWay.contains(key))
+                return TAnswer{QImage(), TRefusal::Pending, QSize()};
+            ++F->Counts.Misses;
+            F->OnTheirWay.insert(key, nullptr);
+        }
     }
+    if (PictureHelper::MayWait()) {
+        const TAnswer answer = PictureHelper::Answer(ask);
+        F->Keep(kept, key, answer);
+        return answer;
+    }
+    // Asked for, and held here until it comes.
+    PictureHelper::TTicket ticket = PictureHelper::Detail::AskFor(
+        ask, nullptr, {}, [state = std::weak_ptr(F), kept, key](const TAnswer& answer) {
+            const std::shared_ptr<TState> drawings = state.lock();
+            if (!drawings)
+                return;
+            drawings->Keep(kept, key, answer);
+            PictureHelper::TTicket done;
+            QMutexLocker locker(&drawings->Lock);
+            done = drawings->OnTheirWay.take(key);
+            locker.unlock(); // the ticket goes outside the lock
+        });
     QMutexLocker locker(&F->Lock);
-    F->Drawing.remove(key);
-    F->Drawn.wakeAll();
-    // Not yet there: not the picture's own, asked again.
-    if (why == TRefusal::Pending) {
-        if (refusal)
-            *refusal = why;
-        return image;
-    }
-    const qint64 cost = EntryCost + (image.isNull() ? 0 : qint64(image.sizeInBytes()));
-    F->Trim(cost);
-    F->Entries.push_back({key, image, why, cost});
+    if (const auto waiting = F->OnTheirWay.find(key); waiting != F->OnTheirWay.end() && !*waiting)
+        *waiting = std::move(ticket);
+    locker.unlock();
+    return TAnswer{QImage(), TRefusal::Pending, QSize()};
+}
+
+QImage TDrawings::Render(const QByteArray& data, QSize size, TRefusal* refusal) {
+    TAsk ask;
+    ask.Data = data;
+    ask.Size = size;
+    const TAnswer answer = Answer(ask);
     if (refusal)
-        *refusal = why;
-    F->Index.insert(key, std::prev(F->Entries.end()));
-    F->Counts.Bytes += cost;
-    return image;
+        *refusal = answer.Refusal;
+    return answer.Image;
 }
 
 TDrawings::TCounts TDrawings::Counts() const {
@@ -147,7 +189,9 @@ TDrawings::TCounts TDrawings::Counts() const {
     return counts;
 }
 
-qint64 TDrawings::Limit() const { return F->Limit; }
+qint64 TDrawings::Limit() const {
+    return F->Limit;
+}
 
 void TDrawings::Clear() {
     QMutexLocker locker(&F->Lock);

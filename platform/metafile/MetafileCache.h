@@ -1,36 +1,47 @@
 #pragma once
-// Metafile drawings made once: a picture drawn at one size is kept and given
-// again while its bytes and the size asked for are the same, so that the
-// pictures of topics, the picture viewer, book views and the views'
-// background pictures share one drawing. A drawing refused (a null image:
-// damaged, or beyond the bounds of Metafile::Render) is kept too, so that it
-// is not tried again.
+// The program's pictures as shown: the answers of the picture helper
+// (PictureHelper.h) for pictures of both kinds, metafiles drawn and raster
+// pictures decoded, each kept under its bytes' key, kind, format, size and
+// part, so that what a view shows, a picture read again (a topic shown
+// anew, the same picture in another topic, the picture viewer, a book
+// view, a background) and a view painted again are the answer already
+// there. The only place where the program holds the pixels of pictures
+// from outside: a document keeps the bytes, a view finds what it paints
+// here and asks for what it lacks.
 //
-// The key is two 64-bit hashes of the bytes under seeds drawn once a run,
-// with the bytes' length and the size asked for (an empty size is the
-// natural size); the bytes themselves are not kept. The drawings held are bounded by their pixel bytes (and a small
-// charge for every entry, refused ones included): before a new drawing is
-// added, the least recently used go until the rest fit the limit. The newest
-// stays even when it alone is larger.
+// Refused pictures (damaged, too complex) are kept too, so that they are
+// not tried again; Pending (given up, or not there yet) never. The bytes
+// themselves are not kept. What is held is bounded as a whole by its
+// pixels' bytes (and a small charge for every entry, refused ones
+// included): before an answer is added, the least recently used go until
+// the rest fit the limit; the newest stays even when it alone is larger.
 //
-// Thread-safe: a drawing asked for while another thread makes it waits for
-// that one, so one key is drawn once. The GUI thread waits at most
-// PictureHelper's bound (PictureHelper::WaitBoundMs): a drawing not there by
-// then is refused as Pending, which is not kept; it goes on, and the next
-// ask once it is there gets it (and keeps it).
+// Thread-safe. Find never waits. AskFor answers from what is kept, else
+// asks (one request however many ask) and keeps what comes. Answer and
+// Render wait as the thread may (PictureHelper::MayWait); on the GUI thread
+// outside a TWaitingFully they answer what is kept, else ask and answer
+// Pending at once.
 
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureHelper.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <memory>
+#include <optional>
+
+class QObject;
 
 namespace Metafile {
 
 class TDrawings {
 public:
-    static constexpr qint64 DefaultLimit = 20 * 1024 * 1024; // bytes of pixels
+    // The pixels kept: twice what a screen of 3840 x 2160 shows at 32 bits
+    // (32 MiB), so that every view on screen finds its pictures and the
+    // ones just scrolled away are there when they come back; pictures are
+    // asked at the size shown, each within MaxSide and MaxPixels (64 MiB).
+    static constexpr qint64 DefaultLimit = 64LL * 1024 * 1024;
     // What an entry costs besides its pixels (its key and bookkeeping).
     static constexpr qint64 EntryCost = 256;
 
@@ -39,16 +50,29 @@ public:
     TDrawings(const TDrawings&) = delete;
     TDrawings& operator=(const TDrawings&) = delete;
 
-    // Metafile::Render(data, size, refusal), drawn once per bytes and size
-    // in the picture helper (PictureHelper::Render, which draws in this
-    // process when there is no helper; a refusal is kept with its reason).
-    // Bytes that are no metafile or longer than MaxBytes are refused at once
-    // and not kept.
+    // The answer kept for the ask, without waiting (a hash of the bytes,
+    // none when the ask carries their DataKey, and a look-up); none when
+    // it is not kept (never asked, let go, or still on its way).
+    std::optional<PictureHelper::TAnswer> Find(const PictureHelper::TAsk& ask);
+
+    // As PictureHelper::AskFor: done queued to the receiver once, with the
+    // answer kept (never within AskFor), else with what comes, kept on the
+    // way (unless every ticket went first).
+    PictureHelper::TTicket AskFor(const PictureHelper::TAsk& ask, QObject* receiver, PictureHelper::TDone done);
+
+    // The answer kept, else asked and waited for as this thread may wait,
+    // and kept; a thread that may not wait gets Pending at once while the
+    // picture is asked for and kept once it comes.
+    PictureHelper::TAnswer Answer(const PictureHelper::TAsk& ask);
+
+    // A metafile's drawing at the size (empty: its natural size), as
+    // Metafile::Render draws it, through Answer. Bytes that are no metafile
+    // or longer than MaxBytes are refused at once and not kept.
     QImage Render(const QByteArray& data, QSize size = QSize(), TRefusal* refusal = nullptr);
 
     struct TCounts {
         qint64 Hits = 0;
-        qint64 Misses = 0; // drawings made
+        qint64 Misses = 0; // asked for, not kept
         qint64 Bytes = 0;  // held, entry costs included
         int Entries = 0;
     };
@@ -58,14 +82,14 @@ public:
 
 private:
     struct TState;
-    std::unique_ptr<TState> F;
+    // Shared with the keepers of answers on their way, which may outlive
+    // a drawings object (the tests' are local).
+    std::shared_ptr<TState> F;
 };
 
-// A key of the bytes: two 64-bit hashes under seeds drawn once a run, and
-// their length.
-QByteArray BytesKey(const QByteArray& data);
+using PictureHelper::BytesKey;
 
-// The program's drawings, made on first use.
+// The program's pictures as shown, made on first use.
 TDrawings& Drawings();
 
 // Drawn through the program's drawings.

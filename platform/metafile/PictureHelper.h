@@ -13,16 +13,19 @@
 // as many run at once as pictures are drawn at once, up to
 // Limits().MaxHelpers (a request beyond waits for a free one).
 //
-// Any thread. The GUI thread waits for a picture at most
-// Limits().GuiWaitMs: one not there by then is refused as Pending (a null
-// image, shown as the picture that cannot be drawn) and goes on in the
-// background, its helper drawing on; once it is there it is kept for the
-// next ask of the same picture, which gets it at once (TDrawings then keeps
-// a drawing as its own). Other threads wait for as long as it takes, also
-// for a picture the GUI thread left on its way. Kept pictures are bounded
-// (LateBytes of pixels, the newest kept even when larger) and go when
-// taken. Metafile::SetDrawingsStopped(true) ends every request in progress
-// at once (its helper is killed), the GUI thread's left ones too, and
+// Any thread. A picture is asked for (AskFor) and its answer queued to
+// the receiver; the same ask by several holders is one request, requests
+// wait for a helper in the order asked (served by at most
+// Limits().MaxHelpers threads of this library, never one a picture), and a
+// request whose last ticket goes is given up: out of the queue, or its
+// helper ended (a fresh one starts for the next). The waiting forms
+// (Answer, Render, Decode, DecodeFile) wait for as long as it takes on any
+// thread but the GUI thread, and there only within a TWaitingFully (behind
+// a progress dialog that serves events); elsewhere on the GUI thread they
+// never wait: they answer what the program's pictures as shown keep
+// (Metafile::Drawings()), else ask for the picture there (kept once it
+// comes) and answer Pending at once. Metafile::SetDrawingsStopped(true)
+// ends every request in progress at once (its helper is killed) and
 // refuses the ones after.
 
 #include "platform/metafile/Metafile.h"
@@ -69,8 +72,11 @@ struct TAsk {
     TPictureKind Kind = TPictureKind::Metafile;
     QByteArray Data;
     QByteArray Format; // a raster picture's format name (empty: by its bytes)
-    QSize Size;        // drawn or decoded at, in device pixels; empty: the natural size
-    QRect Part;        // a metafile's part at Size; empty: the whole
+    QSize Size;        // drawn or decoded at, in device pixels (BoundedSize); empty: the natural size
+    QRect Part;        // a metafile's part at Size, a raster picture's clip; empty: the whole
+    // BytesKey(Data), for a caller that asks for the same bytes often (a
+    // view's paint hashes them once); empty: made from Data.
+    QByteArray DataKey;
 };
 
 struct TAnswer {
@@ -80,8 +86,8 @@ struct TAnswer {
 };
 
 // A request on its way. It is wanted while a ticket is held: once the last
-// one goes, it is given up (a helper drawing it ends) and its answer never
-// delivered.
+// one goes, it is given up (out of the queue, or the helper drawing it
+// ends) and its answer never delivered to that holder.
 class TAsked;
 using TTicket = std::shared_ptr<TAsked>;
 using TDone = std::function<void(const TAnswer&)>;
@@ -89,10 +95,26 @@ using TDone = std::function<void(const TAnswer&)>;
 // Asks without waiting: done is called once with the answer, queued to the
 // receiver's thread (never within AskFor), unless the receiver is gone or
 // the ticket was dropped before. The receiver's thread runs an event loop.
+// Bytes that cannot be asked for (no metafile, beyond the bounds, the
+// drawings stopped) are answered so, queued too. Nothing is kept: the
+// program's pictures as shown are Metafile::TDrawings', whose AskFor
+// answers from them or asks through this and keeps what comes.
 TTicket AskFor(const TAsk& ask, QObject* receiver, TDone done);
 
-// The answer, waited for as this thread waits (WaitBoundMs, TGivingUp).
+// The answer, waited for as this thread may wait (MayWait, TGivingUp; on
+// the GUI thread outside a TWaitingFully: the program's drawings' answer,
+// Pending when they do not have it yet).
 TAnswer Answer(const TAsk& ask);
+
+// The size a picture is made at when a size is asked: within
+// Metafile::MaxSide and MaxPixels, its proportions kept (as Metafile::Render
+// makes a drawing); empty for an empty one.
+QSize BoundedSize(QSize size);
+
+// A key of the bytes: two 64-bit hashes under seeds drawn once a run (a
+// file cannot be made to share another's key, for its maker does not know
+// them), and their length.
+QByteArray BytesKey(const QByteArray& data);
 
 // The largest raster picture: the longest side Qt's raster engine draws
 // (its coordinate limit), and Qt's image readers' own default allocation
@@ -122,20 +144,15 @@ struct TLimits {
     // After a start that failed, pictures are drawn in this process for so
     // long before a helper is started again.
     int RetryStartMs = 300'000;
-    // The GUI thread's wait for a picture, after which it is Pending.
-    int GuiWaitMs = 2000;
 };
-// The pictures that came after the GUI thread's wait ran out, kept for
-// their next ask: at most so many bytes of pixels.
-constexpr qint64 LateBytes = 32LL * 1024 * 1024;
 
-// How long this thread waits for a picture (ms): -1 for as long as it takes
-// (off the GUI thread, or within a TWaitingFully), Limits().GuiWaitMs on the
-// GUI thread, 0 within a TWithoutWaiting.
-int WaitBoundMs();
+// Whether this thread waits for a picture: for as long as it takes off the
+// GUI thread and within a TWaitingFully; never on the GUI thread otherwise,
+// nor within a TWithoutWaiting.
+bool MayWait();
 
-// For its life, this thread does not wait for a picture: one not there at
-// once is Pending (a view's paint asking again for a picture it lacks).
+// For its life, this thread does not wait for a picture: one the program's
+// drawings do not have is Pending (asked for, kept once it comes).
 class TWithoutWaiting {
 public:
     TWithoutWaiting();
@@ -148,7 +165,8 @@ private:
 };
 
 // For its life, this thread waits for a picture for as long as it takes,
-// also the GUI thread: where nothing fills a picture in later (paper).
+// also the GUI thread: only where events are served meanwhile (a writer's
+// or paper's progress dialog), or in a test.
 class TWaitingFully {
 public:
     TWaitingFully();
@@ -185,15 +203,17 @@ struct TCounts {
     qint64 Ended = 0;    // helpers ended on a picture: crashed, or killed (a limit, hung, a stop, a lie)
     qint64 Requests = 0; // pictures sent to a helper
     qint64 DrawnHere = 0; // pictures drawn or decoded in this process, for want of a helper
-    int OnTheirWay = 0;   // pictures the GUI thread left, still being drawn
-    int Late = 0;         // pictures that came after its wait, kept for their next ask
+    qint64 GivenUp = 0;   // requests given up (their last ticket gone before the answer)
+    int OnTheirWay = 0;   // requests asked and not yet answered (queued or served)
+    int Queued = 0;       // of these, waiting for a helper
     int Running = 0;     // helpers alive now, idle or busy
 };
 TCounts Counts();
 
-// Whether no picture the GUI thread left is still on its way, waited for up
-// to msecs (the program's end, after SetDrawingsStopped(true), so that none
-// is still drawn in this process while it ends).
+// Whether no request is on its way any longer (every thread that serves
+// them ended), waited for up to msecs (the program's end, after
+// SetDrawingsStopped(true), so that none is still drawn in this process
+// while it ends).
 bool OnTheirWayEnded(int msecs);
 
 // The idle helpers end (the benchmark's measure of a start); busy ones go

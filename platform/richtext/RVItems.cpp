@@ -43,26 +43,38 @@ bool TRVPictureItem::LoadFromData(const QByteArray& data, const QString& format)
     Data = data;
     Format = format == QLatin1String("jpg") ? QStringLiteral("jpeg") : format;
     Refusal = Metafile::TRefusal::None;
-    // A metafile keeps its bytes also when it cannot be drawn (no image then,
-    // and the reason). The same picture read again (another topic, the view
-    // shown again) is the drawing already made.
-    if (IsMetafileFormat(format)) {
-        Image = Metafile::RenderOnce(data, QSize(), &Refusal);
-        return true;
-    }
-    if (!IsKnownFormat(format))
+    Natural = QSize();
+    if (!IsKnownFormat(Format))
         return false;
-    // Decoded by the picture helper (in this process without one). A
-    // picture its readers cannot read (or that ended the helper, or is
-    // beyond its bounds) is none, as before; one still on its way after the
-    // GUI thread's wait keeps its bytes, as a metafile does, and comes at a
-    // later ask (AskAgain).
-    Image = PictureHelper::Decode(data, Format.toLatin1(), &Refusal);
-    return !Image.isNull() || Refusal == Metafile::TRefusal::Pending;
+    // A metafile keeps its bytes also when they cannot be drawn: a view
+    // shows it as such once the helper said so. Raster bytes whose header
+    // no reader knows are none.
+    if (IsMetafileFormat(Format))
+        return true;
+    const QString kind = FormatOf(data);
+    return !kind.isEmpty() && !IsMetafileFormat(kind);
 }
 
 QSize TRVPictureItem::HeaderSize() const {
     return IsMetafileFormat(Format) ? Metafile::BoundedNaturalSize(Data) : QSize();
+}
+
+QSize TRVPictureItem::NaturalSize() const {
+    if (Natural.isValid() && !Natural.isEmpty())
+        return Natural;
+    if (!Image.isNull())
+        return Image.size();
+    return HeaderSize();
+}
+
+PictureHelper::TAsk TRVPictureItem::Ask(QSize size) const {
+    PictureHelper::TAsk ask;
+    ask.Kind = IsMetafileFormat(Format) ? PictureHelper::TPictureKind::Metafile : PictureHelper::TPictureKind::Raster;
+    ask.Data = Data;
+    if (ask.Kind == PictureHelper::TPictureKind::Raster)
+        ask.Format = Format.toLatin1();
+    ask.Size = size;
+    return ask;
 }
 
 PictureHelper::TAnswer TRVPictureItem::Pixels(QSize size) const {
@@ -72,12 +84,9 @@ PictureHelper::TAnswer TRVPictureItem::Pixels(QSize size) const {
             held.Image = Image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         return held;
     }
-    PictureHelper::TAsk ask;
-    ask.Kind = IsMetafileFormat(Format) ? PictureHelper::TPictureKind::Metafile : PictureHelper::TPictureKind::Raster;
-    ask.Data = Data;
-    if (ask.Kind == PictureHelper::TPictureKind::Raster)
-        ask.Format = Format.toLatin1();
-    ask.Size = size;
+    const PictureHelper::TAsk ask = Ask(size);
+    if (std::optional<PictureHelper::TAnswer> shown = Metafile::Drawings().Find(ask))
+        return *shown;
     return PictureHelper::Answer(ask);
 }
 
@@ -91,11 +100,12 @@ QByteArray TRVPictureItem::SaveData(QString& format) const {
 }
 
 QByteArray TRVPictureItem::PngData() const {
+    const QImage image = Data.isEmpty() ? Image : Pixels().Image;
     QByteArray png;
-    if (!Image.isNull()) {
+    if (!image.isNull()) {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        Image.save(&buffer, "PNG");
+        image.save(&buffer, "PNG");
     }
     return png;
 }

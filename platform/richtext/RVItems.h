@@ -86,21 +86,24 @@ public:
 
 // A picture. Data and Format keep the bytes it was read from ("png",
 // "jpeg" (read also as "jpg"), "gif", "bmp", "ico", or the metafile kinds
-// "emf" and "wmf", drawn into the image at their natural size; one not drawn,
-// damaged or too complex, has no image, keeps why in Refusal, and its item
-// shows a placeholder of its set size); a picture made from an image alone
-// has no data and is saved as PNG.
+// "emf" and "wmf") and no pixels of them: a view draws them from the
+// program's pictures as shown (Metafile::TDrawings) at the size it shows
+// them, what writes or prints it asks for them at its own size (Pixels).
+// Natural is the picture's own size once an answer gave it (a metafile's
+// header gives it before: HeaderSize), Refusal why it cannot be drawn once
+// an answer said so (damaged, too complex); a picture that cannot be drawn
+// shows as a placeholder of its size. A picture made from an image alone
+// has no data, holds its image and is saved as PNG.
 class TRVPictureItem final : public TRVItem {
 public:
     TRVPictureItem() = default;
-    explicit TRVPictureItem(const QImage& image) : Image(image) {}
+    explicit TRVPictureItem(const QImage& image) : Image(image), Natural(image.size()) {}
     int StyleNo() const override { return rvsPicture; }
     std::unique_ptr<TRVItem> Clone() const override { return std::make_unique<TRVPictureItem>(*this); }
 
-    // Reads the bytes as the format, drawn or decoded by the picture helper;
-    // false (and no image) when they do not decode. A metafile is kept as
-    // its bytes and gives true, with an image when it could be drawn
-    // (Refusal says why not).
+    // Takes the bytes as a picture of the format, decoding and drawing
+    // nothing; false for a format not known, or bytes that are no picture
+    // of a known kind by their header (FormatOf).
     bool LoadFromData(const QByteArray& data, const QString& format);
     static bool IsMetafileFormat(const QString& format);
     static bool IsKnownFormat(const QString& format);
@@ -108,25 +111,34 @@ public:
     // what Qt's readers make of them); empty when they are none of these.
     static QString FormatOf(const QByteArray& data);
 
-    // The size a metafile not drawn takes where none is set: what its header
-    // gives; invalid for other pictures and headers that give none.
+    // A metafile's size by its header; invalid for other pictures and
+    // headers that give none.
     QSize HeaderSize() const;
-    int NaturalWidth() const { return Image.isNull() ? Width : Image.width(); }
-    int NaturalHeight() const { return Image.isNull() ? Height : Image.height(); }
+    // The picture's own size: Natural once known, else its header's;
+    // invalid while neither is known (a raster picture not yet decoded).
+    QSize NaturalSize() const;
+    int NaturalWidth() const { return NaturalSize().isValid() ? NaturalSize().width() : 0; }
+    int NaturalHeight() const { return NaturalSize().isValid() ? NaturalSize().height() : 0; }
+    // What is asked for the picture's pixels at the size (device pixels;
+    // empty: its natural size): its bytes, kind and format.
+    PictureHelper::TAsk Ask(QSize size = QSize()) const;
     // The picture at the size (device pixels; empty: its natural size), for
-    // what writes or prints it: the image held, else drawn or decoded from
-    // its bytes, waited for as this thread waits (off the GUI thread, or
-    // within PictureHelper::TWaitingFully behind a progress dialog).
+    // what writes or prints it: the image held, else what the program's
+    // pictures keep, else drawn or decoded from its bytes, waited for as
+    // this thread may wait (off the GUI thread, or within
+    // PictureHelper::TWaitingFully behind a progress dialog).
     PictureHelper::TAnswer Pixels(QSize size = QSize()) const;
     // The bytes to save and their format: the original ones, or PNG of the image.
     QByteArray SaveData(QString& format) const;
-    // The image as PNG; empty without an image.
+    // The picture as PNG at its natural size (its pixels as Pixels gives
+    // them); empty when there are none.
     QByteArray PngData() const;
 
-    QImage Image;
+    QImage Image; // a picture made from an image alone
     QByteArray Data;
     QString Format;
-    Metafile::TRefusal Refusal = Metafile::TRefusal::None; // why a picture has no image
+    Metafile::TRefusal Refusal = Metafile::TRefusal::None; // why it cannot be drawn, once known
+    QSize Natural; // its own size, once known
     int Width = 0;  // set size in pixels; 0 is the natural size
     int Height = 0;
 };

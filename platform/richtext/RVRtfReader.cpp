@@ -1602,10 +1602,13 @@ void Reader::EndPicture() {
         item->Width = goal(FPicWGoal, FPicScaleX, FPicW > 0 ? naturalW : 32);
         item->Height = goal(FPicHGoal, FPicScaleY, FPicH > 0 ? naturalH : 32);
     } else {
-        const int w = goal(FPicWGoal, FPicScaleX, item->Image.width());
-        const int h = goal(FPicHGoal, FPicScaleY, item->Image.height());
-        item->Width = w == item->Image.width() ? 0 : w;
-        item->Height = h == item->Image.height() ? 0 : h;
+        // A raster picture is not decoded here: picw/pich are its pixels
+        // (as the writer writes them), and a goal equal to them is its
+        // natural size.
+        const int w = goal(FPicWGoal, FPicScaleX, 0);
+        const int h = goal(FPicHGoal, FPicScaleY, 0);
+        item->Width = w == FPicW ? 0 : w;
+        item->Height = h == FPicH ? 0 : h;
     }
     if (const Field* link = CurrentLink())
         item->Tag = WideToUTF8(link->target);

@@ -4,21 +4,36 @@
 // added when no equal one exists), tables, pictures and links. A link
 // becomes a link item whose tag the hyperlink handler decides (default: the
 // target). Pictures are read only from local files inside the base folder,
-// or from the caller's picture handler; the import itself fetches nothing.
+// or from the caller's picture handler; the import itself fetches nothing
+// and decodes nothing: a picture keeps its bytes (a view draws them).
 
 #include "platform/richtext/RVRtfReader.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <functional>
 
-class QImage;
 class QUrl;
 class TRVDocument;
 
-// The picture a source of the HTML names (a null image: none). Set, it
-// stands in for the base folder: pictures come from it alone.
-using TRVImportPictureEvent = std::function<QImage(const QUrl& source)>;
+// The picture a source of the HTML names: the bytes of a picture of a
+// known kind (TRVPictureItem::FormatOf), shown as they come, or an image
+// of its own; neither: none. Set, it stands in for the base folder:
+// pictures come from it alone.
+struct TRVImportedPicture {
+    TRVImportedPicture() = default;
+    TRVImportedPicture(const QImage& image) : Image(image) {} // NOLINT: an image alone is a picture
+    static TRVImportedPicture Bytes(const QByteArray& data) {
+        TRVImportedPicture picture;
+        picture.Data = data;
+        return picture;
+    }
+    QByteArray Data;
+    QImage Image;
+};
+using TRVImportPictureEvent = std::function<TRVImportedPicture(const QUrl& source)>;
 
 // Appends the HTML to the part and normalises it; false when it gave nothing.
 bool ImportHtml(TRVDocument& part, const QString& html, const QString& baseFolder,

@@ -318,8 +318,11 @@ void PutPaperPictures(QTextDocument& doc, const TRVItemStore& store) {
             // The size the view lays it out at, else its header's.
             if (!(format.doubleProperty(QTextFormat::ImageWidth) > 0 && format.doubleProperty(QTextFormat::ImageHeight) > 0)) {
                 const QSize header = picture->HeaderSize();
-                object.setProperty(QTextFormat::ImageWidth, picture->Width > 0 ? picture->Width : header.isValid() ? header.width() : 32);
-                object.setProperty(QTextFormat::ImageHeight, picture->Height > 0 ? picture->Height : header.isValid() ? header.height() : 32);
+                // As doubles: Qt reads the size with doubleProperty, 0 for an int.
+                object.setProperty(QTextFormat::ImageWidth,
+                                   qreal(picture->Width > 0 ? picture->Width : header.isValid() ? header.width() : 32));
+                object.setProperty(QTextFormat::ImageHeight,
+                                   qreal(picture->Height > 0 ? picture->Height : header.isValid() ? header.height() : 32));
             }
             for (int k = 0; k < fragment.length(); ++k)
                 places.emplace_back(fragment.position() + k, object);
@@ -390,8 +393,8 @@ bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TW
              place.Format.doubleProperty(QTextFormat::ImageHeight) == natural.height()))
             continue;
         QTextCharFormat format = place.Format;
-        format.setProperty(QTextFormat::ImageWidth, natural.width());
-        format.setProperty(QTextFormat::ImageHeight, natural.height());
+        format.setProperty(QTextFormat::ImageWidth, qreal(natural.width()));
+        format.setProperty(QTextFormat::ImageHeight, qreal(natural.height()));
         QTextCursor cursor(&doc);
         cursor.setPosition(place.Position);
         cursor.setPosition(place.Position + 1, QTextCursor::KeepAnchor);
@@ -468,3 +471,4 @@ bool BreakBeforeWrappedPictures(QTextDocument& doc) {
 } // namespace RVPaper
 
 #include "RVPaperPictures.moc"
+

@@ -2,7 +2,6 @@
 
 #include "foundation/text/TextUtils.h"
 #include "foundation/ui/SystemColors.h"
-#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVStyle.h"
@@ -10,7 +9,6 @@
 #include "platform/richview/RVQtFormats.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -38,20 +36,8 @@ int TextLengthOf(const TRVItemPlace& place, const TRVDocument& part) {
 
 QString PictureName(int id) { return QStringLiteral("rvpic:%1").arg(id); }
 
-// What stands for a picture that cannot be drawn (a damaged metafile): a small image that
-// the image format scales to the picture's set size (an image of that size
-// could take gigabytes), else to the size its header gives, else 8 pixels
-// square.
+// A picture's side while its size is not known.
 constexpr int PlaceholderShownSize = 8;
-
-QImage PlaceholderImage() {
-    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(224, 224, 224));
-    QPainter painter(&image);
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
-    return image;
-}
 
 int ValidPara(const TRVStyle& sheet, int paraNo) { return paraNo >= 0 && paraNo < sheet.ParaStyleCount() ? paraNo : 0; }
 
@@ -272,6 +258,18 @@ const TRVItem* TRVItemStore::Prototype(int id) const {
     return found == FPrototypes.end() ? nullptr : found->second.get();
 }
 
+TRVItem* TRVItemStore::Prototype(int id) {
+    const auto found = FPrototypes.find(id);
+    return found == FPrototypes.end() ? nullptr : found->second.get();
+}
+
+QSize PictureLaidOutSize(const TRVPictureItem& picture) {
+    const QSize natural = picture.NaturalSize();
+    const QSize unset = natural.isValid() && !natural.isEmpty() ? natural
+                                                                 : QSize(PlaceholderShownSize, PlaceholderShownSize);
+    return {picture.Width > 0 ? picture.Width : unset.width(), picture.Height > 0 ? picture.Height : unset.height()};
+}
+
 QObject* TRVItemStore::Control(int id) const {
     const auto found = FControls.find(id);
     return found == FControls.end() ? nullptr : found->second.data();
@@ -280,28 +278,6 @@ QObject* TRVItemStore::Control(int id) const {
 void TRVItemStore::Clear() {
     FPrototypes.clear();
     FControls.clear();
-    FPendingPictures.clear();
-}
-
-bool TRVItemStore::FillInPictures(QTextDocument& doc) {
-    const PictureHelper::TWithoutWaiting now;
-    bool came = false;
-    std::erase_if(FPendingPictures, [&](int id) {
-        const auto found = FPrototypes.find(id);
-        auto* picture = found == FPrototypes.end() ? nullptr : dynamic_cast<TRVPictureItem*>(found->second.get());
-        if (!picture)
-            return true;
-        TRVPictureItem asked;
-        asked.LoadFromData(picture->Data, picture->Format);
-        if (asked.Image.isNull())
-            return asked.Refusal != Metafile::TRefusal::Pending;
-        picture->Image = asked.Image;
-        picture->Refusal = Metafile::TRefusal::None;
-        doc.addResource(QTextDocument::ImageResource, QUrl(PictureName(id)), asked.Image);
-        came = true;
-        return true;
-    });
-    return came;
 }
 
 void ReleaseControls(TRVDocument& part) {
@@ -483,23 +459,15 @@ void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool bl
             cursor.insertText(QStringLiteral("\t"), format);
             break;
         case rvsPicture: {
+            // The view draws it (RVShownPictures.h): the document holds no
+            // pixels of it, only its name and the size it takes.
             const auto& picture = static_cast<const TRVPictureItem&>(item);
-            const bool placeholder = picture.Image.isNull();
-            const QImage image = placeholder ? PlaceholderImage() : picture.Image;
             QTextImageFormat imageFormat;
             imageFormat.merge(format);
             imageFormat.setName(PictureName(id));
-            // A placeholder without a set size takes what a metafile's header
-            // gives, else a small square.
-            const QSize header = placeholder ? picture.HeaderSize() : QSize();
-            const QSize unset = !placeholder       ? image.size()
-                                : header.isValid() ? header
-                                                   : QSize(PlaceholderShownSize, PlaceholderShownSize);
-            imageFormat.setWidth(picture.Width > 0 ? picture.Width : unset.width());
-            imageFormat.setHeight(picture.Height > 0 ? picture.Height : unset.height());
-            FDoc.addResource(QTextDocument::ImageResource, QUrl(PictureName(id)), image);
-            if (placeholder && picture.Refusal == Metafile::TRefusal::Pending)
-                FStore.AddPendingPicture(id);
+            const QSize size = PictureLaidOutSize(picture);
+            imageFormat.setWidth(size.width());
+            imageFormat.setHeight(size.height());
             cursor.insertImage(imageFormat);
             break;
         }
@@ -903,20 +871,28 @@ private:
             item->Checkpoint.reset();
             TakeIdentity(format, *item, name);
         } else {
-            const QVariant resource = FDoc.resource(QTextDocument::ImageResource, QUrl(format.name()));
-            QImage image;
-            if (resource.canConvert<QImage>())
-                image = resource.value<QImage>();
-            if (image.isNull() && resource.canConvert<QPixmap>())
-                image = resource.value<QPixmap>().toImage();
-            if (image.isNull())
+            std::unique_ptr<TRVPictureItem> picture;
+            if (FOptions.OnPicture) {
+                picture = FOptions.OnPicture(format.name());
+            } else {
+                const QVariant resource = FDoc.resource(QTextDocument::ImageResource, QUrl(format.name()));
+                QImage image;
+                if (resource.canConvert<QImage>())
+                    image = resource.value<QImage>();
+                if (image.isNull() && resource.canConvert<QPixmap>())
+                    image = resource.value<QPixmap>().toImage();
+                if (!image.isNull())
+                    picture = std::make_unique<TRVPictureItem>(image);
+            }
+            if (!picture)
                 return; // a picture that could not be loaded is left out
-            auto picture = std::make_unique<TRVPictureItem>(image);
+            // A side given that is not the picture's own is its set size.
+            const QSize natural = picture->NaturalSize();
             const int width = RVLimits::ToInt(format.width(), 0, RVLimits::MaxPictureSize);
             const int height = RVLimits::ToInt(format.height(), 0, RVLimits::MaxPictureSize);
-            if (format.hasProperty(QTextFormat::ImageWidth) && width != image.width())
+            if (format.hasProperty(QTextFormat::ImageWidth) && width != natural.width())
                 picture->Width = width;
-            if (format.hasProperty(QTextFormat::ImageHeight) && height != image.height())
+            if (format.hasProperty(QTextFormat::ImageHeight) && height != natural.height())
                 picture->Height = height;
             if (format.isAnchor())
                 picture->Tag = WideToUTF8(format.anchorHref());

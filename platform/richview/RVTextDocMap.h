@@ -35,6 +35,8 @@ class QTextTable;
 class QTextList;
 class TRVDocument;
 class TRVItem;
+class TRVPictureItem;
+class QSize;
 class TRVTableItem;
 
 // Where an item that is not a table lies in the QTextDocument.
@@ -109,6 +111,11 @@ private:
     std::vector<int> FJumps;
 };
 
+// The size a picture takes in the document: its set sides, else its own
+// size, else a small square until an answer tells it (a raster picture not
+// yet decoded).
+QSize PictureLaidOutSize(const TRVPictureItem& picture);
+
 // Prototypes of the items put down, by id, and the controls of control items.
 class TRVItemStore {
 public:
@@ -120,24 +127,17 @@ public:
     // A new id for a copy of the item (a table without its cells).
     int Add(const TRVItem& item);
     const TRVItem* Prototype(int id) const;
+    // The view's own: what a picture's answer tells it (its size, that it
+    // cannot be drawn) is noted here.
+    TRVItem* Prototype(int id);
     QObject* Control(int id) const;
     // The ids of control items and their controls.
     const std::unordered_map<int, QPointer<QObject>>& Controls() const { return FControls; }
     void ForgetControl(int id) { FControls.erase(id); }
     void Clear();
 
-    // A picture put down while still on its way after the GUI thread's
-    // wait (Metafile::TRefusal::Pending): its placeholder is replaced once
-    // it is there. FillInPictures asks for each again without waiting
-    // (cheap: a paint may); those there replace their placeholders in the
-    // document (and their prototypes' images). True when any came.
-    void AddPendingPicture(int id) { FPendingPictures.push_back(id); }
-    bool HasPendingPictures() const { return !FPendingPictures.empty(); }
-    bool FillInPictures(QTextDocument& doc);
-
 private:
     int FNextId = 1;
-    std::vector<int> FPendingPictures;
     std::unordered_map<int, std::unique_ptr<TRVItem>> FPrototypes;
     std::unordered_map<int, QPointer<QObject>> FControls;
 };
@@ -189,6 +189,10 @@ struct TRVReadOptions {
     TRVReadHyperlinkEvent OnReadHyperlink;
     // Item ids whose controls found their item again (filled by the reader).
     std::vector<int>* UsedControls = nullptr;
+    // The picture an image's name stands for where no item put it down
+    // (imported HTML); none leaves it out. Unset: the document's image
+    // resource of that name, as a picture of an image alone.
+    std::function<std::unique_ptr<TRVPictureItem>(const QString& name)> OnPicture;
 };
 
 // Appends the content of the QTextDocument to the part; records the places

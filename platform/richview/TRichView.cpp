@@ -12,6 +12,7 @@
 #include "platform/richview/RVPaperPictures.h"
 #include "platform/richview/RVPrint.h"
 #include "platform/richview/RVQtFormats.h"
+#include "platform/richview/RVShownPictures.h"
 #include "platform/richview/RVTextDocMap.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -274,6 +275,17 @@ TRichView::TRichView(QWidget* parent)
         new TNoteObject([this](int position, const QTextFormat& format, QString& text, QFont& font,
                                QColor& color) { return NoteLook(position, format, text, font, color); },
                         FEdit.get()));
+    TRVShownPictures::THooks pictures;
+    pictures.Repaint = [this](const QRectF& rect) {
+        viewport()->update(rect.translated(DocumentToClient(QPoint(0, 0))).toAlignedRect());
+    };
+    pictures.Learned = [this](int position, const TRVPictureItem& picture) { PictureLearned(position, picture); };
+    pictures.Sized = [this] {
+        if (FOnPictureSized)
+            FOnPictureSized(this);
+    };
+    FPictures = new TRVShownPictures(*FStore, *FEdit->document(), std::move(pictures), FEdit.get());
+    FEdit->document()->documentLayout()->registerHandler(QTextFormat::ImageObject, FPictures);
     connect(FEdit->document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
         FNoteMarksDirty = true;
         if (!FBuilding && !FNoteRelayoutPending) {
@@ -334,6 +346,8 @@ TRVDocument& TRichView::Document() {
 
 void TRichView::Clear() {
     FBuilding = true;
+    // Its pictures are no longer wanted.
+    FPictures->GiveUpAll();
     FDoc->Clear();
     FMap->Clear();
     FStore->Clear();
@@ -359,6 +373,7 @@ void TRichView::DoFormat(bool keepScroll) {
     FUnderlines.clear();
     FHoverJump = FPressJump = -1;
     FColumnDrag = {};
+    FPictures->Rewritten();
     FStore->Clear();
     FEdit->document()->clear();
     const bool undo = FEdit->document()->isUndoRedoEnabled();
@@ -1517,10 +1532,6 @@ void TRichView::EditPaint(QPaintEvent* event) {
     // editor does not read its whole document back on every paint.
     if (FOnDrawParaBack || FOnDrawStyleText || (FOptions & rvoShowCheckpoints))
         EnsureModel();
-    // Pictures still on their way when the document was put down: those
-    // there now are drawn in this paint.
-    if (!FBuilding && FStore->HasPendingPictures())
-        FStore->FillInPictures(*FEdit->document());
     if (!FBuilding) {
         QPainter painter(viewport());
         PaintBackground(painter, event->rect());
@@ -1530,6 +1541,21 @@ void TRichView::EditPaint(QPaintEvent* event) {
     if (!FBuilding && (FOptions & rvoShowCheckpoints)) {
         QPainter painter(viewport());
         PaintCheckpoints(painter, event->rect());
+    }
+    FPictures->Painted();
+}
+
+void TRichView::PictureLearned(int position, const TRVPictureItem& picture) {
+    if (FBuilding)
+        return;
+    EnsureModel();
+    const int leaf = FMap->LeafOfChar(position);
+    if (leaf < 0)
+        return;
+    const TRVItemPlace& place = FMap->Leaves()[size_t(leaf)];
+    if (auto* item = dynamic_cast<TRVPictureItem*>(&place.Part->GetItem(place.ItemNo))) {
+        item->Natural = picture.Natural;
+        item->Refusal = picture.Refusal;
     }
 }
 
@@ -1556,6 +1582,7 @@ std::unique_ptr<QTextDocument> TRichView::CreatePrintDocument() const {
     PutCellColorsInFormats(*doc);
     PutControlPictures(*doc);
     PutNotesInText(*doc, *FStore, *FStyle);
+    PutPicturePixels(*doc, *FStore);
     RVPaper::PutPaperPictures(*doc, *FStore);
     return doc;
 }

@@ -51,6 +51,8 @@ class QWheelEvent;
 class TRVDocMap;
 class TRVDocument;
 class TRVItemStore;
+class TRVPictureItem;
+class TRVShownPictures;
 class TRVTextEdit;
 class TRichView;
 struct TRVCheckpoint;
@@ -310,6 +312,10 @@ public:
     void SetOnDrawParaBack(TRVDrawParaBackEvent handler) { FOnDrawParaBack = std::move(handler); }
     const TRVDrawStyleTextEvent& OnDrawStyleText() const { return FOnDrawStyleText; }
     void SetOnDrawStyleText(TRVDrawStyleTextEvent handler) { FOnDrawStyleText = std::move(handler); }
+    // Pictures whose own size came after the document was shown (a raster
+    // picture without a set size) were laid out at it.
+    const TRVNotifyEvent& OnPictureSized() const { return FOnPictureSized; }
+    void SetOnPictureSized(TRVNotifyEvent handler) { FOnPictureSized = std::move(handler); }
 
 protected:
     // The editor brings the document and the map up to date here.
@@ -350,6 +356,9 @@ private:
     // The selection's content; forCopy: made as a copy makes it
     // (RVClipboard::MakeCopyMimeData; null when given up), else on request.
     QMimeData* MimeDataFromSelection(bool forCopy = false) const;
+    // What an answer told of the picture at the position: the document's
+    // item learns it too.
+    void PictureLearned(int position, const TRVPictureItem& picture);
 
     void DoFormat(bool keepScroll);
     // Column-border dragging.
@@ -435,6 +444,8 @@ private:
     TRVDrawCheckpointEvent FOnDrawCheckpoint;
     TRVDrawParaBackEvent FOnDrawParaBack;
     TRVDrawStyleTextEvent FOnDrawStyleText;
+    TRVNotifyEvent FOnPictureSized;
+    TRVShownPictures* FPictures = nullptr; // the text edit's child
 
     // Last, so that it goes first, while the view's state is still whole.
     std::unique_ptr<TRVTextEdit> FEdit;

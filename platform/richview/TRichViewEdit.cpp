@@ -85,6 +85,7 @@ TRichViewEdit::~TRichViewEdit() {
 
 void TRichViewEdit::Clear() {
     TRichView::Clear();
+    FComing.clear(); // no place left for them
     FModelDirty = false;
     FEditingList = nullptr;
     FPendingCaret.reset();
@@ -704,6 +705,8 @@ bool TRichViewEdit::PictureSidesFit(const QImage& image) {
 }
 
 std::optional<TRVPictureItem> TRichViewEdit::PastedPicture(const QMimeData& source) {
+    // Bytes of a kind a topic keeps go in as they are, decoded nowhere
+    // here: the view draws them as they come.
     bool tooLarge = false;
     for (const auto& [mime, format] : PictureMimeTypes) {
         if (!source.hasFormat(QLatin1String(mime)))
@@ -714,18 +717,13 @@ std::optional<TRVPictureItem> TRichViewEdit::PastedPicture(const QMimeData& sour
             continue;
         }
         TRVPictureItem picture;
-        if (data.isEmpty() || !picture.LoadFromData(data, QLatin1String(format)) || picture.Image.isNull())
-            continue;
-        if (!PictureSidesFit(picture.Image)) {
-            tooLarge = true;
-            continue;
-        }
-        return picture;
+        if (!data.isEmpty() && picture.LoadFromData(data, QLatin1String(format)))
+            return picture;
     }
-    // The same picture in another type (TIFF, WebP...): not when it was past
-    // the limits. Another program's bytes are decoded by the picture
-    // helper, never by the platform here; an image object alone is one this
-    // program put there.
+    // The same picture in another type: its bytes when they are of such a
+    // kind, not when they were past the limits (another kind, TIFF or
+    // WebP, comes decoded: PastedOtherPicture). An image object alone is
+    // one this program put there.
     if (!tooLarge && source.hasImage()) {
         bool bytes = false;
         for (const QString& type : source.formats()) {
@@ -733,15 +731,56 @@ std::optional<TRVPictureItem> TRichViewEdit::PastedPicture(const QMimeData& sour
                 continue;
             bytes = true;
             const QByteArray data = source.data(type);
-            const QImage image = data.size() <= MaxPastedPictureSize ? PictureHelper::Decode(data) : QImage();
-            if (!image.isNull() && PictureSidesFit(image))
-                return TRVPictureItem(image);
+            const QString format = data.size() <= MaxPastedPictureSize ? TRVPictureItem::FormatOf(data) : QString();
+            TRVPictureItem picture;
+            if (!format.isEmpty() && picture.LoadFromData(data, format))
+                return picture;
         }
         const QImage image = bytes ? QImage() : qvariant_cast<QImage>(source.imageData());
         if (!image.isNull() && PictureSidesFit(image))
             return TRVPictureItem(image);
     }
     return std::nullopt;
+}
+
+QByteArray TRichViewEdit::PastedOtherPicture(const QMimeData& source) {
+    if (!source.hasImage())
+        return {};
+    for (const QString& type : source.formats()) {
+        if (!type.startsWith(QLatin1String("image/")))
+            continue;
+        const QByteArray data = source.data(type);
+        if (!data.isEmpty() && data.size() <= MaxPastedPictureSize)
+            return data;
+    }
+    return {};
+}
+
+void TRichViewEdit::InsertWhenDecoded(const QByteArray& data) {
+    // Decoded by the helper; it goes in where the paste was made once it
+    // is there (an undo step of its own), as a picture of its image.
+    auto coming = std::make_shared<TComing>();
+    coming->At = TextEdit().textCursor();
+    coming->At.clearSelection();
+    PictureHelper::TAsk ask;
+    ask.Kind = PictureHelper::TPictureKind::Raster;
+    ask.Data = data;
+    coming->Ticket = PictureHelper::AskFor(ask, this, [this, raw = coming.get()](const PictureHelper::TAnswer& answer) {
+        const auto found = std::find_if(FComing.begin(), FComing.end(),
+                                        [raw](const std::shared_ptr<TComing>& c) { return c.get() == raw; });
+        if (found == FComing.end())
+            return;
+        const std::shared_ptr<TComing> coming = *found;
+        FComing.erase(found);
+        if (answer.Image.isNull() || !PictureSidesFit(answer.Image) || coming->At.isNull())
+            return;
+        // The caret, a cursor of the document, moves with the insertion.
+        const QTextCursor caret = TextEdit().textCursor();
+        TextEdit().setTextCursor(coming->At);
+        InsertPicture(TRVPictureItem(answer.Image));
+        TextEdit().setTextCursor(caret);
+    });
+    FComing.push_back(std::move(coming));
 }
 
 bool TRichViewEdit::CanInsertFromMimeData(const QMimeData* source) const {
@@ -792,6 +831,10 @@ void TRichViewEdit::InsertFromMimeData(const QMimeData* source) {
     }
     if (std::optional<TRVPictureItem> picture = PastedPicture(*source)) {
         InsertPicture(*picture);
+        return;
+    }
+    if (const QByteArray other = PastedOtherPicture(*source); !other.isEmpty()) {
+        InsertWhenDecoded(other);
         return;
     }
     if (source->hasText())

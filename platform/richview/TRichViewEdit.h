@@ -209,11 +209,15 @@ public:
     static constexpr qsizetype MaxPastedPictureSize = 16 * 1024 * 1024;
     // And its width and height, in pixels, as a picture of RTF is held.
     static constexpr int MaxPastedPictureSide = 20000;
-    // The picture of the clipboard's data, when it holds one (PNG, JPEG,
-    // GIF or BMP bytes within the sizes, kept as they are; else a picture
-    // the platform decoded): what a paste inserts at the caret when neither
-    // rich text nor HTML with content comes with it.
+    // The picture of the clipboard's data, when it holds one of a kind a
+    // topic keeps (PNG, JPEG, GIF or BMP bytes within the size, or such
+    // bytes in another picture type, kept as they are; else an image this
+    // program put there): what a paste inserts at the caret when neither
+    // rich text nor HTML with content comes with it. Nothing is decoded.
     static std::optional<TRVPictureItem> PastedPicture(const QMimeData& source);
+    // The bytes of a picture of another kind (TIFF, WebP) the clipboard
+    // offers instead, within the size; empty for none.
+    static QByteArray PastedOtherPicture(const QMimeData& source);
     // Whether the picture's sides are within MaxPastedPictureSide.
     static bool PictureSidesFit(const QImage& image);
 
@@ -297,6 +301,13 @@ private:
     TRVPasteEvent FOnPaste;
     TRVImportPictureEvent FOnImportPicture;
     TRVSpellingCheckEvent FOnSpellingCheck;
+    // Pasted pictures of another kind, decoded on their way in.
+    struct TComing {
+        PictureHelper::TTicket Ticket;
+        QTextCursor At;
+    };
+    std::vector<std::shared_ptr<TComing>> FComing;
+    void InsertWhenDecoded(const QByteArray& data);
     QString FUndoName;
     std::optional<TEditSide> FPendingCaret;
     std::optional<int> FScrollAfterGroup; // for the end of the undo group open

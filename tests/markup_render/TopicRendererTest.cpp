@@ -297,7 +297,8 @@ TEST_F(TopicTest, Pictures) {
                                               {4, "D", 0, 3, "png", "not a picture"}});
     ASSERT_TRUE(Load(module.get(), 1));
     ASSERT_EQ(doc.ItemCount(), 1);
-    EXPECT_EQ(static_cast<const TRVPictureItem&>(doc.GetItem(0)).Image.width(), 4);
+    EXPECT_EQ(static_cast<const TRVPictureItem&>(doc.GetItem(0)).Data, QByteArray::fromStdString(PngBytes(4)))
+        << "its bytes, decoded by nothing";
     EXPECT_FALSE(Load(module.get(), 4)) << "data that does not decode";
 
     doc.AddNL(QStringLiteral("text"), 0, 0);

@@ -3,8 +3,8 @@
 // share, hangs asleep or is stopped, lies in its reply or ends in the middle
 // of it refuses that picture with its reason, and the next picture is drawn
 // by a fresh helper. A helper that runs, however long, is never taken for
-// hung; the helpers' memory together stays within their total. The helper beside this program is the tests' build of
-// it (tests/picture_helper/helper), which misbehaves when a picture's bytes
+// hung; the helpers' memory together stays within their total. The helper
+// beside this program is the tests' build of it (tests/picture_helper/helper), which misbehaves when a picture's bytes
 // end in the test's mark; the program starts it as it starts its own.
 // Stopping the drawings ends one in progress at once; a helper whose socket
 // closes (its program ended or was killed) ends; a broken or missing
@@ -18,6 +18,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richview/TRichView.h"
+#include "tests/picture_helper/PictureHelperFixture.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/PictureHelperProcesses.h"
 
@@ -61,11 +62,6 @@ QByteArray Png() {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-// The picture with the mark that makes the tests' helper misbehave.
-QByteArray Misbehaving(const QByteArray& picture, const char* what) {
-    return picture + "\nORVANTO-HELPER-TEST:" + what + "\n";
 }
 
 // The picture drawn or decoded through the helper.
@@ -387,7 +383,7 @@ TEST(PictureHelperEnds, WithoutAHelperThePicturesAreDrawnHere) {
         // A document's picture as with a helper.
         TRVPictureItem item;
         EXPECT_TRUE(item.LoadFromData(Png(), QStringLiteral("png")));
-        EXPECT_EQ(item.Image, QImage::fromData(Png(), "PNG"));
+        EXPECT_EQ(item.Pixels().Image, QImage::fromData(Png(), "PNG"));
         const PictureHelper::TCounts after = PictureHelper::Counts();
         EXPECT_EQ(after.DrawnHere - before.DrawnHere, 5);
         EXPECT_EQ(after.Started, before.Started);
@@ -411,125 +407,66 @@ TEST(PictureHelperEnds, WithoutAHelperThePicturesAreDrawnHere) {
     EXPECT_TRUE(warnings[0].contains(QLatin1String("did not say it was ready"))) << qPrintable(warnings[0]);
 }
 
-// The number of the pictures left on their way and come late reaches the
-// pair within the seconds, events handled meanwhile.
-bool Reaches(int onTheirWay, int late, int seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        const PictureHelper::TCounts counts = PictureHelper::Counts();
-        if (counts.OnTheirWay == onTheirWay && counts.Late == late)
-            return true;
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-// The GUI thread waits for a picture at most its bound: one slower is
-// Pending, not kept as refused, drawn on, and there at the next ask once it
-// came, without a second drawing; through a program's drawings, drawings
-// gone meanwhile, a raster picture, a document's picture.
-TEST(PictureHelperGuiWait, APictureSlowerThanTheWaitComesAtTheNextAsk) {
-    constexpr int SlowMs = 2500;
-    PictureHelper::TLimits limits = PictureHelper::Limits();
-    limits.GuiWaitMs = 200;
-    const TScopedLimits shortened(limits);
+// The GUI thread never waits for a picture (here as outside the tests'
+// waiting): a waiting form gives the picture the program's drawings keep,
+// else Pending at once while it is asked for (one request however often
+// it is asked), and the picture once it came; other threads wait for it,
+// and the GUI thread within a TWaitingFully.
+TEST(PictureHelperGuiThread, NeverWaitsAndFindsWhatCame) {
     const QByteArray png = Png();
-    const QByteArray slowWmf = Misbehaving(Wmf, "slow 2500"), slowPng = Misbehaving(png, "slow 2500");
     const QImage drawn = Metafile::Render(Wmf), decoded = QImage::fromData(png, "PNG");
-    Metafile::TDrawings kept;
-    std::optional<Metafile::TDrawings> gone;
-    const auto loaded = [&slowPng](TRefusal* why) {
-        TRVPictureItem item;
-        EXPECT_TRUE(item.LoadFromData(Misbehaving(slowPng, "slow 2500"), QStringLiteral("png")));
-        *why = item.Refusal;
-        return item.Image;
-    };
+    const QByteArray slowWmf = Misbehaving(Wmf, "slow 1500"), slowPng = Misbehaving(png, "slow 1500");
+    TRVPictureItem item;
+    ASSERT_TRUE(item.LoadFromData(Misbehaving(slowPng, "item"), QStringLiteral("png")));
     const struct {
         const char* Name;
-        std::function<QImage(TRefusal*)> First, Next;
+        std::function<QImage(TRefusal*)> Ask;
         QImage Expected;
     } cases[] = {
-        {"a metafile through drawings", [&](TRefusal* why) { return kept.Render(slowWmf, {}, why); },
-         [&](TRefusal* why) { return kept.Render(slowWmf, {}, why); }, drawn},
-        {"drawings gone while it is drawn",
+        {"a metafile", [&](TRefusal* why) { return PictureHelper::Render(slowWmf, {}, {}, why); }, drawn},
+        {"through the drawings",
+         [&](TRefusal* why) { return Metafile::RenderOnce(Misbehaving(slowWmf, "kept"), {}, why); }, drawn},
+        {"a raster picture", [&](TRefusal* why) { return PictureHelper::Decode(slowPng, "png", why); }, decoded},
+        {"a document's picture",
          [&](TRefusal* why) {
-             gone.emplace();
-             const QImage image = gone->Render(Misbehaving(slowWmf, "slow 2500"), {}, why);
-             gone.reset();
-             return image;
+             const PictureHelper::TAnswer answer = item.Pixels();
+             *why = answer.Refusal;
+             return answer.Image;
          },
-         [&](TRefusal* why) { return Metafile::TDrawings().Render(Misbehaving(slowWmf, "slow 2500"), {}, why); },
-         drawn},
-        {"a raster picture", [&](TRefusal* why) { return PictureHelper::Decode(slowPng, "png", why); },
-         [&](TRefusal* why) { return PictureHelper::Decode(slowPng, "png", why); }, decoded},
-        {"a document's picture", loaded, loaded, decoded},
+         decoded},
     };
+    Metafile::Drawings().Clear();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        ASSERT_TRUE(Reaches(0, 0, 1));
-        // Sent once the drawing on its way has a helper, whenever that is.
+        const PictureHelper::TWithoutWaiting gui;
+        ASSERT_TRUE(RunUntil([] { return PictureHelper::Counts().OnTheirWay == 0; }));
         const qint64 requests = PictureHelper::Counts().Requests;
-        QElapsedTimer timer;
-        timer.start();
         TRefusal why = TRefusal::None;
-        EXPECT_TRUE(c.First(&why).isNull());
+        EXPECT_TRUE(c.Ask(&why).isNull());
         EXPECT_EQ(why, TRefusal::Pending);
-        EXPECT_LT(timer.elapsed(), SlowMs) << "the GUI thread waited for the whole picture";
-        // Asked again on its way: Pending again, not a second drawing.
-        EXPECT_TRUE(c.Next(&why).isNull());
+        EXPECT_EQ(PictureHelper::Counts().OnTheirWay, 1) << "asked, and not waited for";
+        EXPECT_TRUE(c.Ask(&why).isNull()) << "asked again on its way";
         EXPECT_EQ(why, TRefusal::Pending);
-        ASSERT_TRUE(Reaches(0, 1, 60)) << "it came";
-        why = TRefusal::Pending;
-        EXPECT_EQ(c.Next(&why), c.Expected);
+        ASSERT_TRUE(RunUntil([] { return PictureHelper::Counts().OnTheirWay == 0; })) << "it came";
+        EXPECT_EQ(c.Ask(&why), c.Expected);
         EXPECT_EQ(why, TRefusal::None);
         EXPECT_EQ(PictureHelper::Counts().Requests, requests + 1) << "one drawing";
-        EXPECT_EQ(PictureHelper::Counts().Late, 0) << "taken";
     }
-    // What the drawings keep is there at the next paint.
-    TRefusal why = TRefusal::Pending;
+    EXPECT_TRUE(PictureHelper::MayWait()) << "the tests' GUI thread waits as a writer's does";
+    EXPECT_TRUE(std::async(std::launch::async, [] { return PictureHelper::MayWait(); }).get());
+    const PictureHelper::TWithoutWaiting gui;
+    EXPECT_FALSE(PictureHelper::MayWait());
     {
-        const PictureHelper::TWithoutWaiting now;
-        EXPECT_EQ(kept.Render(slowWmf, {}, &why), drawn);
+        const PictureHelper::TWaitingFully paper;
+        EXPECT_TRUE(PictureHelper::MayWait());
     }
-    EXPECT_EQ(why, TRefusal::None);
+    EXPECT_FALSE(PictureHelper::MayWait());
 }
 
-// A document's picture still on its way when the view put it down shows the
-// placeholder; the view's next paint once it came draws it.
-TEST(PictureHelperGuiWait, AViewsNextPaintDrawsThePictureThatCame) {
-    PictureHelper::TLimits limits = PictureHelper::Limits();
-    limits.GuiWaitMs = 200;
-    const TScopedLimits shortened(limits);
-    const QByteArray slow = Misbehaving(Misbehaving(Wmf, "view"), "slow 3000");
-    TRichView view;
-    view.resize(300, 200);
-    auto picture = std::make_unique<TRVPictureItem>();
-    ASSERT_TRUE(picture->LoadFromData(slow, QStringLiteral("wmf")));
-    EXPECT_EQ(picture->Refusal, TRefusal::Pending);
-    view.Document().AddItem(QString(), std::move(picture));
-    view.Format();
-    const auto red = [&view] {
-        const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        int count = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                count += shot.pixel(x, y) == qRgb(255, 0, 0);
-        return count;
-    };
-    EXPECT_EQ(red(), 0) << "the placeholder";
-    ASSERT_TRUE(Reaches(0, 1, 60)) << "it came";
-    EXPECT_GT(red(), 90 * 40) << "drawn at the next paint";
-}
-
-// Off the GUI thread a picture is waited for, also one the GUI thread left
-// on its way; a picture not there is Pending at once without waiting; the
-// GUI thread waits fully where asked (paper).
-TEST(PictureHelperGuiWait, OtherThreadsWaitForThePicture) {
-    PictureHelper::TLimits limits = PictureHelper::Limits();
-    limits.GuiWaitMs = 200;
-    const TScopedLimits shortened(limits);
+// Off the GUI thread a picture is waited for, also one the GUI thread
+// asked for without waiting (the same request); the GUI thread waits fully
+// where asked (paper).
+TEST(PictureHelperGuiThread, OtherThreadsWaitForThePicture) {
     const QByteArray slow = Misbehaving(Wmf, "slow 1500");
     const auto elsewhere = [&slow] {
         return std::async(std::launch::async, [&slow] {
@@ -544,9 +481,11 @@ TEST(PictureHelperGuiWait, OtherThreadsWaitForThePicture) {
         EXPECT_EQ(image, drawn);
         EXPECT_EQ(why, TRefusal::None);
     }
+    Metafile::Drawings().Clear();
+    const qint64 requests = PictureHelper::Counts().Requests;
     TRefusal why = TRefusal::None;
     {
-        const PictureHelper::TWithoutWaiting now;
+        const PictureHelper::TWithoutWaiting gui;
         EXPECT_TRUE(PictureHelper::Render(slow, {}, {}, &why).isNull());
     }
     EXPECT_EQ(why, TRefusal::Pending);
@@ -555,8 +494,8 @@ TEST(PictureHelperGuiWait, OtherThreadsWaitForThePicture) {
         EXPECT_EQ(image, drawn);
         EXPECT_EQ(elsewhereWhy, TRefusal::None);
     }
-    EXPECT_TRUE(Reaches(0, 0, 1)) << "the one left on its way was taken";
-    // Paper's pictures are waited for on the GUI thread too.
+    EXPECT_EQ(PictureHelper::Counts().Requests, requests + 1) << "the one request";
+    // Paper's pictures are waited for on the GUI thread.
     const PictureHelper::TWaitingFully paper;
     why = TRefusal::Pending;
     EXPECT_EQ(PictureHelper::Render(Misbehaving(slow, "slow 1500"), {}, {}, &why), drawn);
@@ -651,26 +590,114 @@ TEST(PictureHelperAskFor, TheAnswerComesQueuedAndAGivenUpOneNever) {
     EXPECT_TRUE(PictureHelper::OnTheirWayEnded(60'000)) << "the program's end waits for what was asked";
 }
 
-// The program's end during a drawing the GUI thread left on its way ends it
-// at once (the watch is ten minutes), and nothing of it is kept.
-TEST(PictureHelperGuiWait, TheProgramsEndEndsWhatIsOnItsWay) {
+// The threads of this process.
+int Threads() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return -1;
+}
+
+// The same ask by several holders is one request; requests are served in
+// the order asked, by a bounded set of threads (here one, as one helper).
+TEST(PictureHelperAskFor, OneRequestAnAskServedInTheOrderAsked) {
     PictureHelper::TLimits limits = PictureHelper::Limits();
-    limits.GuiWaitMs = 200;
-    limits.HungMs = 600'000;
-    const TScopedLimits shortened(limits);
+    limits.MaxHelpers = 1;
+    const TScopedLimits one(limits);
+    ASSERT_TRUE(RunUntil([] { return PictureHelper::Counts().OnTheirWay == 0; }));
+    const int threads = Threads();
+    const PictureHelper::TCounts before = PictureHelper::Counts();
+    QObject receiver;
+    std::vector<int> came;
+    std::vector<PictureHelper::TTicket> tickets;
+    constexpr int Holders = 5, Others = 8;
+    PictureHelper::TAsk shared;
+    shared.Data = Misbehaving(Wmf, "slow 200");
+    for (int i = 0; i < Holders; ++i)
+        tickets.push_back(PictureHelper::AskFor(shared, &receiver, [&came](const PictureHelper::TAnswer& answer) {
+            EXPECT_FALSE(answer.Image.isNull());
+            came.push_back(0);
+        }));
+    for (int k = 1; k <= Others; ++k) {
+        PictureHelper::TAsk other;
+        other.Data = Misbehaving(Misbehaving(Wmf, QByteArray::number(k).constData()), "slow 100");
+        tickets.push_back(PictureHelper::AskFor(other, &receiver, [&came, k](const PictureHelper::TAnswer& answer) {
+            EXPECT_FALSE(answer.Image.isNull());
+            came.push_back(k);
+        }));
+    }
+    EXPECT_EQ(PictureHelper::Counts().OnTheirWay, 1 + Others);
+    EXPECT_LE(Threads(), threads + 1) << "a thread a helper, not one a picture";
+    ASSERT_TRUE(RunUntil([&came] { return came.size() == size_t(Holders + Others); }));
+    std::vector<int> expected(Holders, 0);
+    for (int k = 1; k <= Others; ++k)
+        expected.push_back(k);
+    EXPECT_EQ(came, expected) << "in the order asked";
+    EXPECT_EQ(PictureHelper::Counts().Requests, before.Requests + 1 + Others);
+}
+
+// A request whose last ticket goes is given up: one waiting for a helper
+// leaves the queue and is never sent; the one a helper draws ends that
+// helper (not counted against the picture); what is asked next is drawn at
+// once by a fresh helper.
+TEST(PictureHelperAskFor, GivenUpLeavesTheQueueOrEndsItsHelper) {
+    PictureHelper::TLimits limits = PictureHelper::Limits();
+    limits.MaxHelpers = 1;
+    const TScopedLimits one(limits);
     ASSERT_FALSE(PictureHelper::Render(Wmf, {}).isNull());
-    const QByteArray hanging = Misbehaving(Wmf, "hang");
-    TRefusal why = TRefusal::None;
-    EXPECT_TRUE(PictureHelper::Render(hanging, {}, {}, &why).isNull());
-    EXPECT_EQ(why, TRefusal::Pending);
-    EXPECT_TRUE(Reaches(1, 0, 1));
+    ASSERT_TRUE(RunUntil([] { return PictureHelper::Counts().OnTheirWay == 0; }));
+    const PictureHelper::TCounts before = PictureHelper::Counts();
+    QObject receiver;
+    std::vector<QByteArray> came;
+    const auto ask = [&](const QByteArray& data, const char* name) {
+        PictureHelper::TAsk picture;
+        picture.Data = data;
+        return PictureHelper::AskFor(picture, &receiver,
+                                     [&came, name](const PictureHelper::TAnswer&) { came.push_back(name); });
+    };
+    PictureHelper::TTicket hanging = ask(Misbehaving(Wmf, "hang"), "hanging");
+    ASSERT_TRUE(RunUntil([&] { return PictureHelper::Counts().Requests == before.Requests + 1; }));
+    PictureHelper::TTicket queued = ask(Misbehaving(Wmf, "queued"), "queued");
+    const PictureHelper::TTicket plain = ask(Misbehaving(Wmf, "plain"), "plain");
+    EXPECT_EQ(PictureHelper::Counts().Queued, 2);
+    queued.reset();
+    EXPECT_EQ(PictureHelper::Counts().Queued, 1) << "out of the queue";
+    hanging.reset();
+    ASSERT_TRUE(RunUntil([&came] { return !came.empty(); }));
+    EXPECT_EQ(came, std::vector<QByteArray>{"plain"});
+    const PictureHelper::TCounts after = PictureHelper::Counts();
+    EXPECT_EQ(after.Requests, before.Requests + 2) << "the queued one was never sent";
+    EXPECT_EQ(after.GivenUp, before.GivenUp + 2);
+    EXPECT_EQ(after.Ended, before.Ended) << "a picture given up is not the picture's end";
+    EXPECT_EQ(after.Started, before.Started + 1) << "a fresh helper after the one ended";
+}
+
+// The program's end ends what is on its way at once (the watch of a hung
+// helper is ten minutes), and nothing of it is kept.
+TEST(PictureHelperAskFor, TheProgramsEndEndsWhatIsOnItsWay) {
+    PictureHelper::TLimits limits = PictureHelper::Limits();
+    limits.HungMs = 600'000;
+    const TScopedLimits watch(limits);
+    ASSERT_FALSE(PictureHelper::Render(Wmf, {}).isNull());
+    QObject receiver;
+    std::vector<PictureHelper::TTicket> tickets;
+    PictureHelper::TAsk ask;
+    for (const char* what : {"hang", "slow 5000"}) {
+        ask.Data = Misbehaving(Misbehaving(Wmf, what), "end");
+        tickets.push_back(Metafile::Drawings().AskFor(ask, &receiver, {}));
+    }
+    ASSERT_TRUE(RunUntil([] { return PictureHelper::Counts().OnTheirWay == 2; }));
     QElapsedTimer timer;
     timer.start();
     Metafile::SetDrawingsStopped(true);
-    EXPECT_TRUE(PictureHelper::OnTheirWayEnded(10'000));
-    EXPECT_LT(timer.elapsed(), 10'000);
-    EXPECT_TRUE(Reaches(0, 0, 1)) << "nothing kept";
+    EXPECT_TRUE(PictureHelper::OnTheirWayEnded(20'000));
+    EXPECT_LT(timer.elapsed(), 20'000);
     Metafile::SetDrawingsStopped(false);
+    EXPECT_EQ(PictureHelper::Counts().OnTheirWay, 0);
+    EXPECT_FALSE(Metafile::Drawings().Find(ask)) << "nothing kept";
 }
 
 // An installed program finds its helper beside it and nowhere else: a copy

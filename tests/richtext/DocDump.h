@@ -7,6 +7,8 @@
 #include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVTable.h"
 
+#include <QImage>
+
 #include <string>
 
 inline std::string DumpPart(const TRVDocument& part, const std::string& indent = {}) {
@@ -19,9 +21,15 @@ inline std::string DumpPart(const TRVDocument& part, const std::string& indent =
             out += " t" + std::to_string(text->TextStyleNo) + " '" + WideToUTF8(text->Text) + "'";
         else
             out += " kind" + std::to_string(item.StyleNo());
-        if (auto* pic = dynamic_cast<const TRVPictureItem*>(&item))
-            out += " pic " + std::to_string(pic->NaturalWidth()) + "x" + std::to_string(pic->NaturalHeight()) + " set "
+        if (auto* pic = dynamic_cast<const TRVPictureItem*>(&item)) {
+            // Its own size: known, else what its bytes say (read here, as
+            // the test's own look; the program does not decode them).
+            QSize natural = pic->NaturalSize();
+            if (!natural.isValid() && !pic->Data.isEmpty())
+                natural = QImage::fromData(pic->Data).size();
+            out += " pic " + std::to_string(natural.width()) + "x" + std::to_string(natural.height()) + " set "
                    + std::to_string(pic->Width) + "x" + std::to_string(pic->Height);
+        }
         if (!item.Tag.empty())
             out += " tag=" + item.Tag;
         if (!item.ItemName.isEmpty())

@@ -141,7 +141,10 @@ TEST_F(RoundTrip, PicturesKeepTheirSizeThroughRtf) {
     TRVDocument back(sheet);
     ASSERT_TRUE(LoadRTF(back, SaveRTF(pictures)));
     EXPECT_EQ(DumpPart(back), DumpPart(pictures));
-    EXPECT_EQ(static_cast<const TRVPictureItem&>(back.GetItem(0)).Image.pixelColor(2, 1), QColor(Qt::green));
+    // Read back as bytes, decoded by nothing (here by the test itself).
+    const auto& read = static_cast<const TRVPictureItem&>(back.GetItem(0));
+    EXPECT_EQ(read.Format, QStringLiteral("png"));
+    EXPECT_EQ(QImage::fromData(read.Data).pixelColor(2, 1), QColor(Qt::green));
 }
 
 TEST_F(RoundTrip, ThroughTheNativeFormatEverythingComesBack) {
@@ -163,7 +166,8 @@ TEST_F(RoundTrip, ThroughTheNativeFormatEverythingComesBack) {
     EXPECT_EQ(SaveRVF(back), data);
     EXPECT_EQ(sheet.TextStyleCount(), 4);
     EXPECT_EQ(sheet.ParaStyleCount(), 3);
-    EXPECT_EQ(static_cast<const TRVPictureItem&>(back.GetItem(back.ItemCount() - 3)).Image.pixelColor(0, 0),
+    EXPECT_EQ(QImage::fromData(static_cast<const TRVPictureItem&>(back.GetItem(back.ItemCount() - 3)).Data)
+                  .pixelColor(0, 0),
               QColor(Qt::blue));
 }
 

@@ -170,12 +170,12 @@ TEST_F(RtfReader, ReadsPicturesAndGivesMetafilesAPlaceholder) {
     ASSERT_TRUE(LoadRTF(doc, rtf));
     ASSERT_EQ(doc.ItemCount(), 2);
     const auto& pic = static_cast<const TRVPictureItem&>(doc.GetItem(0));
-    EXPECT_EQ(pic.Image.size(), QSize(6, 4));
+    EXPECT_EQ(pic.Data, png) << "its bytes, decoded by nothing";
+    EXPECT_FALSE(pic.NaturalSize().isValid()) << "its size comes with its first answer";
     EXPECT_EQ(pic.Width, 12); // 180 twips
     EXPECT_EQ(pic.Height, 0); // 60 twips is the natural height
     const auto& meta = static_cast<const TRVPictureItem&>(doc.GetItem(1));
     EXPECT_EQ(meta.Format, QStringLiteral("wmf"));
-    EXPECT_TRUE(meta.Image.isNull());
     EXPECT_EQ(meta.Width, 96); // 2540 hundredths of a millimetre
     EXPECT_EQ(meta.Height, 48);
 }

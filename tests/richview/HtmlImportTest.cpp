@@ -52,7 +52,8 @@ TEST_F(HtmlImport, ALinkAndAPictureBecomeItems) {
     EXPECT_TRUE(sheet.TextStyle(doc.GetItemStyle(1)).Jump);
     EXPECT_FALSE(sheet.TextStyle(doc.GetItemStyle(0)).Jump);
     const auto& picture = dynamic_cast<const TRVPictureItem&>(doc.GetItem(3));
-    EXPECT_EQ(picture.Image.size(), QSize(8, 6));
+    EXPECT_EQ(picture.Format, QStringLiteral("png")) << "its bytes, decoded by nothing";
+    EXPECT_EQ(QImage::fromData(picture.Data).size(), QSize(8, 6));
     EXPECT_EQ(picture.Width, 16);
     const TRVTableItem* table = doc.GetTable(4);
     ASSERT_TRUE(table);

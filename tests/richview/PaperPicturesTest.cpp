@@ -36,7 +36,7 @@ protected:
     void AddMetafile(const QByteArray& bytes, TRVItemStart start = TRVItemStart::ParaStart) {
         auto picture = std::make_unique<TRVPictureItem>();
         ASSERT_TRUE(picture->LoadFromData(bytes, QStringLiteral("wmf")));
-        ASSERT_FALSE(picture->Image.isNull());
+        ASSERT_FALSE(picture->Pixels().Image.isNull());
         picture->Start = start;
         view.Document().AddItem({}, std::move(picture));
     }
@@ -94,7 +94,7 @@ TEST_F(PaperPictures, AMetafilePrintsSharpWhereItsScreenImageIsScaledUp) {
                                            WmfRec(0x012D, {1}) + WmfRec(0x0418, {96, 96, 0, 0}),
                                        96, 96, 2);
     AddMetafile(disc);
-    const QImage screen = static_cast<const TRVPictureItem&>(view.Document().GetItem(0)).Image;
+    const QImage screen = static_cast<const TRVPictureItem&>(view.Document().GetItem(0)).Pixels().Image;
     view.Document().AddNL(QStringLiteral(" "), 0, 0);
     view.Document().AddPicture({}, screen, 0);
     const QString file = Print();
@@ -182,7 +182,7 @@ TEST_F(PaperPictures, WhatPaperCannotDrawPrintsAsBefore) {
     const QByteArray disc = MetafileBytes::Wmf(100, 100, 100, 0x000000);
     auto cut = std::make_unique<TRVPictureItem>();
     ASSERT_TRUE(cut->LoadFromData(disc.left(disc.size() - 6), QStringLiteral("wmf")));
-    ASSERT_TRUE(cut->Image.isNull());
+    ASSERT_TRUE(cut->Pixels().Image.isNull());
     view.Document().AddItem({}, std::move(cut));
     constexpr int dpi = 100;
     const QImage page = PdfPicture(Print(), 1, dpi);

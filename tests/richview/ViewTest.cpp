@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richview/RVClipboard.h"
@@ -19,6 +20,7 @@
 #include <QTextTable>
 #include <QUrl>
 #include <QWheelEvent>
+#include <chrono>
 
 namespace {
 
@@ -496,8 +498,9 @@ TEST(View, ClearEmptiesDocumentAndView) {
 }
 
 // A metafile that asks more work than is drawn (here long texts, as RTF
-// carries a WMF: without the placeable header) shows the
-// placeholder, and the document written back holds its bytes as they came.
+// carries a WMF: without the placeable header) shows the placeholder of a
+// picture that cannot be drawn once its answer came, a sound one its
+// drawing; the document written back holds the bytes as they came.
 TEST(View, AMetafileBeyondWhatIsDrawnShowsThePlaceholderAndKeepsItsBytes) {
     const QByteArray good = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF).mid(22);
     const QByteArray deep = MetafileBytes::WmfBeyondTheBudget().mid(22);
@@ -505,25 +508,30 @@ TEST(View, AMetafileBeyondWhatIsDrawnShowsThePlaceholderAndKeepsItsBytes) {
         return "{\\pict\\wmetafile8\\picw2540\\pich1270 " + wmf.toHex().toStdString() + "}";
     };
     TOpenView<TRichView> view;
+    view.resize(400, 200);
+    view.show();
     ASSERT_TRUE(LoadRTF(view.Document(), "{\\rtf1 " + pict(good) + pict(deep) + "}"));
     ASSERT_EQ(view.Document().ItemCount(), 2);
-    const auto& drawn = static_cast<const TRVPictureItem&>(view.Document().GetItem(0));
-    const auto& refused = static_cast<const TRVPictureItem&>(view.Document().GetItem(1));
-    EXPECT_FALSE(drawn.Image.isNull());
-    EXPECT_TRUE(refused.Image.isNull());
     view.Format();
-    std::vector<QImage> shown;
-    for (QTextBlock block = view.TextEdit().document()->begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                shown.push_back(view.TextEdit()
-                                    .document()
-                                    ->resource(QTextDocument::ImageResource,
-                                               QUrl(it.fragment().charFormat().toImageFormat().name()))
-                                    .value<QImage>());
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_GT(shown[0].width(), 64) << "drawn";
-    EXPECT_LE(shown[1].width() * shown[1].height(), 64 * 64) << "the placeholder";
+    // Both asked for when painted, and their answers there.
+    view.viewport()->grab();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (PictureHelper::Counts().OnTheirWay > 0 && std::chrono::steady_clock::now() < until)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(PictureHelper::Counts().OnTheirWay, 0);
+    const QImage shot = view.viewport()->grab().toImage();
+    // What the answers told the pictures, learned by the document.
+    while (static_cast<const TRVPictureItem&>(view.Document().GetItem(1)).Refusal == Metafile::TRefusal::None &&
+           std::chrono::steady_clock::now() < until)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const auto middle = [&view, &shot](int itemNo) {
+        const std::optional<QRect> rect = view.GetItemRect(view.Document(), itemNo);
+        return rect ? QColor(shot.pixel(view.DocumentToClient(rect->center()))) : QColor();
+    };
+    EXPECT_EQ(middle(0), QColor(Qt::red)) << "drawn";
+    EXPECT_EQ(middle(1), QColor(224, 224, 224)) << "the placeholder";
+    EXPECT_EQ(static_cast<const TRVPictureItem&>(view.Document().GetItem(1)).Refusal,
+              Metafile::TRefusal::TooComplex);
 
     TRVStyle sheet;
     TRVDocument back(sheet);
@@ -533,22 +541,15 @@ TEST(View, AMetafileBeyondWhatIsDrawnShowsThePlaceholderAndKeepsItsBytes) {
     EXPECT_EQ(static_cast<const TRVPictureItem&>(back.GetItem(1)).Format, QStringLiteral("wmf"));
 }
 
-// A picture Qt cannot draw (a metafile) shows a small placeholder scaled to
-// its set size, else to the size its header gives, never an image of that
-// size.
-TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
-    // More than is drawn: a polygon whose 6,000 edges each cross every row.
-    QList<QPoint> zigzag;
-    for (int i = 0; i < 6000; ++i)
-        zigzag.append(QPoint(i * 192 / 6000, i % 2 ? 96 : 0));
-    const QByteArray beyond = MetafileBytes::EmfOf(
-        MetafileBytes::EmfStart(0x0000FF) + EmfBytes::Points16(EmfBytes::Polygon16, zigzag), 5080, 2540);
+// A picture takes its set size, else the size its header gives, else a
+// small square; the view's document holds no pixels of any.
+TEST(View, APictureTakesItsSizeAndTheDocumentHoldsNoPixels) {
     TOpenView<TRichView> view;
     for (const auto& [bytes, size] : {std::pair{QByteArray("\x01\0\0\0", 4), 3000},
-                                      std::pair{QByteArray("\x01\0\0\0", 4), 0}, std::pair{beyond, 0}}) {
+                                      std::pair{QByteArray("\x01\0\0\0", 4), 0},
+                                      std::pair{MetafileBytes::Emf(5080, 2540, 0x0000FF), 0}}) {
         auto picture = std::make_unique<TRVPictureItem>();
         ASSERT_TRUE(picture->LoadFromData(bytes, QStringLiteral("emf")));
-        ASSERT_TRUE(picture->Image.isNull());
         picture->Width = picture->Height = size;
         view.Document().AddItem({}, std::move(picture));
     }
@@ -564,14 +565,8 @@ TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
     EXPECT_EQ(shown[1].width(), 8);   // no set size, no header
     EXPECT_EQ(shown[2].width(), 192); // 2 x 1 inch
     EXPECT_EQ(shown[2].height(), 96);
-    for (const QTextImageFormat& format : shown) {
-        const QImage image = view.TextEdit()
-                                 .document()
-                                 ->resource(QTextDocument::ImageResource, QUrl(format.name()))
-                                 .value<QImage>();
-        EXPECT_FALSE(image.isNull());
-        EXPECT_LE(image.width() * image.height(), 64 * 64);
-    }
+    for (const QTextImageFormat& format : shown)
+        EXPECT_FALSE(view.TextEdit().document()->resource(QTextDocument::ImageResource, QUrl(format.name())).isValid());
 }
 
 } // namespace

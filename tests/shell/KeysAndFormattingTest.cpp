@@ -57,6 +57,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -1002,7 +1003,9 @@ TEST_F(MainWindowKeys, APictureFileGoesInAtTheCaretAndABadOneIsReported) {
     const auto* picture = dynamic_cast<const TRVPictureItem*>(&editor.Document().GetItem(1));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->Format, u"png"_s);
-    EXPECT_EQ(picture->NaturalWidth(), 3);
+    QFile png(good);
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    EXPECT_EQ(picture->Data, png.readAll());
     EXPECT_EQ(picture->Start, TRVItemStart::Continue);
 }
 
@@ -1067,7 +1070,7 @@ TEST_F(MainWindowKeys, EveryPictureKindATopicKeepsGoesInAndIsPrinted) {
         ASSERT_TRUE(inserted);
         EXPECT_EQ(inserted->Format, c.Format);
         EXPECT_EQ(inserted->Data, c.Bytes);
-        EXPECT_FALSE(inserted->Image.isNull());
+        EXPECT_FALSE(inserted->Pixels().Image.isNull());
 
         // Saved as the book view saves a topic, read back, printed.
         TRichView view;
@@ -1094,48 +1097,44 @@ TEST_F(MainWindowKeys, EveryPictureKindATopicKeepsGoesInAndIsPrinted) {
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 
-    // Pictures refused, each said with the picture viewer's words; a kind
-    // Qt does not read and a file that is not there are no picture.
-    editor.Clear();
-    editor.Document().AddNL(u"text"_s, 0, 0);
-    editor.Format();
+    // A kind Qt does not read and a file that is not there are no picture:
+    // said at once, nothing inserted. A picture that cannot be drawn goes
+    // in at once as any (the view shows it as it comes) and is said with
+    // the picture viewer's words once its answer came.
     const QString unreadable = u"PNG, JPEG, GIF, BMP, ICO, WMF or EMF"_s;
     const struct {
         const char* Name;
         QByteArray Bytes; // empty: no file
         QString Said;
+        bool Inserted;
     } refused[] = {
-        {"a WMF whose records cannot be read", wmf.left(40), u"the picture is damaged"_s},
-        {"an EMF cut in its records", emf.left(100), u"the picture is damaged"_s},
+        {"a WMF whose records cannot be read", wmf.left(40), u"the picture is damaged"_s, true},
+        {"an EMF cut in its records", emf.left(100), u"the picture is damaged"_s, true},
         {"a sound EMF too complex to draw", MetafileBytes::EmfBeyondTheBudget(),
-         u"the picture is too complex to draw"_s},
-        {"a PNG cut short", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), u"the picture is damaged"_s},
-        {"a kind Qt does not read", QByteArray("II*\0\x08\0\0\0", 8), unreadable},
-        {"no file", {}, unreadable},
+         u"the picture is too complex to draw"_s, true},
+        {"a PNG cut short", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), u"the picture is damaged"_s, true},
+        {"a kind Qt does not read", QByteArray("II*\0\x08\0\0\0", 8), unreadable, false},
+        {"no file", {}, unreadable, false},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.Name);
+        editor.Clear();
+        editor.Document().AddNL(u"text"_s, 0, 0);
+        editor.Format();
         boxes.clear();
         chosen = c.Bytes.isEmpty() ? dir.filePath(u"gone.emf"_s) : write(u"bad"_s, c.Bytes);
-        Form().Actions().Action("rvActionInsertPicture")->trigger();
-        EXPECT_FALSE(OnlyPicture(editor.Document())) << "nothing inserted";
+        {
+            const PictureHelper::TWithoutWaiting gui;
+            Form().Actions().Action("rvActionInsertPicture")->trigger();
+        }
+        EXPECT_EQ(OnlyPicture(editor.Document()) != nullptr, c.Inserted);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (boxes.isEmpty() && std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes[0].contains(c.Said)) << boxes[0].toStdString();
         EXPECT_TRUE(boxes[0].contains(chosen)) << boxes[0].toStdString();
     }
-
-    // A sound picture still being drawn when the wait ends goes in: the view
-    // shows it once it comes.
-    boxes.clear();
-    chosen = write(u"map.wmf"_s, MetafileBytes::WmfMap(10'000, 2000, 1500));
-    {
-        const PictureHelper::TWithoutWaiting notWaiting;
-        Form().Actions().Action("rvActionInsertPicture")->trigger();
-    }
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
-    const TRVPictureItem* slow = OnlyPicture(editor.Document());
-    ASSERT_TRUE(slow);
-    EXPECT_EQ(slow->Format, u"wmf"_s);
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // test program beside the tests' picture helper (tests/picture_helper,
 // orvanto_test_helper_beside) draws a picture whose bytes end in
 // "ORVANTO-HELPER-TEST:slow N" in N ms, and never one ending in "...:hang"
-// (its helper is ended when the picture is given up). The GUI thread's wait
-// made 0 leaves every picture it asks for on its way (Pending), as a view
-// leaves a picture still being drawn.
+// (its helper is ended when the picture is given up). The GUI thread asking
+// without waiting leaves every picture it asks for on its way (Pending), as
+// a view leaves a picture still being drawn.
 
 #include "platform/metafile/PictureHelper.h"
 
@@ -45,18 +45,17 @@ private:
     PictureHelper::TLimits FBefore;
 };
 
-// For its life the GUI thread asks without waiting: a picture it loads is
-// still being drawn when it is written.
-class TStillBeingDrawn : public TScopedLimits {
+// For its life the GUI thread asks without waiting (the tests' main thread
+// otherwise waits fully): a picture it loads is still being drawn when it
+// is written.
+class TStillBeingDrawn {
 public:
-    TStillBeingDrawn() : TScopedLimits(WithoutGuiWait()) {}
+    TStillBeingDrawn() = default;
+    TStillBeingDrawn(const TStillBeingDrawn&) = delete;
+    TStillBeingDrawn& operator=(const TStillBeingDrawn&) = delete;
 
 private:
-    static PictureHelper::TLimits WithoutGuiWait() {
-        PictureHelper::TLimits limits = PictureHelper::Limits();
-        limits.GuiWaitMs = 0;
-        return limits;
-    }
+    PictureHelper::TWithoutWaiting FWithout;
 };
 
 } // namespace SlowPictures

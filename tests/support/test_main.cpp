@@ -7,7 +7,11 @@
 // main window's hot keys): a test that needs one starts its own. In widget
 // tests a modal dialog or box that stays open past the bound of
 // TModalAnswer (one nobody answers) fails the test and is closed. There the
-// GUI thread waits for a picture as long as the picture helper does.
+// GUI thread's waiting forms of the picture helper (Render, Decode) wait
+// for the picture as a writer's do (PictureHelper::TWaitingFully), for the
+// views that still ask that way; what asks without waiting (AskFor, a
+// view's pictures) is not touched by it, and a test of the GUI thread's
+// own way sets TWithoutWaiting.
 
 #include <gtest/gtest.h>
 
@@ -128,12 +132,7 @@ int main(int argc, char** argv) {
         std::setlocale(LC_NUMERIC, "C");
 #ifdef ORVANTO_TEST_GUI
         const TModalAnswer bound(nullptr, 0, TModalAnswer::BoundMs, 200);
-        // The GUI thread waits for a picture as long as it takes (an
-        // hour), so that a loaded machine does not leave a test's picture
-        // on its way; the tests of that wait shorten it.
-        PictureHelper::TLimits limits = PictureHelper::Limits();
-        limits.GuiWaitMs = 3'600'000;
-        PictureHelper::SetLimits(limits);
+        const PictureHelper::TWaitingFully waiting;
 #endif
         result = RUN_ALL_TESTS();
     }

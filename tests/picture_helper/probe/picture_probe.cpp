@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     if (argc < 2)
         return 2;
+    // It shows no window: it waits for its pictures as a writer does.
+    const PictureHelper::TWaitingFully waiting;
     for (int i = 1; i < argc; ++i) {
         QFile file(QString::fromLocal8Bit(argv[i]));
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -1,0 +1,325 @@
+#include "platform/richview/RVShownPictures.h"
+
+#include "platform/metafile/MetafileCache.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richview/RVQtFormats.h"
+#include "platform/richview/RVTextDocMap.h"
+
+#include <QImage>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFormat>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+using namespace RVQt;
+
+namespace {
+
+// Drawn for a picture that cannot be drawn (damaged, too complex): a small
+// image scaled to the picture's size.
+const QImage& RefusedImage() {
+    static const QImage image = [] {
+        QImage placeholder(32, 32, QImage::Format_ARGB32_Premultiplied);
+        placeholder.fill(QColor(224, 224, 224));
+        QPainter painter(&placeholder);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawRect(placeholder.rect().adjusted(0, 0, -1, -1));
+        return placeholder;
+    }();
+    return image;
+}
+
+// Drawn for a picture on its way: a light box with a dashed edge and, where
+// there is room, an hourglass.
+void DrawBeingDrawn(QPainter& painter, const QRectF& rect) {
+    painter.save();
+    painter.fillRect(rect, QColor(244, 244, 244));
+    QPen edge(QColor(160, 160, 160));
+    edge.setCosmetic(true);
+    edge.setStyle(Qt::DashLine);
+    painter.setPen(edge);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    const qreal side = std::min({rect.width(), rect.height(), 64.0}) * 0.5;
+    if (side >= 8) {
+        const QPointF c = rect.center();
+        const qreal h = side / 2, w = side / 3;
+        const QPolygonF glass{QPointF(c.x() - w, c.y() - h), QPointF(c.x() + w, c.y() - h), c,
+                              QPointF(c.x() + w, c.y() + h), QPointF(c.x() - w, c.y() + h), c};
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(150, 150, 150), 1.5));
+        painter.setBrush(QColor(210, 210, 210));
+        painter.drawPolygon(glass);
+    }
+    painter.restore();
+}
+
+void DrawImage(QPainter& painter, const QRectF& rect, const QImage& image) {
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect, image);
+    painter.restore();
+}
+
+// The rectangle on the device's whole pixels, of the size it was asked at.
+QRect DeviceRect(const QPainter& painter, const QRectF& rect) {
+    const QRectF device = painter.deviceTransform().mapRect(rect);
+    return {int(std::lround(device.left())), int(std::lround(device.top())), int(std::lround(device.width())),
+            int(std::lround(device.height()))};
+}
+
+// A picture drawn at the size it takes on the device, placed on whole
+// device pixels so that it is not smoothed at its edges; on a device that
+// turns or shears it, drawn as any image.
+void DrawShown(QPainter& painter, const QRectF& rect, const QImage& image) {
+    const QTransform device = painter.deviceTransform();
+    if (!device.isAffine() || device.m12() != 0 || device.m21() != 0 || device.m11() < 0 || device.m22() < 0) {
+        DrawImage(painter, rect, image);
+        return;
+    }
+    const QRect target = DeviceRect(painter, rect);
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+    painter.restore();
+}
+
+bool CannotBeDrawn(Metafile::TRefusal refusal) {
+    return refusal != Metafile::TRefusal::None && refusal != Metafile::TRefusal::Pending;
+}
+
+} // namespace
+
+TRVShownPictures::TRVShownPictures(TRVItemStore& store, QTextDocument& doc, THooks hooks, QObject* parent)
+    : QObject(parent), FStore(store), FDoc(doc), FHooks(std::move(hooks)) {}
+
+TRVShownPictures::~TRVShownPictures() = default;
+
+QSizeF TRVShownPictures::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) {
+    if (const auto* picture = dynamic_cast<const TRVPictureItem*>(FStore.Prototype(format.intProperty(PropItemId))))
+        return QSizeF(PictureLaidOutSize(*picture));
+    // A picture put in by Qt itself (an image pasted into an editor): its
+    // image is the document's resource.
+    const QTextImageFormat image = format.toImageFormat();
+    if (image.hasProperty(QTextFormat::ImageWidth) && image.hasProperty(QTextFormat::ImageHeight))
+        return QSizeF(image.width(), image.height());
+    const QImage resource = doc ? doc->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>()
+                                : QImage();
+    return QSizeF(resource.size());
+}
+
+void TRVShownPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int position,
+                                  const QTextFormat& format) {
+    if (!painter || rect.isEmpty())
+        return;
+    const int id = format.intProperty(PropItemId);
+    auto* picture = dynamic_cast<TRVPictureItem*>(FStore.Prototype(id));
+    if (!picture) {
+        const QImage resource =
+            doc ? doc->resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name())).value<QImage>()
+                : QImage();
+        if (!resource.isNull())
+            DrawImage(*painter, rect, resource);
+        return;
+    }
+    if (picture->Data.isEmpty() || !TRVPictureItem::IsKnownFormat(picture->Format)) {
+        DrawImage(*painter, rect, picture->Image.isNull() ? RefusedImage() : picture->Image);
+        return;
+    }
+    if (CannotBeDrawn(picture->Refusal)) {
+        DrawImage(*painter, rect, RefusedImage());
+        return;
+    }
+    // At the size it takes on the device; where that size is not known yet
+    // (a raster picture without a set size), at its own size, which lays
+    // it out anew once it comes.
+    const bool laidOut = (picture->Width > 0 && picture->Height > 0) || picture->NaturalSize().isValid();
+    QSize size;
+    if (laidOut) {
+        size = PictureHelper::BoundedSize(DeviceRect(*painter, rect).size());
+        if (size.isEmpty())
+            return;
+    }
+    PictureHelper::TAsk ask = picture->Ask(size);
+    ask.DataKey = DataKey(id, *picture);
+    const QByteArray key = ask.DataKey + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+    TAsked& asked = Slot(key);
+    if (std::find(asked.Rects.begin(), asked.Rects.end(), rect) == asked.Rects.end())
+        asked.Rects.push_back(rect);
+    const std::pair<int, int> place(position, id);
+    if (std::find(asked.Places.begin(), asked.Places.end(), place) == asked.Places.end())
+        asked.Places.push_back(place);
+    std::optional<PictureHelper::TAnswer> shown = asked.Came;
+    if (!shown)
+        shown = Metafile::Drawings().Find(ask);
+    if (shown && !asked.Came) {
+        // Found, not delivered to this view: what it tells the picture is
+        // learned as a delivery's (a layout changes outside this paint).
+        const bool news = (!picture->Natural.isValid() && shown->Natural.isValid()) ||
+                          (CannotBeDrawn(shown->Refusal) && picture->Refusal != shown->Refusal);
+        if (news)
+            QMetaObject::invokeMethod(
+                this,
+                [this, places = asked.Places, answer = *shown] {
+                    if (Learn(places, answer) && FHooks.Sized)
+                        FHooks.Sized();
+                },
+                Qt::QueuedConnection);
+    }
+    if (shown && !shown->Image.isNull()) {
+        DrawShown(*painter, rect, shown->Image);
+        return;
+    }
+    if (shown && CannotBeDrawn(shown->Refusal)) {
+        DrawImage(*painter, rect, RefusedImage());
+        return;
+    }
+    DrawBeingDrawn(*painter, rect);
+    if (!asked.Ticket)
+        asked.Ticket = Metafile::Drawings().AskFor(
+            ask, this, [this, key](const PictureHelper::TAnswer& answer) { Came(key, answer); });
+}
+
+TRVShownPictures::TAsked& TRVShownPictures::Slot(const QByteArray& key) {
+    if (const auto found = FAsked.find(key); found != FAsked.end())
+        return *found;
+    // Asked for the document before it was written anew: asked still.
+    TAsked asked = FBefore.take(key);
+    return *FAsked.insert(key, std::move(asked));
+}
+
+void TRVShownPictures::Came(const QByteArray& key, const PictureHelper::TAnswer& answer) {
+    const auto found = FAsked.find(key);
+    if (found == FAsked.end()) {
+        if (const auto before = FBefore.find(key); before != FBefore.end())
+            before->Ticket.reset();
+        return;
+    }
+    TAsked& asked = *found;
+    if (asked.Ticket) {
+        asked.Ticket.reset();
+        asked.Came = answer;
+    }
+    const bool sized = Learn(asked.Places, answer);
+    if (FHooks.Repaint)
+        for (const QRectF& rect : asked.Rects)
+            FHooks.Repaint(rect);
+    if (sized && FHooks.Sized)
+        FHooks.Sized();
+}
+
+bool TRVShownPictures::Learn(const std::vector<std::pair<int, int>>& places, const PictureHelper::TAnswer& answer) {
+    bool sized = false;
+    for (const auto& [position, id] : places) {
+        // The character there may have changed since (an editor's text).
+        QTextCursor cursor(&FDoc);
+        cursor.setPosition(position);
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        if (cursor.position() != position + 1 || cursor.charFormat().intProperty(PropItemId) != id)
+            continue;
+        auto* picture = dynamic_cast<TRVPictureItem*>(FStore.Prototype(id));
+        if (!picture)
+            continue;
+        const bool unsized = !picture->NaturalSize().isValid();
+        bool learned = false;
+        if (answer.Natural.isValid() && !answer.Natural.isEmpty() && picture->Natural != answer.Natural) {
+            picture->Natural = answer.Natural;
+            learned = true;
+        }
+        if (CannotBeDrawn(answer.Refusal) && picture->Refusal != answer.Refusal) {
+            picture->Refusal = answer.Refusal;
+            learned = true;
+        }
+        if (learned && FHooks.Learned)
+            FHooks.Learned(position, *picture);
+        if (unsized && (picture->Width <= 0 || picture->Height <= 0) && picture->NaturalSize().isValid()) {
+            FDoc.markContentsDirty(position, 1);
+            sized = true;
+        }
+    }
+    return sized;
+}
+
+QByteArray TRVShownPictures::DataKey(int id, const TRVPictureItem& picture) {
+    const auto found = FDataKeys.constFind(id);
+    if (found != FDataKeys.cend())
+        return *found;
+    return *FDataKeys.insert(id, PictureHelper::BytesKey(picture.Data));
+}
+
+void TRVShownPictures::Rewritten() {
+    for (auto it = FAsked.begin(); it != FAsked.end(); ++it) {
+        it->Rects.clear();
+        it->Places.clear();
+        it->Came.reset();
+        if (it->Ticket)
+            FBefore.insert(it.key(), std::move(*it));
+    }
+    FAsked.clear();
+    FDataKeys.clear();
+}
+
+void TRVShownPictures::Painted() {
+    // What is not on its way is found in the program's pictures, or asked
+    // again at the next paint that shows it.
+    FAsked.removeIf([](const auto& entry) { return !entry.value().Ticket; });
+    for (TAsked& asked : FAsked)
+        asked.Came.reset();
+    FBefore.clear();
+}
+
+void TRVShownPictures::GiveUpAll() {
+    FAsked.clear();
+    FBefore.clear();
+    FDataKeys.clear();
+}
+
+void PutPicturePixels(QTextDocument& doc, const TRVItemStore& store) {
+    std::vector<std::pair<int, QTextImageFormat>> sized; // position, format with the size it came at
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const auto* picture = dynamic_cast<const TRVPictureItem*>(store.Prototype(format.intProperty(PropItemId)));
+            // A picture with bytes from outside is paper's own object, its
+            // pixels asked for the device before painting (RVPaperPictures).
+            if (!picture || (!picture->Data.isEmpty() && TRVPictureItem::IsKnownFormat(picture->Format)))
+                continue;
+            // A raster picture at its own pixels, as paper prints them; a
+            // metafile at the size it takes (paper draws it anew). A
+            // picture whose own size no answer gave yet (never shown) takes
+            // it.
+            const bool known = (picture->Width > 0 && picture->Height > 0) || picture->NaturalSize().isValid();
+            const bool raster = !TRVPictureItem::IsMetafileFormat(picture->Format);
+            const PictureHelper::TAnswer answer =
+                picture->Pixels(raster || !known ? QSize() : PictureLaidOutSize(*picture));
+            QTextImageFormat image = format.toImageFormat();
+            doc.addResource(QTextDocument::ImageResource, QUrl(image.name()),
+                            answer.Image.isNull() ? RefusedImage() : answer.Image);
+            if (!known && answer.Natural.isValid() && !answer.Natural.isEmpty()) {
+                TRVPictureItem learned = *picture;
+                learned.Natural = answer.Natural;
+                const QSize size = PictureLaidOutSize(learned);
+                image.setWidth(size.width());
+                image.setHeight(size.height());
+                for (int k = 0; k < fragment.length(); ++k)
+                    sized.emplace_back(fragment.position() + k, image);
+            }
+        }
+    for (const auto& [position, format] : sized) {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+    }
+}
