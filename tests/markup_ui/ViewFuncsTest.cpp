@@ -2,10 +2,12 @@
 #include "markup/ui/ovRvBibleView.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichView.h"
 #include "tests/support/MetafileBytes.h"
+#include "tests/support/PictureWait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -199,7 +201,7 @@ TEST_F(ViewFuncs, BackgroundPicture) {
         view.SetBackgroundStyle(TBackgroundStyle::bsNoBitmap);
         view.SetColor(0xFF0000); // blue
         RvSetBackgroundImage(view, path);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view); }, 10000));
+        ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
         const QImage bitmap = view.BackgroundBitmap();
         if (!c.Drawn) {
             EXPECT_TRUE(bitmap.isNull());
@@ -312,14 +314,14 @@ TEST_F(ViewFuncs, BackgroundPictureThatCannotBeDrawnShowsNone) {
         for (int time = 0; time < 2; ++time) {
             SCOPED_TRACE(time == 0 ? "read" : "held");
             RvSetBackgroundImage(view, good);
-            ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view); }, 10000));
+            ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
             ASSERT_FALSE(view.BackgroundBitmap().isNull());
 
             std::vector<Metafile::TRefusal> told;
             RvSetBackgroundImage(view, c.Path, TBackgroundTime::Now,
                                  [&told](Metafile::TRefusal why) { told.push_back(why); });
             EXPECT_TRUE(told.empty()) << "not within the call";
-            ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view); }, 30000));
+            ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
             EXPECT_TRUE(view.BackgroundBitmap().isNull());
             for (int i = 0; i < 3; ++i) {
                 view.viewport()->repaint();
@@ -338,7 +340,7 @@ TEST_F(ViewFuncs, BackgroundPictureThatCannotBeDrawnShowsNone) {
     RvSetBackgroundImage(view, cases[0].Path, TBackgroundTime::Now,
                          [&told](Metafile::TRefusal why) { told.push_back(why); });
     RvSetBackgroundImage(view, good);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view); }, 10000));
+    ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
     QApplication::processEvents();
     EXPECT_TRUE(told.empty());
     EXPECT_FALSE(view.BackgroundBitmap().isNull());
@@ -398,15 +400,15 @@ TEST_F(ViewFuncs, BackgroundPictureReadOnAThreadOfItsOwn) {
         EXPECT_TRUE(RvBackgroundWaiting(*views[0]));
         bool answered = false;
         QTimer::singleShot(0, [&answered] { answered = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 1000)) << "the loop answers";
+        EXPECT_TRUE(WaitUntil([&answered] { return answered; })) << "the loop answers";
         views[0]->viewport()->repaint();
         EXPECT_TRUE(views[0]->BackgroundBitmap().isNull()) << "not there before it is read";
         if (c.Meanwhile)
             c.Meanwhile(views, slow.Path());
         slow.LetGo();
-        ASSERT_TRUE(RvBackgroundDrawingsEnded(10000));
+        ASSERT_TRUE(WaitUntil([] { return RvBackgroundDrawingsEnded(0); }));
         for (const auto& view : views)
-            ASSERT_TRUE(QTest::qWaitFor([&view] { return !RvBackgroundWaiting(*view); }, 10000));
+            ASSERT_TRUE(WaitUntil([&view] { return !RvBackgroundWaiting(*view); }));
         QApplication::processEvents();
 
         EXPECT_EQ(RvBackgroundFileReads(), reads + c.Reads);
@@ -414,6 +416,76 @@ TEST_F(ViewFuncs, BackgroundPictureReadOnAThreadOfItsOwn) {
             const QImage bitmap = view->BackgroundBitmap();
             EXPECT_EQ(bitmap.isNull() ? QColor() : bitmap.pixelColor(4, 4), c.Shown);
         }
+    }
+}
+
+// A picture the views no longer wait for is given up while it is drawn:
+// its helper ends, so that what is asked next is drawn (here, with one
+// helper, it could not be drawn otherwise). The picture that hangs is the
+// helper's own doing (its test mark), never ended by a limit meanwhile;
+// one view of two moving on leaves it to the other.
+TEST_F(ViewFuncs, ABackgroundNoLongerWaitedForIsGivenUpWhileDrawn) {
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QString blue = write(QStringLiteral("blue.png"), PngOf(Qt::blue));
+    const TOneHelper one;
+
+    using TViews = std::vector<std::unique_ptr<TRichView>>;
+    const struct {
+        const char* Name;
+        std::function<void(TViews& views)> MoveOn;
+    } cases[] = {
+        {"another picture asked for",
+         [&blue](TViews& v) {
+             for (const auto& view : v)
+                 RvSetBackgroundImage(*view, blue);
+         }},
+        {"a blank name",
+         [](TViews& v) {
+             for (const auto& view : v)
+                 RvSetBackgroundImage(*view, QString());
+         }},
+        {"the views gone", [](TViews& v) { v.clear(); }},
+        {"one view moves on, then the other",
+         [&blue](TViews& v) {
+             RvSetBackgroundImage(*v[1], blue);
+             EXPECT_TRUE(RvBackgroundWaiting(*v[0])) << "still waited for by the other";
+             v.erase(v.begin());
+         }},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++number;
+        const QString hangs =
+            write(QStringLiteral("hangs%1.png").arg(number), WithHelperMark(PngOf(Qt::red), "hang"));
+        TViews views;
+        for (int i = 0; i < 2; ++i) {
+            views.push_back(std::make_unique<TRichView>());
+            views.back()->show();
+            RvSetBackgroundImage(*views.back(), hangs);
+        }
+        const PictureHelper::TCounts asked = PictureHelper::Counts();
+        ASSERT_TRUE(WaitUntil([&asked] { return PictureHelper::Counts().Requests > asked.Requests; }))
+            << "the helper draws it";
+        c.MoveOn(views);
+
+        // A picture asked for next needs the one helper.
+        TRichView next;
+        next.show();
+        RvSetBackgroundImage(next, write(QStringLiteral("next%1.png").arg(number), PngOf(Qt::blue)));
+        ASSERT_TRUE(WaitUntil([&next] { return !RvBackgroundWaiting(next); }));
+        ASSERT_FALSE(next.BackgroundBitmap().isNull());
+        EXPECT_EQ(next.BackgroundBitmap().pixelColor(4, 4), QColor(Qt::blue));
+        EXPECT_EQ(PictureHelper::Counts().Ended, asked.Ended) << "given up, not ended by a limit";
+        for (const auto& view : views)
+            EXPECT_TRUE(WaitUntil([&view] { return !RvBackgroundWaiting(*view); }));
     }
 }
 
