@@ -30,7 +30,8 @@ constexpr int SingleGroup = 2;
 
 } // namespace
 
-TTransInfoRec::TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFile* ini, const QString& section)
+TTransInfoRec::TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFile* ini,
+                             const QString& section, QAction* item)
     : QObject(owner), FVolume(std::move(volume)) {
     if (!ini || !FVolume)
         return;
@@ -38,8 +39,19 @@ TTransInfoRec::TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFil
     data.open(QIODevice::ReadWrite);
     // Stored as binary, read over the declared section and key.
     const auto stored = BibleViewSettings::kViewTabIcon.For(section, FVolume->Name());
-    if (ini->ReadBinaryStream(stored.Section(), stored.Key(), data) > 0)
-        FIcon = PictureHelper::Decode(data.data(), "PNG"); // a picture that does not load leaves no icon
+    if (ini->ReadBinaryStream(stored.Section(), stored.Key(), data) <= 0)
+        return;
+    PictureHelper::TAsk ask;
+    ask.Kind = PictureHelper::TPictureKind::Raster;
+    ask.Data = data.data();
+    ask.Format = "PNG";
+    FComing = PictureHelper::AskFor(
+        ask, this, [this, shown = QPointer<QAction>(item)](const PictureHelper::TAnswer& answer) {
+            FComing.reset();
+            FIcon = answer.Image; // a picture that does not load leaves no icon
+            if (shown && !FIcon.isNull())
+                shown->setIcon(QPixmap::fromImage(FIcon));
+        });
 }
 
 void TfmBibleSearch::BuildSearchWhat() {
@@ -200,11 +212,9 @@ void TfmBibleSearch::cmdSearchSinglePopup() {
     }
     const TVolumePtr chosen = manager->FindByName(ReadViewKey(kSearchBiblesSingle));
     for (const TVolumePtr& volume : manager->VisibleVolumes()) {
-        auto* info = new TTransInfoRec(cmdSearchSingle, volume, GetConfigIni(), FActiveViewSection);
         QAction* item = cmdSearchSingle->addAction(BibleSearchRules::MenuText(volume->ShortTitle()));
         item->setObjectName(QStringLiteral("cmdSearchSingle_") + volume->Name());
-        if (!info->Icon().isNull())
-            item->setIcon(QPixmap::fromImage(info->Icon()));
+        auto* info = new TTransInfoRec(cmdSearchSingle, volume, GetConfigIni(), FActiveViewSection, item);
         item->setToolTip(volume->Properties().Description());
         item->setCheckable(true);
         SetItemRadioGroup(item, SingleGroup);
