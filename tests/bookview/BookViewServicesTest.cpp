@@ -24,6 +24,7 @@
 #include "tests/richtext/DocDump.h"
 #include "tests/support/FileChooserAnswer.h"
 #include "tests/support/MetafileBytes.h"
+#include "tests/support/PictureWait.h"
 #include "tools/repo_server/LocalHttpServer.h"
 
 #include <QBuffer>
@@ -523,8 +524,7 @@ TEST_F(BookViewServicesTest, ABackgroundPictureIsChosenPlacedAndRemoved) {
     view->cmdBackgroundSelectClick();
     EXPECT_EQ(view->BackgroundImage(), u"paper.png"_qs) << "kept relative to the program folder";
     EXPECT_EQ(view->BackgroundStyle(), 2);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Reader().BackgroundBitmap().isNull(); }, 10000))
-        << "shown once read";
+    EXPECT_TRUE(WaitUntil([this] { return !Reader().BackgroundBitmap().isNull(); })) << "shown once read";
     view->cmdBackgroundClick(4);
     EXPECT_EQ(Reader().BackgroundStyle(), TBackgroundStyle::bsCentered);
     view->cmdBackgroundClick(0);
@@ -547,7 +547,7 @@ TEST_F(BookViewServicesTest, TheBackgroundChooserListsAndDrawsMetafiles) {
     for (const char* name : {"paper.png", "paper.wmf", "paper.emf"})
         EXPECT_TRUE(answer.Lists(QLatin1String(name))) << name << " in " << answer.Filter.toStdString();
     EXPECT_EQ(view->BackgroundImage(), u"paper.wmf"_qs);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Reader().BackgroundBitmap().isNull(); }, 10000));
+    ASSERT_TRUE(WaitUntil([this] { return !Reader().BackgroundBitmap().isNull(); }));
     const QImage drawn = Reader().BackgroundBitmap();
     ASSERT_EQ(drawn.size(), QSize(96, 96));
     EXPECT_EQ(drawn.pixelColor(48, 48), QColor(Qt::yellow));
@@ -555,11 +555,11 @@ TEST_F(BookViewServicesTest, TheBackgroundChooserListsAndDrawsMetafiles) {
     // Colours chosen later lay the same picture on them: the file is not
     // read or drawn again.
     const qint64 reads = RvBackgroundFileReads();
-    const qint64 drawings = Metafile::Drawings().Counts().Misses;
+    const qint64 drawings = PicturesDrawn();
     view->SetReaderColor(RGB(0, 0, 128));
     view->SetReaderColor(clNone);
     EXPECT_EQ(RvBackgroundFileReads(), reads);
-    EXPECT_EQ(Metafile::Drawings().Counts().Misses, drawings);
+    EXPECT_EQ(PicturesDrawn(), drawings);
     EXPECT_EQ(Reader().BackgroundBitmap().pixelColor(48, 48), QColor(Qt::yellow));
 
     // A view restored before its window shows (its picture, then its
@@ -580,10 +580,10 @@ TEST_F(BookViewServicesTest, TheBackgroundChooserListsAndDrawsMetafiles) {
     EXPECT_EQ(RvBackgroundFileReads(), reads) << "nothing read before the window shows";
     restored.show();
     TRichView& reader = *restored.Editor();
-    ASSERT_TRUE(QTest::qWaitFor([&reader] { return !reader.BackgroundBitmap().isNull(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&reader] { return !reader.BackgroundBitmap().isNull(); }));
     EXPECT_EQ(reader.BackgroundBitmap().pixelColor(48, 48), QColor(Qt::blue));
     EXPECT_EQ(RvBackgroundFileReads(), reads + 1);
-    EXPECT_EQ(Metafile::Drawings().Counts().Misses, drawings + 1);
+    EXPECT_EQ(PicturesDrawn(), drawings + 1);
 }
 
 // Pictures of pasted HTML come from the web when their location is http;
