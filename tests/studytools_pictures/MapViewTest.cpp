@@ -289,13 +289,7 @@ protected:
         module = TTestModule::Open(TModuleKind::Media, path);
         module->LoadTopicList(FlatTopicLevel);
     }
-    static std::string Png(int width) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        Solid(width, 3).save(&buffer, "PNG");
-        return bytes.toStdString();
-    }
+    static std::string Png(int width) { return PngOf(Solid(width, 3)).toStdString(); }
     QString Buttons(TfrmMapView& window) {
         return QString::fromLatin1(window.Frame()->cmdPrevImage->isEnabled() ? "<" : "-") +
                QString::fromLatin1(window.Frame()->cmdNextImage->isEnabled() ? ">" : "-");
