@@ -1,6 +1,7 @@
 // Picture data pasted from the clipboard: the bytes under each picture type
-// a paste takes give a picture or none, never a crash, and a picture given
-// lies within the sides allowed and saves as PNG.
+// a paste takes give a picture or none, never a crash; a picture given is
+// those bytes, kept as they are, of a kind a topic keeps by their header
+// (nothing is decoded on the way in).
 
 #include "FuzzSupport.h"
 
@@ -19,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QMimeData mime;
         mime.setData(QLatin1String(type), bytes);
         if (const std::optional<TRVPictureItem> picture = TRichViewEdit::PastedPicture(mime)) {
-            FUZZ_CHECK(!picture->Image.isNull());
-            FUZZ_CHECK(TRichViewEdit::PictureSidesFit(picture->Image));
-            FUZZ_CHECK(!picture->PngData().isEmpty());
+            FUZZ_CHECK(picture->Data == bytes);
+            FUZZ_CHECK(TRVPictureItem::IsKnownFormat(picture->Format));
+            FUZZ_CHECK(!TRVPictureItem::FormatOf(picture->Data).isEmpty());
         }
     }
     return 0;

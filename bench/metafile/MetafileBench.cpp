@@ -10,6 +10,7 @@
 #include "bench/metafile/DrawBench.h"
 #include "bench/metafile/SharedFilesBench.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureHelper.h"
 #include "tests/support/MetafileBytes.h"
 
 #include <QGuiApplication>
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The waiting forms are timed as a thread that may wait uses them (a
+    // writer's); the GUI thread itself never waits for a picture.
+    const PictureHelper::TWaitingFully waiting;
     SharedFilesBench::Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

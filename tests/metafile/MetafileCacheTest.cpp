@@ -1,6 +1,7 @@
-// Metafile drawings made once per bytes and size, refused ones remembered,
-// the least recently used trimmed at the limit, one request for threads
-// that ask for it at once.
+// The program's pictures as shown: drawings made once per bytes and size,
+// refused ones remembered, the least recently used trimmed at the limit,
+// one request for threads that ask for it at once; both kinds kept as
+// asked, found without waiting, asked for and kept as they come.
 
 #include "platform/metafile/MetafileCache.h"
 
@@ -8,8 +9,13 @@
 #include "platform/metafile/PictureHelper.h"
 #include "tests/support/MetafileBytes.h"
 
+#include <QBuffer>
 #include <QColor>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -122,3 +128,93 @@ TEST(MetafileDrawings, ThreadsAskingAtOnceShareOneDrawing) {
 }
 
 } // namespace
+
+namespace {
+
+QByteArray GreenPng(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Runs the events until the condition holds, for at most a minute.
+bool Within(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+// Both kinds are kept as they were asked (bytes, kind, format, size): what
+// is there comes at once, queued, never within the ask and without a
+// request; what is not is asked, kept when it comes and found then; one
+// asked at its own size is found at the size it came at.
+TEST(MetafileDrawings, BothKindsKeptAsAsked) {
+    using PictureHelper::TAsk;
+    using PictureHelper::TPictureKind;
+    const QByteArray png = GreenPng(QSize(12, 8));
+    const auto ask = [](TPictureKind kind, const QByteArray& data, QSize size, const QByteArray& format = {}) {
+        TAsk picture;
+        picture.Kind = kind;
+        picture.Data = data;
+        picture.Size = size;
+        picture.Format = format;
+        return picture;
+    };
+    const struct {
+        const char* Name;
+        TAsk Ask;
+        QSize Shown;
+        QSize Natural;
+    } cases[] = {
+        {"a metafile at its own size", ask(TPictureKind::Metafile, RedWmf, {}), {96, 48}, {96, 48}},
+        {"a metafile at a size", ask(TPictureKind::Metafile, RedWmf, {48, 24}), {48, 24}, {96, 48}},
+        {"a raster picture at its own size", ask(TPictureKind::Raster, png, {}, "png"), {12, 8}, {12, 8}},
+        {"a raster picture at a size", ask(TPictureKind::Raster, png, {24, 16}, "png"), {24, 16}, {12, 8}},
+        // Its own answer (the reader named refuses them), not the PNG's.
+        {"the same bytes named another format", ask(TPictureKind::Raster, png, {24, 16}, "bmp"), {0, 0}, {}},
+    };
+    TDrawings drawings;
+    QObject receiver;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_FALSE(drawings.Find(c.Ask)) << "not asked yet";
+        std::optional<PictureHelper::TAnswer> came;
+        const auto record = [&came](const PictureHelper::TAnswer& answer) { came = answer; };
+        PictureHelper::TTicket ticket = drawings.AskFor(c.Ask, &receiver, record);
+        EXPECT_FALSE(came) << "never within the ask";
+        ASSERT_TRUE(Within([&came] { return came.has_value(); }));
+        EXPECT_EQ(came->Image.size(), c.Shown);
+        EXPECT_EQ(came->Natural, c.Natural);
+        const std::optional<PictureHelper::TAnswer> found = drawings.Find(c.Ask);
+        ASSERT_TRUE(found) << "kept as it came";
+        EXPECT_EQ(found->Image, came->Image);
+
+        const qint64 requests = PictureHelper::Counts().Requests;
+        came.reset();
+        ticket = drawings.AskFor(c.Ask, &receiver, record);
+        EXPECT_FALSE(came) << "queued even when it is there";
+        ASSERT_TRUE(Within([&came] { return came.has_value(); }));
+        EXPECT_EQ(came->Image, found->Image);
+        EXPECT_EQ(PictureHelper::Counts().Requests, requests) << "no second request";
+    }
+    // Asked at its own size, found at the size it came at.
+    TAsk sized = cases[0].Ask;
+    sized.Size = QSize(96, 48);
+    EXPECT_TRUE(drawings.Find(sized));
+    // A refusal is kept with its reason; bytes that are no picture of the
+    // kind are not kept.
+    const TAsk damaged = ask(TPictureKind::Metafile, Damaged, {});
+    EXPECT_EQ(drawings.Answer(damaged).Refusal, Metafile::TRefusal::Damaged);
+    ASSERT_TRUE(drawings.Find(damaged));
+    EXPECT_EQ(drawings.Find(damaged)->Refusal, Metafile::TRefusal::Damaged);
+    const TAsk none = ask(TPictureKind::Metafile, "no picture", {});
+    EXPECT_EQ(drawings.Answer(none).Refusal, Metafile::TRefusal::NoMetafile);
+    EXPECT_FALSE(drawings.Find(none));
+}

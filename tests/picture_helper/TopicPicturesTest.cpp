@@ -332,3 +332,25 @@ TEST(TopicPictures, PlaceholdersOfTheirSizeAndWhatCame) {
         ASSERT_TRUE(RunUntil([&] { return view.viewport()->grab().toImage().pixel(after.center()) == c.Shown; }));
     }
 }
+
+// A document written anew (a zoom, pictures fitted to the view) keeps the
+// requests its next paint asks again: nothing is given up or asked twice.
+TEST(TopicPictures, WrittenAnewItKeepsWhatItStillShows) {
+    ASSERT_TRUE(RunUntil(NothingOnItsWay));
+    TRichView view;
+    view.resize(300, 200);
+    view.show();
+    ASSERT_TRUE(LoadRTF(view.Document(), Topic({{Misbehaving(RedWmf, "slow 1500\nanew"), "wmetafile8"}}, {})));
+    const PictureHelper::TCounts before = PictureHelper::Counts();
+    view.Format();
+    ASSERT_TRUE(RunUntil([] { return PictureHelper::Counts().OnTheirWay == 1; }));
+    view.Reformat();
+    view.SetPixelsPerInch(120);
+    ASSERT_TRUE(RunUntil(NothingOnItsWay));
+    const std::vector<QRect> rects = PictureRects(view);
+    ASSERT_EQ(rects.size(), 1u);
+    ASSERT_TRUE(RunUntil([&] { return Pixels(view, rects[0], qRgb(255, 0, 0)) == RedInside; }));
+    const PictureHelper::TCounts after = PictureHelper::Counts();
+    EXPECT_EQ(after.GivenUp, before.GivenUp);
+    EXPECT_EQ(after.Requests, before.Requests + 1) << "the one request";
+}

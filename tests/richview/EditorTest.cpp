@@ -9,6 +9,7 @@
 #include "tests/richview/OpenView.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -18,6 +19,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -330,6 +333,60 @@ TEST_F(Editor, PastedRichTextGetsStylesOfTheSheet) {
                                "C p0 t1 'bold'\n"
                                "C p0 t0 'y'\n"
                                "C p0 t0 'b'\n");
+}
+
+// A pasted picture of a kind a topic keeps goes in at once as its bytes,
+// also in another picture type; one of another kind (here PPM) goes in
+// once the helper decoded it, as a picture of its image. Nothing is
+// decoded on the way in.
+TEST_F(Editor, PastedPicturesGoInAsTheirBytesOrOnceDecoded) {
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const auto bytes = [&image](const char* format) {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return data;
+    };
+    const struct {
+        const char* Name;
+        const char* Type;
+        QByteArray Bytes;
+        QString Kept; // the format kept with the bytes; empty: decoded on its way in
+    } cases[] = {
+        {"PNG", "image/png", bytes("PNG"), QStringLiteral("png")},
+        {"BMP in another type", "image/x-win-bitmap", bytes("BMP"), QStringLiteral("bmp")},
+        {"another kind", "image/x-portable-pixmap", bytes("PPM"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        editor.Clear();
+        Doc().AddNL(QStringLiteral("ab"), 0, 0);
+        editor.Format();
+        editor.SetSelectionBounds(Doc(), 0, 2, 0, 2);
+        auto* data = new QMimeData;
+        data->setImageData(image); // as another program offers a picture
+        data->setData(QLatin1String(c.Type), c.Bytes);
+        RVClipboard::PutOnClipboard(data);
+        editor.Paste();
+        const auto picture = [this]() -> const TRVPictureItem* {
+            return Doc().ItemCount() == 3 ? dynamic_cast<const TRVPictureItem*>(&Doc().GetItem(1)) : nullptr;
+        };
+        if (!c.Kept.isEmpty()) {
+            ASSERT_TRUE(picture()) << "at once";
+            EXPECT_EQ(picture()->Data, c.Bytes);
+            EXPECT_EQ(picture()->Format, c.Kept);
+            continue;
+        }
+        EXPECT_FALSE(picture()) << "on its way";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!picture() && std::chrono::steady_clock::now() < until)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(picture()) << "once decoded, where the paste was made";
+        EXPECT_TRUE(picture()->Data.isEmpty());
+        EXPECT_EQ(picture()->Image.size(), image.size());
+    }
 }
 
 TEST_F(Editor, LinearPositionsRoundTripThroughCells) {

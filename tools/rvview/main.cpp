@@ -1,12 +1,15 @@
 // rvview FILE [--edit] [--do COMMAND]... [--save FILE] [--print PDF]
-//        [--screenshot PNG]:
+//        [--screenshot PNG] [--pictures PNG]:
 // shows an RTF, native ("rvf") or HTML document in the rich-text view; links
 // report their tag on the console. With --edit (implied by --do) the view is
 // the editor, and each --do runs one editor command in order (see
 // RunCommand; "help" lists them). --save writes the document (RTF for a
 // name ending in ".rtf", else the native format). --print prints it into a
 // PDF file on A4 as the view prints (margins of 20 mm). With --screenshot
-// the view is drawn into the picture and the tool ends.
+// the view is drawn into the picture as its first paint shows it and the
+// tool ends; with --pictures too, another is taken once the pictures that
+// paint asked for came, and the console says when the text was on screen,
+// when the pictures came and the longest the window took to answer meanwhile.
 
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
@@ -18,12 +21,17 @@
 #include "platform/richview/TRichView.h"
 #include "platform/richview/TRichViewEdit.h"
 
+#include "platform/metafile/PictureHelper.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
 #include <QTextStream>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -117,6 +125,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QByteArray data = file.readAll();
+    QElapsedTimer started;
+    started.start();
 
     const bool edit = args.contains(QStringLiteral("--edit")) || args.contains(QStringLiteral("--do"));
     std::unique_ptr<TRichView> shown = edit ? std::make_unique<TRichViewEdit>() : std::make_unique<TRichView>();
@@ -178,7 +188,29 @@ int main(int argc, char** argv) {
     if (shot > 0 && shot + 1 < args.size()) {
         view.show();
         app.processEvents();
-        return view.grab().save(args[shot + 1]) ? 0 : 1;
+        view.viewport()->repaint();
+        std::printf("text on screen after %lld ms\n", static_cast<long long>(started.elapsed()));
+        if (!view.grab().save(args[shot + 1]))
+            return 1;
+        const int pictures = int(args.indexOf(QStringLiteral("--pictures")));
+        if (pictures < 0 || pictures + 1 >= args.size())
+            return 0;
+        // The window's longest answer to a timer of 10 ms while they come.
+        QElapsedTimer since, came;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
+        since.start();
+        came.start();
+        tick.start(10);
+        while (PictureHelper::Counts().OnTheirWay > 0)
+            app.processEvents(QEventLoop::AllEvents, 10);
+        app.processEvents();
+        std::printf("pictures came after %lld ms more; the window answered within %lld ms\n",
+                    static_cast<long long>(came.elapsed()), static_cast<long long>(longest));
+        std::fflush(stdout);
+        return view.grab().save(args[pictures + 1]) ? 0 : 1;
     }
     view.show();
     return app.exec();
