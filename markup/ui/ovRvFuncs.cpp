@@ -12,6 +12,7 @@
 #include "markup/ui/ovGR32.h"
 #include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
@@ -163,12 +164,13 @@ bool RvKeepCheckpointRange(TRichView& view, const QString& from, const QString& 
 namespace {
 
 // What a background file shows: a metafile drawn at its natural size, the
-// rest decoded (the suffix the format's hint), asked from the picture
-// helper without waiting. Empty bytes (a file that cannot be read) are
-// refused as damaged without a helper.
+// rest decoded (the suffix the format's hint), asked without waiting; its
+// bytes' key made once, where they are read. Empty bytes (a file that cannot
+// be read) are refused as damaged without a helper.
 PictureHelper::TAsk BackgroundAsk(const QString& path, const QByteArray& bytes) {
     PictureHelper::TAsk ask;
     ask.Data = bytes;
+    ask.DataKey = PictureHelper::BytesKey(bytes);
     if (Metafile::KindOf(bytes) != Metafile::TKind::None) {
         ask.Kind = PictureHelper::TPictureKind::Metafile;
     } else {
@@ -190,10 +192,11 @@ public:
         return *readings;
     }
 
-    // Reads the file on a thread of its own; done is called with its bytes
-    // (empty when it cannot be read; past the largest picture of its kind
-    // by one byte, so that the ask refuses it) on the GUI thread.
-    void Start(const QString& path, std::function<void(const QByteArray&)> done) {
+    // Reads the file on a thread of its own; done is called on the GUI
+    // thread with what to ask for its bytes (empty when it cannot be read;
+    // past the largest picture of its kind by one byte, so that the ask
+    // refuses it).
+    void Start(const QString& path, std::function<void(const PictureHelper::TAsk&)> done) {
         {
             const std::lock_guard lock(FLock);
             ++FRunning;
@@ -213,11 +216,11 @@ public:
                     DebugLog(QStringLiteral("Background picture not read: ") + QString::fromUtf8(e.what()));
                     bytes.clear();
                 }
-                Hand(done, bytes);
+                Hand(done, BackgroundAsk(path, bytes));
             }).detach();
         } catch (const std::system_error& e) {
             DebugLog(QStringLiteral("Background picture not read: ") + QString::fromUtf8(e.what()));
-            Hand(done, QByteArray());
+            Hand(done, BackgroundAsk(path, QByteArray()));
         }
     }
 
@@ -235,10 +238,10 @@ public:
 private:
     TBackgroundReadings() : FReceiver(new QObject) {}
 
-    void Hand(const std::function<void(const QByteArray&)>& done, const QByteArray& bytes) {
+    void Hand(const std::function<void(const PictureHelper::TAsk&)>& done, const PictureHelper::TAsk& ask) {
         const std::lock_guard lock(FLock);
         QMetaObject::invokeMethod(
-            FReceiver, [done, bytes] { done(bytes); }, Qt::QueuedConnection);
+            FReceiver, [done, ask] { done(ask); }, Qt::QueuedConnection);
         --FRunning;
         FEnded.notify_all();
     }
@@ -336,9 +339,11 @@ void LayOn(TRichView& view, const QImage& picture) {
 // The pictures of background files, each read and asked for once while the
 // file stays the same and some view waits for it: the views that ask for
 // one on its way wait for that one, and once none waits (each has asked for
-// another, or is gone) it is given up, its drawing ended. What came is held
-// as the bitmap cache holds: the least recently used go while the pixels
-// held pass its limit (the newest stays). GUI thread only.
+// another, or is gone) it is given up, its drawing ended. What comes is
+// kept by the program's pictures as shown (Metafile::Drawings(), bounded
+// with every other picture); this keeps only which bytes each file gave (a
+// key) and why a picture was refused, so a file is read again only once
+// its picture has gone from there. GUI thread only.
 class TBackgroundFiles {
 public:
     static TBackgroundFiles& Get() {
@@ -346,20 +351,28 @@ public:
         return *files;
     }
 
-    // The file's picture when it is held (come already and the file
-    // unchanged; null with the reason when it could not be read or drawn).
+    // The file's picture when it is there without reading it (come already,
+    // the file unchanged and its picture still kept; null with the reason
+    // when it could not be read or drawn).
     std::optional<TBackgroundPicture> Held(const QString& path) {
         const auto found = Find(path, StampOf(path));
         if (found == FEntries.end())
             return std::nullopt;
         std::rotate(found, found + 1, FEntries.end());
-        return FEntries.back().Picture;
+        TEntry& entry = FEntries.back();
+        if (entry.Refusal != Metafile::TRefusal::None)
+            return TBackgroundPicture{QImage(), entry.Refusal};
+        if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(entry.Kept))
+            return TBackgroundPicture{kept->Image,
+                                      kept->Image.isNull() ? kept->Refusal : Metafile::TRefusal::None};
+        FEntries.pop_back(); // let go by the drawings: read and asked again
+        return std::nullopt;
     }
 
     // Reads the file and asks for its picture for the view's request,
     // unless the same file (unchanged) is on its way already: then the view
-    // waits for that one. The picture, once there, is held and laid on
-    // each view that still waits for it under the same request.
+    // waits for that one. The picture, once there, is laid on each view
+    // that still waits for it under the same request.
     void Ask(TRichView& view, quint64 request, const QString& path) {
         const TStamp stamp = StampOf(path);
         auto coming = std::find_if(FComing.begin(), FComing.end(),
@@ -367,9 +380,10 @@ public:
         if (coming == FComing.end()) {
             ++FReads;
             const quint64 id = ++FLastId;
-            FComing.push_back({id, path, stamp, {}, {}});
+            FComing.push_back({id, path, stamp, {}, {}, {}});
             coming = std::prev(FComing.end());
-            TBackgroundReadings::Get().Start(path, [this, id](const QByteArray& bytes) { Read(id, bytes); });
+            TBackgroundReadings::Get().Start(path,
+                                             [this, id](const PictureHelper::TAsk& ask) { Read(id, ask); });
         }
         coming->Waiting.push_back({&view, request});
     }
@@ -394,10 +408,13 @@ private:
         const QFileInfo info(path);
         return {info.size(), info.lastModified().toMSecsSinceEpoch()};
     }
+    // A file whose picture came: what it is known by among the program's
+    // pictures (its bytes' key, without the bytes), or why it has none.
     struct TEntry {
         QString Path;
         TStamp Stamp;
-        TBackgroundPicture Picture;
+        PictureHelper::TAsk Kept;
+        Metafile::TRefusal Refusal;
     };
     struct TWaiting {
         QPointer<TRichView> View; // gone with the view
@@ -410,8 +427,11 @@ private:
         QString Path;
         TStamp Stamp;
         std::vector<TWaiting> Waiting;
+        PictureHelper::TAsk Kept;
         PictureHelper::TTicket Ticket;
     };
+    // The files remembered: a key and a reason each, no pixels.
+    static constexpr size_t MaxEntries = 256;
 
     TBackgroundFiles() = default;
 
@@ -421,13 +441,14 @@ private:
 
     // The file's bytes are there: its picture is asked for, unless no view
     // waits for it any more.
-    void Read(quint64 id, const QByteArray& bytes) {
+    void Read(quint64 id, const PictureHelper::TAsk& ask) {
         const auto coming = FindComing(id);
         if (coming == FComing.end())
             return;
-        coming->Ticket = PictureHelper::AskFor(
-            BackgroundAsk(coming->Path, bytes), TBackgroundReadings::Get().Receiver(),
-            [this, id](const PictureHelper::TAnswer& answer) {
+        coming->Kept = ask;
+        coming->Kept.Data.clear();
+        coming->Ticket = Metafile::Drawings().AskFor(
+            ask, TBackgroundReadings::Get().Receiver(), [this, id](const PictureHelper::TAnswer& answer) {
                 Arrived(id,
                         {answer.Image, answer.Image.isNull() ? answer.Refusal : Metafile::TRefusal::None});
             });
@@ -439,11 +460,16 @@ private:
             return;
         const QString path = coming->Path;
         const TStamp stamp = coming->Stamp;
+        const PictureHelper::TAsk kept = coming->Kept;
         const std::vector<TWaiting> waiting = std::move(coming->Waiting);
         FComing.erase(coming);
         std::erase_if(FEntries, [&path](const TEntry& e) { return e.Path == path; });
-        FEntries.push_back({path, stamp, picture});
-        Trim();
+        // Pending (the drawings stopped) is no outcome of the file: asked again.
+        if (picture.Refusal != Metafile::TRefusal::Pending) {
+            if (FEntries.size() >= MaxEntries)
+                FEntries.erase(FEntries.begin());
+            FEntries.push_back({path, stamp, kept, picture.Refusal});
+        }
         for (const TWaiting& w : waiting) {
             if (!w.View)
                 continue;
@@ -457,16 +483,6 @@ private:
     std::vector<TEntry>::iterator Find(const QString& path, const TStamp& stamp) {
         return std::find_if(FEntries.begin(), FEntries.end(),
                             [&](const TEntry& e) { return e.Path == path && e.Stamp == stamp; });
-    }
-    void Trim() {
-        qint64 sum = 0;
-        for (size_t i = FEntries.size(); i-- > 0;) {
-            sum += qint64(FEntries[i].Picture.Picture.sizeInBytes());
-            if (sum > TBitmapCache::DefaultLimit && i + 1 < FEntries.size()) {
-                FEntries.erase(FEntries.begin(), FEntries.begin() + std::ptrdiff_t(i + 1));
-                return;
-            }
-        }
     }
 
     std::vector<TEntry> FEntries; // least recently used first

@@ -577,12 +577,13 @@ TEST_F(BibleViewBackground, ARestoredViewDrawsItsPictureOnceAfterItsFirstPaint) 
     int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        // A file of its own, as good as read for the first time.
+        // A file and a picture of its own (the program keeps a picture by
+        // its bytes), as good as read for the first time.
         const QString file = Root(QStringLiteral("back%1.wmf").arg(++number));
         {
             QFile out(file);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF));
+            out.write(MetafileBytes::Wmf(1440, 720 + 15 * number, 1440, 0x0000FF));
         }
         const QString section = QStringLiteral("tlbx._bible_view_%1").arg(number);
         Config::Write(BibleViewSettings::kViewType.For(section), int(c.Type));

@@ -2,6 +2,7 @@
 #include "markup/ui/ovRvBibleView.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
@@ -487,6 +488,38 @@ TEST_F(ViewFuncs, ABackgroundNoLongerWaitedForIsGivenUpWhileDrawn) {
         for (const auto& view : views)
             EXPECT_TRUE(WaitUntil([&view] { return !RvBackgroundWaiting(*view); }));
     }
+}
+
+// A file's picture is read once while the program's pictures keep it: a
+// second view lays it on at once; once they have let it go, the file is read
+// and its picture asked for again.
+TEST_F(ViewFuncs, ABackgroundLetGoByTheProgramsPicturesIsReadAgain) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.png"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PngOf(Qt::red));
+    }
+    const qint64 reads = RvBackgroundFileReads();
+    RvSetBackgroundImage(view, path);
+    ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
+    ASSERT_FALSE(view.BackgroundBitmap().isNull());
+    EXPECT_EQ(RvBackgroundFileReads(), reads + 1);
+
+    TRichView second;
+    RvSetBackgroundImage(second, path);
+    EXPECT_FALSE(RvBackgroundWaiting(second)) << "kept: laid on at once";
+    EXPECT_EQ(second.BackgroundBitmap().pixelColor(4, 4), QColor(Qt::red));
+    EXPECT_EQ(RvBackgroundFileReads(), reads + 1);
+
+    Metafile::Drawings().Clear();
+    TRichView third;
+    RvSetBackgroundImage(third, path);
+    ASSERT_TRUE(WaitUntil([&third] { return !RvBackgroundWaiting(third); }));
+    EXPECT_EQ(RvBackgroundFileReads(), reads + 2);
+    ASSERT_FALSE(third.BackgroundBitmap().isNull());
+    EXPECT_EQ(third.BackgroundBitmap().pixelColor(4, 4), QColor(Qt::red));
 }
 
 // A page shown in a view with a background picture keeps the picture and
