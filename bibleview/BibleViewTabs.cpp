@@ -20,6 +20,7 @@
 #include "markup/document/uDataMod.h"
 #include "markup/ui/DataModDialogs.h"
 #include "platform/docking/MenuItems.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
 #include "store/TVolume.h"
 
@@ -558,24 +559,29 @@ bool TBibleViewTabs::SetIconFromFile(TTlbxTabData& data, const QString& path) {
 void TBibleViewTabs::AskIcon(const TVolumePtr& volume, const PictureHelper::TAsk& ask, bool store,
                              std::function<QImage(const QImage&)> make) {
     const QString name = volume->Name();
-    FIconsComing[name] = PictureHelper::AskFor(
-        ask, this, [this, volume, name, make = std::move(make), store](const PictureHelper::TAnswer& answer) {
-            FIconsComing.erase(name);
-            const QImage icon = make(answer.Image);
-            TTlbxTabData* data = TabData(FindVolumeTab(volume));
-            if (icon.isNull() || !data)
-                return;
-            if (TTntMemIniFileEx* ini = GetConfigIni(); ini && store) {
-                QByteArray bytes = PngBytes(icon);
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::ReadOnly);
-                ini->WriteBinaryStream(FView.IniSection(), IconSetting(FView.IniSection(), *data).Key(),
-                                       buffer);
-                Config::Delete(*ini, ColorSetting(FView.IniSection(), *data));
-            }
-            data->Icon = icon;
-            ShowIcon(*data);
-        });
+    const auto came = [this, volume, name, make = std::move(make),
+                       store](const PictureHelper::TAnswer& answer) {
+        FIconsComing.erase(name);
+        const QImage icon = make(answer.Image);
+        TTlbxTabData* data = TabData(FindVolumeTab(volume));
+        if (icon.isNull() || !data)
+            return;
+        if (TTntMemIniFileEx* ini = GetConfigIni(); ini && store) {
+            QByteArray bytes = PngBytes(icon);
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            ini->WriteBinaryStream(FView.IniSection(), IconSetting(FView.IniSection(), *data).Key(), buffer);
+            Config::Delete(*ini, ColorSetting(FView.IniSection(), *data));
+        }
+        data->Icon = icon;
+        ShowIcon(*data);
+    };
+    // Kept among the program's pictures (the bar built again), at once.
+    if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask)) {
+        came(*kept);
+        return;
+    }
+    FIconsComing[name] = Metafile::Drawings().AskFor(ask, this, came);
 }
 
 void TBibleViewTabs::BrowseForIcon(TTlbxTabData& data) {

@@ -6,6 +6,7 @@
 #include "foundation/ui/WebLinks.h"
 #include "modules/download/DownloadSettings.h"
 #include "platform/http/HTTPGet.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
 
 #include <QBuffer>
@@ -270,16 +271,19 @@ void TfmHtmlBrowser::PictureArrived(THTTPGet* transfer, const QString& location,
     QFile::remove(fileName);
     // Decoded by the picture helper, without waiting; given up when another
     // page or text is shown.
-    FDecoding.insert(location,
-                     PictureHelper::AskFor(ask, this, [this, location](const PictureHelper::TAnswer& answer) {
-                         FDecoding.remove(location);
-                         if (answer.Image.isNull())
-                             return;
-                         // Every place that names the location takes it at the next layout.
-                         document()->addResource(QTextDocument::ImageResource, QUrl(location), answer.Image);
-                         document()->markContentsDirty(0, document()->characterCount());
-                         viewport()->update();
-                     }));
+    const auto came = [this, location](const PictureHelper::TAnswer& answer) {
+        FDecoding.remove(location);
+        if (answer.Image.isNull())
+            return;
+        // Every place that names the location takes it at the next layout.
+        document()->addResource(QTextDocument::ImageResource, QUrl(location), answer.Image);
+        document()->markContentsDirty(0, document()->characterCount());
+        viewport()->update();
+    };
+    if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask))
+        came(*kept);
+    else
+        FDecoding.insert(location, Metafile::Drawings().AskFor(ask, this, came));
 }
 
 QString TfmHtmlBrowser::LinkAddress(const QString& target) const {

@@ -9,6 +9,7 @@
 #include "foundation/text/TTntStringList.h"
 #include "platform/docking/FormPopup.h"
 #include "platform/docking/MenuItems.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
 #include "search/views/SearchViewsSettings.h"
 #include "search/views/uFmBibleSearch.h"
@@ -45,13 +46,17 @@ TTransInfoRec::TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFil
     ask.Kind = PictureHelper::TPictureKind::Raster;
     ask.Data = data.data();
     ask.Format = "PNG";
-    FComing = PictureHelper::AskFor(
-        ask, this, [this, shown = QPointer<QAction>(item)](const PictureHelper::TAnswer& answer) {
-            FComing.reset();
-            FIcon = answer.Image; // a picture that does not load leaves no icon
-            if (shown && !FIcon.isNull())
-                shown->setIcon(QPixmap::fromImage(FIcon));
-        });
+    const auto came = [this, shown = QPointer<QAction>(item)](const PictureHelper::TAnswer& answer) {
+        FComing.reset();
+        FIcon = answer.Image; // a picture that does not load leaves no icon
+        if (shown && !FIcon.isNull())
+            shown->setIcon(QPixmap::fromImage(FIcon));
+    };
+    // Kept among the program's pictures (the menu opened before), at once.
+    if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask))
+        came(*kept);
+    else
+        FComing = Metafile::Drawings().AskFor(ask, this, came);
 }
 
 void TfmBibleSearch::BuildSearchWhat() {

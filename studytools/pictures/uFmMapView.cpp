@@ -3,6 +3,7 @@
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVItems.h"
 #include "studytools/pictures/PicturesSettings.h"
 
@@ -26,6 +27,7 @@
 #include <QWheelEvent>
 #include <QWidgetAction>
 #include <cmath>
+#include <optional>
 
 using namespace MapViewRules;
 using namespace PicturesSettings;
@@ -542,38 +544,36 @@ void TfmMapView::SetPicture(const QImage& picture) {
 }
 
 void TfmMapView::ShowPictureOf(const TRVPictureItem& picture) {
-    // Its image, or why it has none (damaged, too complex), shown as it is;
-    // only a picture not drawn yet is asked for.
-    const bool known =
-        picture.Data.isEmpty() || !picture.Image.isNull() ||
-        (picture.Refusal != Metafile::TRefusal::None && picture.Refusal != Metafile::TRefusal::Pending);
-    if (known) {
+    // A picture made from an image alone, or one known not to be drawn
+    // (damaged, too complex), shows as it is.
+    if (picture.Data.isEmpty() || !TRVPictureItem::IsKnownFormat(picture.Format) ||
+        (picture.Refusal != Metafile::TRefusal::None && picture.Refusal != Metafile::TRefusal::Pending)) {
         SetPicture(picture.Image);
         if (OnPictureCame)
             OnPictureCame(picture.Image.isNull() ? picture.Refusal : Metafile::TRefusal::None);
         return;
     }
-    PictureHelper::TAsk ask;
-    ask.Data = picture.Data;
-    if (TRVPictureItem::IsMetafileFormat(picture.Format)) {
-        ask.Kind = PictureHelper::TPictureKind::Metafile;
-    } else {
-        ask.Kind = PictureHelper::TPictureKind::Raster;
-        ask.Format = picture.Format.toLatin1();
-    }
-    // The header's size where a metafile gives one; a small square for the
-    // rest until the picture comes.
-    const QSize header = picture.HeaderSize();
-    const QSize placeholder = header.isValid() && !header.isEmpty() ? header : QSize(128, 128);
-    SetUnsupportedPicture(FStatusText); // the picture before goes, and a picture still coming
-    FViewer->SetPlaceholder(placeholder, GetMessageText("rc_picture_being_drawn"));
-    PostApplyZoom();
-    FComing = PictureHelper::AskFor(ask, this, [this](const PictureHelper::TAnswer& answer) {
+    const auto came = [this](const PictureHelper::TAnswer& answer) {
         FComing.reset();
         SetPicture(answer.Image);
         if (OnPictureCame)
             OnPictureCame(answer.Image.isNull() ? answer.Refusal : Metafile::TRefusal::None);
-    });
+    };
+    // At its natural size, from the program's pictures as shown when they
+    // keep it, else asked for.
+    const PictureHelper::TAsk ask = picture.Ask();
+    if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask)) {
+        came(*kept);
+        return;
+    }
+    // Its size where known (a metafile's header, an answer before); a small
+    // square for the rest until the picture comes.
+    const QSize natural = picture.NaturalSize();
+    const QSize placeholder = natural.isValid() && !natural.isEmpty() ? natural : QSize(128, 128);
+    SetUnsupportedPicture(FStatusText); // the picture before goes, and a picture still coming
+    FViewer->SetPlaceholder(placeholder, GetMessageText("rc_picture_being_drawn"));
+    PostApplyZoom();
+    FComing = Metafile::Drawings().AskFor(ask, this, came);
 }
 
 void TfmMapView::SetUnsupportedPicture(const QString& what) {

@@ -12,6 +12,7 @@
 #include "markup/document/LanguageTable.h"
 #include "markup/document/uDataMod.h"
 #include "platform/docking/MenuItems.h"
+#include "platform/metafile/MetafileCache.h"
 #include "store/TVolumeManager.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
@@ -218,6 +219,7 @@ TEST_F(BibleTabBarTest, AnIconSetIsStoredAndRemovingItDeletesTheKeys) {
 
     // Removed while the stored one is still being decoded: it never shows.
     Tabs().SetTabIcon(Data(luth), &BibleViewTabs::ColoredIcons(), 10);
+    Metafile::Drawings().Clear(); // else the icon decoded before is there at once
     view->BuildTabBar(volumes, kjv);
     ASSERT_TRUE(Tabs().IconsComing());
     Tabs().SetTabIcon(Data(luth), nullptr, -1);

@@ -143,37 +143,42 @@ TEST_F(StudyTools, ViewerShowsMetafilePicturesAndSaysWhyOneIsNot) {
     Metafile::Drawings().Clear();
     TfrmMapView viewer(&ini);
     const TImgView32& view = *viewer.Frame()->Viewer();
+    // A step shows the picture as it comes.
+    const auto step = [&viewer](bool forward) {
+        forward ? viewer.NextImage() : viewer.PrevImage();
+        EXPECT_TRUE(WaitUntil([&viewer] { return !viewer.Frame()->PictureComing(); }));
+    };
     viewer.SetSource(module.get(), 1, 0);
-    viewer.NextImage();
+    step(true);
     EXPECT_EQ(view.Bitmap().size(), QSize(96, 48));
     EXPECT_EQ(view.Bitmap().pixelColor(48, 24), QColor(Qt::red));
-    viewer.NextImage();
+    step(true);
     EXPECT_EQ(viewer.SourceTopic(), 2);
     EXPECT_FALSE(view.Bitmap().isNull()) << "drawn from the RTF's picture";
-    viewer.NextImage();
+    step(true);
     EXPECT_EQ(viewer.SourceTopic(), 3);
     EXPECT_TRUE(view.Bitmap().isNull());
     EXPECT_EQ(viewer.Frame()->StatusText(), u"\"%1: Broken (#1)\" cannot be shown: the picture is damaged."_s.arg(module->Abbreviation()));
-    viewer.NextImage();
+    step(true);
     EXPECT_EQ(viewer.SourceTopic(), 4);
     EXPECT_TRUE(view.Bitmap().isNull());
     EXPECT_EQ(viewer.Frame()->StatusText(),
               u"\"%1: Busy (#1)\" cannot be shown: the picture is too complex to draw."_s.arg(
                   module->Abbreviation()));
-    viewer.PrevImage();
+    step(false);
     EXPECT_EQ(viewer.Frame()->StatusText(),
               u"\"%1: Broken (#1)\" cannot be shown: the picture is damaged."_s.arg(module->Abbreviation()))
         << "the reason of the picture shown";
-    viewer.PrevImage();
+    step(false);
     EXPECT_FALSE(view.Bitmap().isNull()) << "back to a good one";
 
     // Each picture was drawn once, the refused ones tried once; shown again,
     // they are the drawings made, and the reasons with them.
     EXPECT_EQ(Metafile::Drawings().Counts().Misses, 4);
-    viewer.PrevImage();
+    step(false);
     EXPECT_EQ(viewer.SourceTopic(), 1);
     for (int i = 0; i < 3; ++i)
-        viewer.NextImage();
+        step(true);
     EXPECT_EQ(viewer.SourceTopic(), 4);
     EXPECT_EQ(viewer.Frame()->StatusText(),
               u"\"%1: Busy (#1)\" cannot be shown: the picture is too complex to draw."_s.arg(

@@ -1,4 +1,5 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVItems.h"
 #include "studytools/pictures/PicturesSettings.h"
 #include "studytools/pictures/uFmMapView.h"
@@ -201,6 +202,7 @@ TEST_F(MapView, APictureStillBeingDrawnFillsInByItself) {
          {128, 128},
          {30, 20}},
     };
+    Metafile::Drawings().Clear(); // none kept from before: each is asked for
     std::vector<Metafile::TRefusal> came;
     frame.OnPictureCame = [&came](Metafile::TRefusal refusal) { came.push_back(refusal); };
     frame.cmdZoomPage->trigger();
@@ -235,6 +237,14 @@ TEST_F(MapView, APictureStillBeingDrawnFillsInByItself) {
     EXPECT_EQ(came, std::vector<Metafile::TRefusal>{Metafile::TRefusal::Damaged});
     EXPECT_TRUE(frame.Viewer()->Bitmap().isNull());
     EXPECT_FALSE(frame.Viewer()->ShowsPlaceholder());
+
+    // Shown again, a picture the program keeps is there at once, no placeholder.
+    came.clear();
+    frame.ShowPictureOf(cases[0].Picture);
+    EXPECT_FALSE(frame.PictureComing());
+    EXPECT_FALSE(frame.Viewer()->ShowsPlaceholder());
+    EXPECT_EQ(frame.Viewer()->Bitmap().size(), cases[0].Drawn);
+    EXPECT_EQ(came, std::vector<Metafile::TRefusal>{Metafile::TRefusal::None});
 }
 
 // Moving on gives up a picture still being drawn: its helper ends (with
@@ -253,9 +263,11 @@ TEST_F(MapView, MovingOnGivesUpThePictureStillBeingDrawn) {
     };
     std::vector<Metafile::TRefusal> came;
     frame.OnPictureCame = [&came](Metafile::TRefusal refusal) { came.push_back(refusal); };
+    int next = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         came.clear();
+        ++next; // a picture of its own each time, never one kept already
         const PictureHelper::TCounts asked = PictureHelper::Counts();
         frame.ShowPictureOf(PictureOf(hangs, u"wmf"_s));
         ASSERT_TRUE(WaitUntil([&asked] { return PictureHelper::Counts().Requests > asked.Requests; }))
@@ -264,11 +276,12 @@ TEST_F(MapView, MovingOnGivesUpThePictureStillBeingDrawn) {
             c.MoveOn(frame);
             EXPECT_FALSE(frame.PictureComing());
         }
-        frame.ShowPictureOf(PictureOf(PngOf(Solid(6, 4, Qt::blue)), u"png"_s));
+        frame.ShowPictureOf(PictureOf(PngOf(Solid(5 + next, 4, Qt::blue)), u"png"_s));
+        EXPECT_TRUE(frame.PictureComing());
         ASSERT_TRUE(WaitUntil([this] { return !frame.PictureComing(); }));
         EXPECT_EQ(came, std::vector<Metafile::TRefusal>{Metafile::TRefusal::None})
             << "only the next one came";
-        EXPECT_EQ(frame.Viewer()->Bitmap().size(), QSize(6, 4));
+        EXPECT_EQ(frame.Viewer()->Bitmap().size(), QSize(5 + next, 4));
         EXPECT_EQ(PictureHelper::Counts().Ended, asked.Ended) << "given up, not ended by a limit";
     }
 }
