@@ -11,6 +11,7 @@
 #include "foundation/system/MessageBoxService.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/metafile/MetafileCache.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
@@ -623,15 +624,22 @@ TEST_F(BookViewServicesTest, WebPicturesArePastedAndFailuresToldOnce) {
                       .arg(base));
     QGuiApplication::clipboard()->setMimeData(mime);
     Reader().SelectAll();
-    Reader().Paste();
+    {
+        // As the program pastes: the GUI thread waits for no picture.
+        const PictureHelper::TWithoutWaiting notWaiting;
+        Reader().Paste();
+    }
     const TRVDocument& doc = Reader().Document();
     int pictures = 0;
     QString text;
     for (int i = 0; i < doc.ItemCount(); ++i) {
-        if (doc.GetItemStyle(i) == rvsPicture)
+        if (doc.GetItemStyle(i) == rvsPicture) {
             ++pictures;
-        else
+            EXPECT_EQ(static_cast<const TRVPictureItem&>(doc.GetItem(i)).Data, png)
+                << "its bytes, which the view draws as it shows them";
+        } else {
             text += doc.GetItemText(i);
+        }
     }
     EXPECT_EQ(pictures, 1);
     EXPECT_EQ(text, u"Leftmiddleright"_qs);
@@ -649,7 +657,7 @@ TEST_F(BookViewServicesTest, OnlyWebAndLocalPictureLocationsAreRead) {
     QString error;
     for (const char* location :
          {"ftp://127.0.0.1/a.png", "data:image/png;base64,AA==", "file://host/a.png"}) {
-        EXPECT_TRUE(TFmBookView::readerImportPicture(QUrl(QLatin1String(location)), &error).isNull())
+        EXPECT_TRUE(TFmBookView::readerImportPicture(QUrl(QLatin1String(location)), &error).Data.isEmpty())
             << location;
         EXPECT_TRUE(error.isEmpty()) << location;
     }
@@ -663,7 +671,8 @@ TEST_F(BookViewServicesTest, OnlyWebAndLocalPictureLocationsAreRead) {
     text.close();
     for (const QString& name : {u"text.png"_qs, u"large.png"_qs, u"missing.png"_qs}) {
         error.clear();
-        EXPECT_TRUE(TFmBookView::readerImportPicture(QUrl::fromLocalFile(Program(name)), &error).isNull())
+        EXPECT_TRUE(
+            TFmBookView::readerImportPicture(QUrl::fromLocalFile(Program(name)), &error).Data.isEmpty())
             << name.toStdString();
         EXPECT_FALSE(error.isEmpty()) << name.toStdString();
     }
