@@ -282,6 +282,15 @@ QByteArray PngOf(const QColor& colour) {
     return png;
 }
 
+// The file of that name in the folder, made with the bytes; its path.
+QString FileOf(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
 // A picture that cannot be drawn after one that was: the view shows none
 // (not the old one), and the caller is told why once, after the call has
 // returned; a file that is missing shows none and tells nothing. Read again
@@ -289,11 +298,7 @@ QByteArray PngOf(const QColor& colour) {
 TEST_F(ViewFuncs, BackgroundPictureThatCannotBeDrawnShowsNone) {
     QTemporaryDir dir;
     const auto write = [&dir](const char* name, const QByteArray& bytes) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return FileOf(dir, QString::fromLatin1(name), bytes);
     };
     const QString good = write("good.png", PngOf(Qt::red));
     const QByteArray wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF);
@@ -354,12 +359,7 @@ TEST_F(ViewFuncs, BackgroundPictureThatCannotBeDrawnShowsNone) {
 // being read waits for that reading, and so does a second view.
 TEST_F(ViewFuncs, BackgroundPictureReadOnAThreadOfItsOwn) {
     QTemporaryDir dir;
-    const QString blue = dir.filePath(QStringLiteral("blue.png"));
-    {
-        QFile file(blue);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(PngOf(Qt::blue));
-    }
+    const QString blue = FileOf(dir, QStringLiteral("blue.png"), PngOf(Qt::blue));
     using TViews = std::vector<std::unique_ptr<TRichView>>;
     const struct {
         const char* Name;
@@ -427,14 +427,7 @@ TEST_F(ViewFuncs, BackgroundPictureReadOnAThreadOfItsOwn) {
 // one view of two moving on leaves it to the other.
 TEST_F(ViewFuncs, ABackgroundNoLongerWaitedForIsGivenUpWhileDrawn) {
     QTemporaryDir dir;
-    const auto write = [&dir](const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    };
-    const QString blue = write(QStringLiteral("blue.png"), PngOf(Qt::blue));
+    const QString blue = FileOf(dir, QStringLiteral("blue.png"), PngOf(Qt::blue));
     const TOneHelper one;
 
     using TViews = std::vector<std::unique_ptr<TRichView>>;
@@ -465,7 +458,7 @@ TEST_F(ViewFuncs, ABackgroundNoLongerWaitedForIsGivenUpWhileDrawn) {
         SCOPED_TRACE(c.Name);
         ++number;
         const QString hangs =
-            write(QStringLiteral("hangs%1.png").arg(number), WithHelperMark(PngOf(Qt::red), "hang"));
+            FileOf(dir, QStringLiteral("hangs%1.png").arg(number), WithHelperMark(PngOf(Qt::red), "hang"));
         TViews views;
         for (int i = 0; i < 2; ++i) {
             views.push_back(std::make_unique<TRichView>());
@@ -480,7 +473,7 @@ TEST_F(ViewFuncs, ABackgroundNoLongerWaitedForIsGivenUpWhileDrawn) {
         // A picture asked for next needs the one helper.
         TRichView next;
         next.show();
-        RvSetBackgroundImage(next, write(QStringLiteral("next%1.png").arg(number), PngOf(Qt::blue)));
+        RvSetBackgroundImage(next, FileOf(dir, QStringLiteral("next%1.png").arg(number), PngOf(Qt::blue)));
         ASSERT_TRUE(WaitUntil([&next] { return !RvBackgroundWaiting(next); }));
         ASSERT_FALSE(next.BackgroundBitmap().isNull());
         EXPECT_EQ(next.BackgroundBitmap().pixelColor(4, 4), QColor(Qt::blue));
@@ -495,12 +488,7 @@ TEST_F(ViewFuncs, ABackgroundNoLongerWaitedForIsGivenUpWhileDrawn) {
 // and its picture asked for again.
 TEST_F(ViewFuncs, ABackgroundLetGoByTheProgramsPicturesIsReadAgain) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("kept.png"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(PngOf(Qt::red));
-    }
+    const QString path = FileOf(dir, QStringLiteral("kept.png"), PngOf(Qt::red));
     const qint64 reads = RvBackgroundFileReads();
     RvSetBackgroundImage(view, path);
     ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
