@@ -20,6 +20,7 @@
 #include "markup/document/uDataMod.h"
 #include "markup/ui/DataModDialogs.h"
 #include "platform/docking/MenuItems.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
 #include "store/TVolume.h"
 
@@ -162,29 +163,29 @@ QString BibleViewTabs::DefaultHint(const QString& baseHint) {
     return baseHint + QStringLiteral("\r -[ ") + Message("rc_tab_hint_default") + QStringLiteral(" ]-");
 }
 
-QImage BibleViewTabs::LoadIconFile(const QString& path) {
-    // Decoded by the picture helper.
-    const auto read = [&path](const char* format) {
-        QFile file(path);
-        const QByteArray bytes =
-            file.open(QIODevice::ReadOnly) ? file.read(PictureHelper::MaxRasterBytes + 1) : QByteArray();
-        return PictureHelper::Decode(bytes, format);
-    };
+std::optional<PictureHelper::TAsk> BibleViewTabs::IconFileAsk(const QString& path) {
     const QString extension = QFileInfo(path).suffix().toLower();
-    if (extension == QLatin1String("png"))
-        return read("PNG");
+    if (extension != QLatin1String("png") && extension != QLatin1String("bmp") &&
+        extension != QLatin1String("ico"))
+        return std::nullopt;
+    QFile file(path);
+    PictureHelper::TAsk ask;
+    ask.Kind = PictureHelper::TPictureKind::Raster;
+    ask.Data = file.open(QIODevice::ReadOnly) ? file.read(PictureHelper::MaxRasterBytes + 1) : QByteArray();
+    ask.Format = extension.toUpper().toLatin1();
+    return ask;
+}
+
+QImage BibleViewTabs::IconOfFile(const QString& path, const QImage& decoded) {
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (decoded.isNull() || extension == QLatin1String("png"))
+        return decoded;
     if (extension == QLatin1String("bmp"))
-        return WithTransparentBottomLeft(read("BMP"));
-    if (extension == QLatin1String("ico")) {
-        const QImage icon = read("ICO");
-        if (icon.isNull())
-            return {};
-        QImage canvas(16, 16, QImage::Format_ARGB32);
-        canvas.fill(QColor(Qt::white));
-        QPainter(&canvas).drawImage(0, 0, icon);
-        return WithTransparentBottomLeft(canvas);
-    }
-    return {};
+        return WithTransparentBottomLeft(decoded);
+    QImage canvas(16, 16, QImage::Format_ARGB32);
+    canvas.fill(QColor(Qt::white));
+    QPainter(&canvas).drawImage(0, 0, decoded);
+    return WithTransparentBottomLeft(canvas);
 }
 
 // ---------------------------------------------------------------------------
@@ -480,10 +481,11 @@ void TBibleViewTabs::LoadLooks(TTntCustomIniFile& ini, const QString& section) {
         if (const Config::TString stored = IconSetting(section, d);
             ini.ReadBinaryStream(stored.Section(), stored.Key(), buffer) > 0) {
             // A picture that does not load is left out without a word.
-            if (const QImage icon = PictureHelper::Decode(bytes, "PNG"); !icon.isNull()) {
-                d.Icon = icon;
-                ShowIcon(d);
-            }
+            PictureHelper::TAsk ask;
+            ask.Kind = PictureHelper::TPictureKind::Raster;
+            ask.Data = bytes;
+            ask.Format = "PNG";
+            AskIcon(d.Volume, ask, false, [](const QImage& icon) { return icon; });
         }
     }
     RaisePriorities();
@@ -515,10 +517,12 @@ void TBibleViewTabs::ShowIcon(TTlbxTabData& data) {
 }
 
 void TBibleViewTabs::SetTabIcon(TTlbxTabData& data, const QList<QImage>* list, int index) {
+    // The choice made now, not an icon still coming.
+    const bool coming = data.Volume && FIconsComing.erase(data.Volume->Name()) > 0;
     TTntMemIniFileEx* ini = GetConfigIni();
     const QString& section = FView.IniSection();
     if (index == -1 || !list || index < 0 || index >= list->size()) {
-        if (data.Icon.isNull())
+        if (data.Icon.isNull() && !coming)
             return;
         data.ColorIndex = -1;
         data.Icon = QImage();
@@ -545,19 +549,39 @@ void TBibleViewTabs::SetTabIcon(TTlbxTabData& data, const QList<QImage>* list, i
 }
 
 bool TBibleViewTabs::SetIconFromFile(TTlbxTabData& data, const QString& path) {
-    const QImage icon = LoadIconFile(path);
-    if (icon.isNull())
+    const std::optional<PictureHelper::TAsk> ask = IconFileAsk(path);
+    if (!ask || !data.Volume)
         return false;
-    if (TTntMemIniFileEx* ini = GetConfigIni()) {
-        QByteArray bytes = PngBytes(icon);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        ini->WriteBinaryStream(FView.IniSection(), IconSetting(FView.IniSection(), data).Key(), buffer);
-        Config::Delete(*ini, ColorSetting(FView.IniSection(), data));
-    }
-    data.Icon = icon;
-    ShowIcon(data);
+    AskIcon(data.Volume, *ask, true, [path](const QImage& decoded) { return IconOfFile(path, decoded); });
     return true;
+}
+
+void TBibleViewTabs::AskIcon(const TVolumePtr& volume, const PictureHelper::TAsk& ask, bool store,
+                             std::function<QImage(const QImage&)> make) {
+    const QString name = volume->Name();
+    const auto came = [this, volume, name, make = std::move(make),
+                       store](const PictureHelper::TAnswer& answer) {
+        FIconsComing.erase(name);
+        const QImage icon = make(answer.Image);
+        TTlbxTabData* data = TabData(FindVolumeTab(volume));
+        if (icon.isNull() || !data)
+            return;
+        if (TTntMemIniFileEx* ini = GetConfigIni(); ini && store) {
+            QByteArray bytes = PngBytes(icon);
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            ini->WriteBinaryStream(FView.IniSection(), IconSetting(FView.IniSection(), *data).Key(), buffer);
+            Config::Delete(*ini, ColorSetting(FView.IniSection(), *data));
+        }
+        data->Icon = icon;
+        ShowIcon(*data);
+    };
+    // Kept among the program's pictures (the bar built again), at once.
+    if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask)) {
+        came(*kept);
+        return;
+    }
+    FIconsComing[name] = Metafile::Drawings().AskFor(ask, this, came);
 }
 
 void TBibleViewTabs::BrowseForIcon(TTlbxTabData& data) {

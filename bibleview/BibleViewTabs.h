@@ -15,12 +15,15 @@
 #include "bibleview/BibleViewTypes.h"
 #include "foundation/base/ovColors.h"
 #include "foundation/program/Settings.h"
+#include "platform/metafile/PictureHelper.h"
 
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -62,11 +65,14 @@ QImage NoIconMark();
 QString VolumeTabHint(const TVolume& volume, int position);
 // The hint with the default Bible's mark.
 QString DefaultHint(const QString& baseHint);
-// A picture file chosen as a tab icon: ".png" as it is; ".bmp" with the
-// colour of its bottom-left pixel made transparent; ".ico" drawn onto a
-// filled 16 x 16 picture, bottom-left pixel transparent. A null image for
-// other extensions and for files that do not load.
-QImage LoadIconFile(const QString& path);
+// A picture file chosen as a tab icon, asked to be decoded by the picture
+// helper: ".png", ".bmp" and ".ico" files; none for other extensions.
+std::optional<PictureHelper::TAsk> IconFileAsk(const QString& path);
+// The file's decoded picture made the icon: ".png" as it is; ".bmp" with
+// the colour of its bottom-left pixel made transparent; ".ico" drawn onto a
+// filled 16 x 16 picture, bottom-left pixel transparent. Null when it did
+// not decode.
+QImage IconOfFile(const QString& path, const QImage& decoded);
 
 } // namespace BibleViewTabs
 
@@ -98,8 +104,11 @@ public:
     void UpdateTexts();
     // Sticky flags of Compare and List, then each Bible tab's colour and
     // icon from the section ("color.idx." and "icon.png." + the Bible's
-    // name); a picture that is no PNG is left out.
+    // name); a picture that is no PNG is left out. The icons are decoded
+    // by the picture helper without waiting and shown as they come.
     void LoadLooks(TTntCustomIniFile& ini, const QString& section);
+    // Icons asked for and not come yet.
+    bool IconsComing() const { return !FIconsComing.empty(); }
     // Compare (tkCompare) or List (tkList) stays on a bar that is too short.
     bool Sticky(int kind) const;
 
@@ -114,7 +123,9 @@ public:
     // Sets the picture of the list (the coloured icons or the flags) as
     // the tab's icon, or with index -1 removes the icon.
     void SetTabIcon(TTlbxTabData& data, const QList<QImage>* list, int index);
-    // A picture file as the tab's icon; false when it is none.
+    // A picture file as the tab's icon, stored once it has come (decoded
+    // by the picture helper without waiting; a file that does not decode
+    // changes nothing); false when it is no kind of icon file.
     bool SetIconFromFile(TTlbxTabData& data, const QString& path);
     // After a confirmation: flags of the Bibles' languages on every tab
     // (tabs without one stay), or no icons at all.
@@ -158,6 +169,11 @@ private:
     void FillGeneralItems(QMenu* menu);
     void RunIconAction(const char* confirmKey, const std::function<void(TTlbxTabData&)>& action);
     void BrowseForIcon(TTlbxTabData& data);
+    // The volume's icon asked for (in place of one still coming); made
+    // from the decoded picture when it comes, stored in the settings when
+    // store says so, and shown.
+    void AskIcon(const TVolumePtr& volume, const PictureHelper::TAsk& ask, bool store,
+                 std::function<QImage(const QImage&)> make);
 
     IBibleViewTabsHost& FView;
     TBibleTabBar* FBar;
@@ -168,4 +184,6 @@ private:
     QActionGroup* FGroup;
     QMenu* FTabMenu = nullptr;
     std::vector<std::unique_ptr<TTlbxTabData>> FData;
+    // The tab icons on their way, by the volume's name: wanted while held.
+    std::map<QString, PictureHelper::TTicket> FIconsComing;
 };

@@ -527,10 +527,11 @@ public:
                                       bool& doDefault);
     // A picture pasted or dropped by location: "http://" or "https://"
     // fetched into memory (at most MaxWebPictureSize bytes, within the
-    // time-out), a local file ("file://") read whole (as large at most);
-    // a null image when anything fails. Other locations give a null image
-    // too, and no error.
-    static QImage readerImportPicture(const QUrl& location, QString* error = nullptr);
+    // time-out), a local file ("file://") read whole (as large at most):
+    // its bytes, when they are a picture of a known kind by their header;
+    // the view draws them as it shows them (nothing is decoded here). None
+    // when anything fails; other locations give none too, and no error.
+    static TRVImportedPicture readerImportPicture(const QUrl& location, QString* error = nullptr);
     static constexpr int64_t MaxWebPictureSize = TRichViewEdit::MaxPastedPictureSize;
     static constexpr std::chrono::milliseconds WebPictureStallTimeout{10000};
     static constexpr std::chrono::milliseconds WebPictureTimeout{30000};

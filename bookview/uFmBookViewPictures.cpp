@@ -7,7 +7,6 @@
 #include "foundation/system/DebugLog.h"
 #include "markup/document/ovRvDocFuncs.h"
 #include "markup/ui/ovRvBibleView.h"
-#include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVTable.h"
@@ -276,7 +275,5 @@ void TFmBookView::ShowImageInViewer(TRVDocument* part, int itemNo) {
             number = counted;
         return number == 0;
     });
-    const PictureHelper::TAnswer shown =
-        picture->Data.isEmpty() ? picture->Pixels() : Metafile::Drawings().Answer(picture->Ask());
-    StudyTools().ShowPicture(shown.Image, shown.Refusal, FCurrentModule, FCurrentTopic, number);
+    StudyTools().ShowPicture(*picture, FCurrentModule, FCurrentTopic, number);
 }

@@ -18,7 +18,6 @@
 #include "markup/links/DocumentMarkers.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/http/HTTPGet.h"
-#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
@@ -37,8 +36,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QImage>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -112,8 +109,8 @@ void TFmBookView::InstallEditorServices() {
     });
     reader->SetOnImportPicture([this](const QUrl& location) {
         QString error;
-        QImage picture = readerImportPicture(location, &error);
-        if (picture.isNull() && !error.isEmpty()) {
+        TRVImportedPicture picture = readerImportPicture(location, &error);
+        if (picture.Data.isEmpty() && !error.isEmpty()) {
             // Told once the paste is over, not in the middle of it.
             if (FWebPictureErrors.isEmpty())
                 QTimer::singleShot(0, this, [this] { ReportWebPictureErrors(); });
@@ -370,29 +367,20 @@ void TFmBookView::rvsDynaDrawCheckpoint(TRichView* sender, QPainter& painter, in
     RVEHelper().DrawCheckpointMark(sender, painter, x, y, part, itemNo, checkpoint, doDefault);
 }
 
-QImage TFmBookView::readerImportPicture(const QUrl& location, QString* error) {
+TRVImportedPicture TFmBookView::readerImportPicture(const QUrl& location, QString* error) {
     const QString scheme = location.scheme().toLower();
     const auto fail = [error](const QString& text) {
         if (error)
             *error = text;
-        return QImage();
+        return TRVImportedPicture();
     };
-    // The type the location's extension names, else whatever the data is.
-    const auto read = [&location, &fail](const QByteArray& data) {
-        const QByteArray suffix = QFileInfo(location.path()).suffix().toLower().toLatin1();
-        // Decoded by the picture helper.
-        QImage picture;
-        Metafile::TRefusal why = Metafile::TRefusal::Damaged;
-        if (!suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix))
-            picture = PictureHelper::Decode(data, suffix, &why);
-        if (picture.isNull() && why == Metafile::TRefusal::Damaged)
-            picture = PictureHelper::Decode(data, QByteArray(), &why);
-        if (picture.isNull())
-            return fail(why == Metafile::TRefusal::Pending ? QStringLiteral("still being decoded")
-                                                           : QStringLiteral("not a picture"));
-        if (!TRichViewEdit::PictureSidesFit(picture))
-            return fail(QStringLiteral("wider or higher than %1 pixels").arg(TRichViewEdit::MaxPastedPictureSide));
-        return picture;
+    // Kept as its bytes when they are a picture of a known kind: the view
+    // asks for it as it shows it (decoded by the picture helper, never
+    // waited for here).
+    const auto read = [&fail](const QByteArray& data) {
+        if (TRVPictureItem::FormatOf(data).isEmpty())
+            return fail(QStringLiteral("not a picture"));
+        return TRVImportedPicture::Bytes(data);
     };
     if (location.isLocalFile() && location.host().isEmpty()) {
         // A picture of the user's own disk, as a page copied from a file
@@ -416,7 +404,7 @@ QImage TFmBookView::readerImportPicture(const QUrl& location, QString* error) {
     const std::string& body = http.StringResult();
     if (body.empty())
         return fail(http.ErrorText());
-    return read(QByteArray::fromRawData(body.data(), qsizetype(body.size())));
+    return read(QByteArray(body.data(), qsizetype(body.size())));
 }
 
 void TFmBookView::ReportWebPictureErrors() {

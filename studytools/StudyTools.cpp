@@ -5,6 +5,7 @@
 #include "foundation/ui/ovForms.h"
 #include "markup/render/TopicRenderer.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
 #include "platform/richview/ovRichViewEditEx.h"
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
@@ -59,11 +60,10 @@ TfrmMapView& TStudyTools::PictureViewer() {
     return *FViewer;
 }
 
-void TStudyTools::ShowPicture(const QImage& picture, Metafile::TRefusal refusal, TModule* module, int topicId,
+void TStudyTools::ShowPicture(const TRVPictureItem& picture, TModule* module, int topicId,
                               int pictureNumber) {
     TfrmMapView& viewer = PictureViewer();
-    viewer.Frame()->SetPicture(picture);
-    viewer.SetSource(module, topicId, pictureNumber, refusal);
+    viewer.ShowPicture(picture, module, topicId, pictureNumber);
     viewer.show();
     if (viewer.isMinimized())
         viewer.showNormal();
@@ -178,13 +178,11 @@ void TStudyTools::RestorePictureViewer(const QString& moduleId, int topicId, int
         return;
     int topic = topicId;
     int number = pictureIndex;
-    QImage picture;
-    Metafile::TRefusal refusal = Metafile::TRefusal::None;
+    TRVPictureItem picture;
     // A picture that is gone leaves the viewer closed.
-    if (auto holder = RvBookUtil::StepPicture(*module, true, true, topic, number, &picture, &refusal)) {
+    if (auto holder = RvBookUtil::StepPicture(*module, true, true, topic, number, &picture)) {
         TfrmMapView& viewer = PictureViewer();
-        viewer.Frame()->SetPicture(picture);
-        viewer.SetSource(module, topic, number, refusal);
+        viewer.ShowPicture(picture, module, topic, number);
         viewer.show();
     }
 }

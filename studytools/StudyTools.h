@@ -58,8 +58,7 @@ public:
     void RestorePictureViewer(const QString& moduleId, int topicId, int pictureIndex) override;
     bool PictureViewerState(QString& moduleId, int& topicId, int& pictureIndex) override;
     void SetPictureViewerSkinnedBorder(bool on) override;
-    void ShowPicture(const QImage& picture, Metafile::TRefusal refusal, TModule* module, int topicId,
-                     int pictureNumber) override;
+    void ShowPicture(const TRVPictureItem& picture, TModule* module, int topicId, int pictureNumber) override;
     // The new-reading-plan wizard, made on first use (owned by the main
     // window) and kept; the plan it made is held by the module manager.
     TModule* RunNewReadingPlanWizard(QWidget* mainWindow) override;

@@ -13,7 +13,6 @@
 #include "markup/document/uDataMod.h"
 #include "markup/links/BibleDisplayOptions.h"
 #include "markup/links/ovURLs.h"
-#include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
@@ -499,7 +498,7 @@ TTopicPictures::TTopicPictures() : Document(std::make_unique<TRVDocument>(Sheet)
 TTopicPictures::~TTopicPictures() = default;
 
 std::unique_ptr<TTopicPictures> StepPicture(TModule& module, bool forward, bool fetch, int& topicId,
-                                            int& ordinal, QImage* picture, Metafile::TRefusal* refusal) {
+                                            int& ordinal, TRVPictureItem* picture) {
     auto holder = std::make_unique<TTopicPictures>();
     std::set<int> visited; // a topic list that comes back on itself ends the walk
     while (topicId != 0 && visited.insert(topicId).second) {
@@ -520,14 +519,7 @@ std::unique_ptr<TTopicPictures> StepPicture(TModule& module, bool forward, bool 
             ordinal = take;
             if (fetch && picture) {
                 const auto& [part, item] = pictures[size_t(take - 1)];
-                // At its own size, among the program's pictures as shown,
-                // as this thread may wait for it.
-                const auto& shown = static_cast<const TRVPictureItem&>(part->GetItem(item));
-                const PictureHelper::TAnswer found =
-                    shown.Data.isEmpty() ? shown.Pixels() : Metafile::Drawings().Answer(shown.Ask());
-                *picture = found.Image;
-                if (refusal)
-                    *refusal = found.Refusal;
+                *picture = static_cast<const TRVPictureItem&>(part->GetItem(item));
             }
             return holder;
         }

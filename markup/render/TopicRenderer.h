@@ -27,6 +27,7 @@
 
 class TModule;
 class TRVDocument;
+class TRVPictureItem;
 class TRichView;
 
 namespace RvBookUtil {
@@ -101,11 +102,11 @@ struct TTopicPictures {
 // From the picture ordinal of the topic, one picture forward or back,
 // moving on to the next or previous topic that has pictures (backward into
 // a topic: its last picture; ordinal INT_MAX stands for it). The topic id
-// and ordinal follow; with fetch, picture gets the image and refusal, when
-// given, why a metafile has none. None when no picture is found.
+// and ordinal follow; with fetch, picture gets a copy of the picture item
+// (its bytes and format, which the viewer asks to be drawn, or the image
+// it holds). None when no picture is found.
 std::unique_ptr<TTopicPictures> StepPicture(TModule& module, bool forward, bool fetch, int& topicId,
-                                            int& ordinal, QImage* picture,
-                                            Metafile::TRefusal* refusal = nullptr);
+                                            int& ordinal, TRVPictureItem* picture);
 
 // Whether a font of that name is installed; the widget layer may install a
 // check of its own (the default asks the GUI's font database, and knows no

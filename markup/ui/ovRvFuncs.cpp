@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -162,81 +163,85 @@ bool RvKeepCheckpointRange(TRichView& view, const QString& from, const QString& 
 
 namespace {
 
-// A background file's picture: a metafile drawn at its natural size through
-// the program's drawings, the rest decoded by the picture helper; null when
-// it cannot be read or drawn, with the reason (a file that cannot be opened
-// is damaged). Any thread.
-QImage ReadBackgroundPicture(const QString& path, Metafile::TRefusal& refusal) {
-    refusal = Metafile::TRefusal::Damaged;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    if (Metafile::KindOf(file.peek(128)) != Metafile::TKind::None)
-        return Metafile::RenderOnce(file.read(Metafile::MaxBytes + 1), QSize(),
-                                    &refusal); // a larger one is refused
-    // Read once (a pipe gives its bytes once); a larger one is refused.
-    return PictureHelper::Decode(file.read(PictureHelper::MaxRasterBytes + 1),
-                                 QFileInfo(path).suffix().toLower().toLatin1(), &refusal);
+// What a background file shows: a metafile drawn at its natural size, the
+// rest decoded (the suffix the format's hint), asked without waiting; its
+// bytes' key made once, where they are read. Empty bytes (a file that cannot
+// be read) are refused as damaged without a helper.
+PictureHelper::TAsk BackgroundAsk(const QString& path, const QByteArray& bytes) {
+    PictureHelper::TAsk ask;
+    ask.Data = bytes;
+    ask.DataKey = PictureHelper::BytesKey(bytes);
+    if (Metafile::KindOf(bytes) != Metafile::TKind::None) {
+        ask.Kind = PictureHelper::TPictureKind::Metafile;
+    } else {
+        ask.Kind = PictureHelper::TPictureKind::Raster;
+        ask.Format = QFileInfo(path).suffix().toLower().toLatin1();
+    }
+    return ask;
 }
 
-// A picture read, or why there is none.
-struct TBackgroundPicture {
-    QImage Picture;
-    Metafile::TRefusal Refusal = Metafile::TRefusal::None;
-};
-
-// The threads that read and draw background pictures, each picture on a
-// thread of its own; what one makes is handed to the GUI thread. A drawing
-// cannot be stopped, so nothing here is ever destroyed: a thread still
-// drawing when the program ends keeps using it until the process goes.
-class TBackgroundThreads {
+// A background file's bytes, read on a thread of its own (a file that does
+// not answer, a pipe or a share, holds only that thread) and handed to the
+// GUI thread, which asks for its picture. A reading cannot be stopped, so
+// nothing here is ever destroyed: a thread still reading when the program
+// ends keeps using it until the process goes.
+class TBackgroundReadings {
 public:
-    static TBackgroundThreads& Get() {
-        static auto* threads = new TBackgroundThreads; // made on the GUI thread, never destroyed
-        return *threads;
+    static TBackgroundReadings& Get() {
+        static auto* readings = new TBackgroundReadings; // made on the GUI thread, never destroyed
+        return *readings;
     }
 
-    // Reads the file on a thread of its own; done is called with the
-    // picture on the GUI thread. GUI thread.
-    void Start(const QString& path, std::function<void(const TBackgroundPicture&)> done) {
+    // Reads the file on a thread of its own; done is called on the GUI
+    // thread with what to ask for its bytes (empty when it cannot be read;
+    // past the largest picture of its kind by one byte, so that the ask
+    // refuses it).
+    void Start(const QString& path, std::function<void(const PictureHelper::TAsk&)> done) {
         {
             const std::lock_guard lock(FLock);
             ++FRunning;
         }
         try {
             std::thread([this, path, done] {
-                TBackgroundPicture picture;
+                QByteArray bytes;
                 try {
-                    picture.Picture = ReadBackgroundPicture(path, picture.Refusal);
+                    QFile file(path);
+                    if (file.open(QIODevice::ReadOnly)) {
+                        const bool metafile = Metafile::KindOf(file.peek(128)) != Metafile::TKind::None;
+                        // Read once (a pipe gives its bytes once).
+                        bytes =
+                            file.read(metafile ? Metafile::MaxBytes + 1 : PictureHelper::MaxRasterBytes + 1);
+                    }
                 } catch (const std::exception& e) {
                     DebugLog(QStringLiteral("Background picture not read: ") + QString::fromUtf8(e.what()));
-                    picture = {QImage(), Metafile::TRefusal::Damaged};
+                    bytes.clear();
                 }
-                if (!picture.Picture.isNull())
-                    picture.Refusal = Metafile::TRefusal::None;
-                Hand(done, picture);
+                Hand(done, BackgroundAsk(path, bytes));
             }).detach();
         } catch (const std::system_error& e) {
             DebugLog(QStringLiteral("Background picture not read: ") + QString::fromUtf8(e.what()));
-            Hand(done, {QImage(), Metafile::TRefusal::Damaged});
+            Hand(done, BackgroundAsk(path, QByteArray()));
         }
     }
 
-    // Waits up to msecs for the threads still reading or drawing; true when
-    // none is left.
+    // Waits up to msecs for the threads still reading; true when none is
+    // left.
     bool Ended(int msecs) {
         std::unique_lock lock(FLock);
         return FEnded.wait_for(lock, std::chrono::milliseconds(std::max(msecs, 0)),
                                [this] { return FRunning == 0; });
     }
 
-private:
-    TBackgroundThreads() : FReceiver(new QObject) {}
+    // The GUI thread's object that what comes is queued to.
+    QObject* Receiver() const { return FReceiver; }
 
-    void Hand(const std::function<void(const TBackgroundPicture&)>& done, const TBackgroundPicture& picture) {
+private:
+    TBackgroundReadings() : FReceiver(new QObject) {}
+
+    void Hand(const std::function<void(const PictureHelper::TAsk&)>& done, const PictureHelper::TAsk& ask) {
         const std::lock_guard lock(FLock);
         QMetaObject::invokeMethod(
-            FReceiver, [done, picture] { done(picture); }, Qt::QueuedConnection);
+            FReceiver, [done, ask] { done(ask); }, Qt::QueuedConnection);
         --FRunning;
         FEnded.notify_all();
     }
@@ -248,10 +253,17 @@ private:
     QObject* const FReceiver; // on the GUI thread, never destroyed
 };
 
+// A picture come, or why there is none.
+struct TBackgroundPicture {
+    QImage Picture;
+    Metafile::TRefusal Refusal = Metafile::TRefusal::None;
+};
+
 // What a view asked for last: a number every call of RvSetBackgroundImage
 // renews, so that a picture arriving for an earlier call is not laid on;
-// the file noted until the view's first paint; whether a picture is being
-// read for it. A child of the view, gone with it.
+// the file noted until the view's first paint; whether its picture is on
+// its way. A child of the view, gone with it (and what it waited for given
+// up, unless another view waits for it too).
 class TBackgroundRequest final : public QObject {
 public:
     static TBackgroundRequest& Of(TRichView& view) {
@@ -266,12 +278,13 @@ public:
                 return request;
         return nullptr;
     }
+    ~TBackgroundRequest() override;
 
-    // Takes the place of the request before (its file noted or being read).
+    // Takes the place of the request before (its file noted or on its way).
     quint64 Renew(TBackgroundRefused refused) {
         static quint64 last = 0;
         FNoted.clear();
-        FReading = false;
+        FComing = false;
         FRefused = std::move(refused);
         return FNumber = ++last;
     }
@@ -282,8 +295,8 @@ public:
     // is none; says why once, after the call that asked for it has
     // returned, unless the view has asked again since.
     void Show(const TBackgroundPicture& picture);
-    void SetReading(bool reading) { FReading = reading; }
-    bool Waiting() const { return FReading || !FNoted.isEmpty(); }
+    void SetComing(bool coming) { FComing = coming; }
+    bool Waiting() const { return FComing || !FNoted.isEmpty(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -301,7 +314,7 @@ private:
     quint64 FNumber = 0;
     TBackgroundRefused FRefused;
     QString FNoted;
-    bool FReading = false;
+    bool FComing = false;
     bool FPainted = false;
 };
 
@@ -323,39 +336,64 @@ void LayOn(TRichView& view, const QImage& picture) {
         view.SetBackgroundStyle(TBackgroundStyle::bsTiled);
 }
 
-// The pictures of background files, each read once while the file stays the
-// same, on a thread of its own (TBackgroundThreads). Bounded as the bitmap
-// cache is: the least recently used go while the pixels held pass its limit
-// (the newest stays). GUI thread only.
+// The pictures of background files, each read and asked for once while the
+// file stays the same and some view waits for it: the views that ask for
+// one on its way wait for that one, and once none waits (each has asked for
+// another, or is gone) it is given up, its drawing ended. What comes is
+// kept by the program's pictures as shown (Metafile::Drawings(), bounded
+// with every other picture); this keeps only which bytes each file gave (a
+// key) and why a picture was refused, so a file is read again only once
+// its picture has gone from there. GUI thread only.
 class TBackgroundFiles {
 public:
-    // The file's picture when it is held (read already and unchanged; null
-    // with the reason when it could not be read or drawn).
+    static TBackgroundFiles& Get() {
+        static auto* files = new TBackgroundFiles; // views may go after the statics
+        return *files;
+    }
+
+    // The file's picture when it is there without reading it (come already,
+    // the file unchanged and its picture still kept; null with the reason
+    // when it could not be read or drawn).
     std::optional<TBackgroundPicture> Held(const QString& path) {
         const auto found = Find(path, StampOf(path));
         if (found == FEntries.end())
             return std::nullopt;
         std::rotate(found, found + 1, FEntries.end());
-        return FEntries.back().Picture;
+        TEntry& entry = FEntries.back();
+        if (entry.Refusal != Metafile::TRefusal::None)
+            return TBackgroundPicture{QImage(), entry.Refusal};
+        if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(entry.Kept))
+            return TBackgroundPicture{kept->Image,
+                                      kept->Image.isNull() ? kept->Refusal : Metafile::TRefusal::None};
+        FEntries.pop_back(); // let go by the drawings: read and asked again
+        return std::nullopt;
     }
 
-    // Reads the file's picture for the view's request, unless the same file
-    // (unchanged) is being read already: then the view waits for that one.
-    // The picture, once there, is held and laid on each view that still
-    // waits for it under the same request.
+    // Reads the file and asks for its picture for the view's request,
+    // unless the same file (unchanged) is on its way already: then the view
+    // waits for that one. The picture, once there, is laid on each view
+    // that still waits for it under the same request.
     void Ask(TRichView& view, quint64 request, const QString& path) {
         const TStamp stamp = StampOf(path);
-        auto reading = std::find_if(FReadings.begin(), FReadings.end(),
-                                    [&](const TReading& r) { return r.Path == path && r.Stamp == stamp; });
-        if (reading == FReadings.end()) {
+        auto coming = std::find_if(FComing.begin(), FComing.end(),
+                                   [&](const TComing& c) { return c.Path == path && c.Stamp == stamp; });
+        if (coming == FComing.end()) {
             ++FReads;
-            FReadings.push_back({path, stamp, {}});
-            reading = std::prev(FReadings.end());
-            TBackgroundThreads::Get().Start(path, [this, path, stamp](const TBackgroundPicture& picture) {
-                Arrived(path, stamp, picture);
-            });
+            const quint64 id = ++FLastId;
+            FComing.push_back({id, path, stamp, {}, {}, {}});
+            coming = std::prev(FComing.end());
+            TBackgroundReadings::Get().Start(path,
+                                             [this, id](const PictureHelper::TAsk& ask) { Read(id, ask); });
         }
-        reading->Waiting.push_back({&view, request});
+        coming->Waiting.push_back({&view, request});
+    }
+
+    // The request is no longer waited for (the view asked again, or is
+    // gone): a picture no view waits for any more is given up.
+    void Forget(quint64 request) {
+        for (TComing& c : FComing)
+            std::erase_if(c.Waiting, [request](const TWaiting& w) { return w.Request == request; });
+        std::erase_if(FComing, [](const TComing& c) { return c.Waiting.empty(); });
     }
 
     qint64 Reads() const { return FReads; }
@@ -370,41 +408,75 @@ private:
         const QFileInfo info(path);
         return {info.size(), info.lastModified().toMSecsSinceEpoch()};
     }
+    // A file whose picture came: what it is known by among the program's
+    // pictures (its bytes' key, without the bytes), or why it has none.
     struct TEntry {
         QString Path;
         TStamp Stamp;
-        TBackgroundPicture Picture;
+        PictureHelper::TAsk Kept;
+        Metafile::TRefusal Refusal;
     };
     struct TWaiting {
         QPointer<TRichView> View; // gone with the view
         quint64 Request;
     };
-    struct TReading {
+    // A file read or its picture asked for; dropped (its ticket with it)
+    // once no view waits for it.
+    struct TComing {
+        quint64 Id;
         QString Path;
         TStamp Stamp;
         std::vector<TWaiting> Waiting;
+        PictureHelper::TAsk Kept;
+        PictureHelper::TTicket Ticket;
     };
+    // The files remembered: a key and a reason each, no pixels.
+    static constexpr size_t MaxEntries = 256;
 
-    void Arrived(const QString& path, const TStamp& stamp, const TBackgroundPicture& picture) {
-        FEntries.erase(
-            std::remove_if(FEntries.begin(), FEntries.end(), [&](const TEntry& e) { return e.Path == path; }),
-            FEntries.end());
-        FEntries.push_back({path, stamp, picture});
-        Trim();
-        const auto reading = std::find_if(FReadings.begin(), FReadings.end(), [&](const TReading& r) {
-            return r.Path == path && r.Stamp == stamp;
-        });
-        if (reading == FReadings.end())
+    TBackgroundFiles() = default;
+
+    std::vector<TComing>::iterator FindComing(quint64 id) {
+        return std::find_if(FComing.begin(), FComing.end(), [id](const TComing& c) { return c.Id == id; });
+    }
+
+    // The file's bytes are there: its picture is asked for, unless no view
+    // waits for it any more.
+    void Read(quint64 id, const PictureHelper::TAsk& ask) {
+        const auto coming = FindComing(id);
+        if (coming == FComing.end())
             return;
-        const std::vector<TWaiting> waiting = std::move(reading->Waiting);
-        FReadings.erase(reading);
+        coming->Kept = ask;
+        coming->Kept.Data.clear();
+        coming->Ticket = Metafile::Drawings().AskFor(
+            ask, TBackgroundReadings::Get().Receiver(), [this, id](const PictureHelper::TAnswer& answer) {
+                Arrived(id,
+                        {answer.Image, answer.Image.isNull() ? answer.Refusal : Metafile::TRefusal::None});
+            });
+    }
+
+    void Arrived(quint64 id, const TBackgroundPicture& picture) {
+        const auto coming = FindComing(id);
+        if (coming == FComing.end())
+            return;
+        const QString path = coming->Path;
+        const TStamp stamp = coming->Stamp;
+        const PictureHelper::TAsk kept = coming->Kept;
+        const std::vector<TWaiting> waiting = std::move(coming->Waiting);
+        FComing.erase(coming);
+        std::erase_if(FEntries, [&path](const TEntry& e) { return e.Path == path; });
+        // Pending (the drawings stopped) is no outcome of the file: asked again.
+        if (picture.Refusal != Metafile::TRefusal::Pending) {
+            if (FEntries.size() >= MaxEntries)
+                FEntries.erase(FEntries.begin());
+            FEntries.push_back({path, stamp, kept, picture.Refusal});
+        }
         for (const TWaiting& w : waiting) {
             if (!w.View)
                 continue;
             TBackgroundRequest& request = TBackgroundRequest::Of(*w.View);
             if (request.Number() != w.Request)
                 continue; // the view has asked for something else since
-            request.SetReading(false);
+            request.SetComing(false);
             request.Show(picture);
         }
     }
@@ -412,25 +484,15 @@ private:
         return std::find_if(FEntries.begin(), FEntries.end(),
                             [&](const TEntry& e) { return e.Path == path && e.Stamp == stamp; });
     }
-    void Trim() {
-        qint64 sum = 0;
-        for (size_t i = FEntries.size(); i-- > 0;) {
-            sum += qint64(FEntries[i].Picture.Picture.sizeInBytes());
-            if (sum > TBitmapCache::DefaultLimit && i + 1 < FEntries.size()) {
-                FEntries.erase(FEntries.begin(), FEntries.begin() + std::ptrdiff_t(i + 1));
-                return;
-            }
-        }
-    }
 
     std::vector<TEntry> FEntries; // least recently used first
-    std::vector<TReading> FReadings;
+    std::vector<TComing> FComing;
+    quint64 FLastId = 0;
     qint64 FReads = 0;
 };
 
-TBackgroundFiles& BackgroundFiles() {
-    static TBackgroundFiles files;
-    return files;
+TBackgroundRequest::~TBackgroundRequest() {
+    TBackgroundFiles::Get().Forget(FNumber);
 }
 
 void TBackgroundRequest::Show(const TBackgroundPicture& picture) {
@@ -443,14 +505,15 @@ void TBackgroundRequest::Show(const TBackgroundPicture& picture) {
         });
 }
 
-// The held picture laid on at once; else the file read for the request.
+// The held picture laid on at once; else the file read and its picture
+// asked for the request.
 void ShowBackground(TRichView& view, TBackgroundRequest& request, const QString& name) {
-    if (const std::optional<TBackgroundPicture> held = BackgroundFiles().Held(name)) {
+    if (const std::optional<TBackgroundPicture> held = TBackgroundFiles::Get().Held(name)) {
         request.Show(*held);
         return;
     }
-    request.SetReading(true);
-    BackgroundFiles().Ask(view, request.Number(), name);
+    request.SetComing(true);
+    TBackgroundFiles::Get().Ask(view, request.Number(), name);
 }
 
 bool TBackgroundRequest::eventFilter(QObject* watched, QEvent* event) {
@@ -474,7 +537,11 @@ void RvSetBackgroundImage(TRichView& view, const QString& fileName, TBackgroundT
     TBackgroundRequest& request = TBackgroundRequest::Of(view);
     const QString name = fileName.trimmed();
     const bool there = !name.isEmpty() && QFileInfo::exists(name);
+    const quint64 before = request.Number();
     request.Renew(there ? std::move(refused) : TBackgroundRefused());
+    // What the request before waited for is given up once this one has
+    // asked (the same file asked again goes on).
+    const auto forget = qScopeGuard([before] { TBackgroundFiles::Get().Forget(before); });
     if (name.isEmpty())
         return;
     if (!there) { // a file gone: no picture, and nothing to say of one
@@ -482,7 +549,8 @@ void RvSetBackgroundImage(TRichView& view, const QString& fileName, TBackgroundT
         view.viewport()->update();
         return;
     }
-    if (when == TBackgroundTime::AfterFirstPaint && !request.Painted() && !BackgroundFiles().Held(name)) {
+    if (when == TBackgroundTime::AfterFirstPaint && !request.Painted() &&
+        !TBackgroundFiles::Get().Held(name)) {
         request.Note(name);
         return;
     }
@@ -495,17 +563,20 @@ bool RvBackgroundWaiting(const TRichView& view) {
 }
 
 bool RvBackgroundDrawingsEnded(int msecs) {
-    return TBackgroundThreads::Get().Ended(msecs);
+    return TBackgroundReadings::Get().Ended(msecs);
 }
 
 bool RvEndBackgroundDrawings(int msecs) {
     Metafile::SetDrawingsStopped(true);
-    // The pictures the GUI thread left on their way end as soon.
+    // The pictures asked for, and those the GUI thread left on their way,
+    // end as soon.
     const bool pictures = PictureHelper::OnTheirWayEnded(msecs);
     return RvBackgroundDrawingsEnded(msecs) && pictures;
 }
 
-qint64 RvBackgroundFileReads() { return BackgroundFiles().Reads(); }
+qint64 RvBackgroundFileReads() {
+    return TBackgroundFiles::Get().Reads();
+}
 
 QString RvBackgroundImageFilter() {
     return QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.wmf *.emf)");

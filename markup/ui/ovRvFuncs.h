@@ -66,26 +66,28 @@ using TBackgroundRefused = std::function<void(Metafile::TRefusal)>;
 // file that is missing or whose picture cannot be read or drawn takes the
 // view's picture away, and refused (when given) is called once with the
 // reason of a file there (on the GUI thread, after this call has returned,
-// unless the view has asked again since). A picture held is laid on at once; else
-// the file is read, and a metafile drawn, on a thread of its own, and the
-// picture laid on (the viewport repainted) when it arrives, unless the view
-// is gone or has asked for another since: every call takes the place of one
-// still waiting, for the first paint or for its picture (a blank name only
-// cancels it). The file is read once while it stays the same (its path,
-// size and time of change): colours applied again only lay the same
-// picture on them. GUI thread only.
+// unless the view has asked again since). A picture held is laid on at once;
+// else the file is read on a thread of its own and its picture asked from
+// the picture helper without waiting (PictureHelper::AskFor), and laid on
+// (the viewport repainted) when it comes, unless the view is gone or has
+// asked for another since: every call takes the place of one still waiting,
+// for the first paint or for its picture (a blank name only cancels it), and
+// a picture no view waits for any more is given up (its drawing ended). The
+// file is read once while it stays the same (its path, size and time of
+// change): colours applied again only lay the same picture on them. GUI
+// thread only.
 void RvSetBackgroundImage(TRichView& view, const QString& fileName,
                           TBackgroundTime when = TBackgroundTime::Now, TBackgroundRefused refused = {});
 // Whether the view waits for its background picture (for its first paint,
-// or for the picture being read).
+// or for the picture on its way).
 bool RvBackgroundWaiting(const TRichView& view);
-// Waits up to msecs for the background pictures still being read or drawn;
-// true when none is.
+// Waits up to msecs for the background files still being read (their
+// pictures are then asked for on the GUI thread); true when none is.
 bool RvBackgroundDrawingsEnded(int msecs);
 // At the end of a program, before its application object goes: stops the
-// drawings of background pictures still running (each ends at its next
-// step), and the pictures the GUI thread left on their way, and waits up to
-// msecs for them; true when none is left. A file still
+// drawings of pictures still asked for (each ends at its next step), and
+// the pictures the GUI thread left on their way, and waits up to msecs for
+// them and the files being read; true when none is left. A file still
 // being read (one that does not answer) cannot be stopped: the caller then
 // ends the process.
 bool RvEndBackgroundDrawings(int msecs);

@@ -6,17 +6,19 @@
 #include "foundation/ui/WebLinks.h"
 #include "modules/download/DownloadSettings.h"
 #include "platform/http/HTTPGet.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
-#include <QTextBlock>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace {
@@ -125,6 +127,7 @@ TfmHtmlBrowser::~TfmHtmlBrowser() {
 
 void TfmHtmlBrowser::ShowMessage(const QString& text, bool loading) {
     FLoading.stop();
+    FDecoding.clear(); // the pictures of the page before are given up
     QString html = QStringLiteral("<p align=\"center\" style=\"color:#aaaaaa\"><br>%1<br></p>")
                        .arg(text.toHtmlEscaped());
     document()->clear();
@@ -139,6 +142,7 @@ void TfmHtmlBrowser::ShowMessage(const QString& text, bool loading) {
 
 void TfmHtmlBrowser::ShowHtmlText(const std::string& html) {
     FLoading.stop();
+    FDecoding.clear(); // the pictures of the page before are given up
     document()->clear();
     setHtml(QString::fromUtf8(html));
 }
@@ -183,6 +187,7 @@ void TfmHtmlBrowser::ShowPage(const QString& address) {
 void TfmHtmlBrowser::PageArrived(const std::string& html) {
     const std::unique_ptr<QBuffer> stream = GlobalUtils::HtmlTextToStream(html);
     FLoading.stop();
+    FDecoding.clear(); // the pictures of the page before are given up
     document()->clear();
     QFont font = this->font();
     font.setPointSize(10);
@@ -257,15 +262,28 @@ QSize TfmHtmlBrowser::PictureSizeInPage(const QString& location) const {
 void TfmHtmlBrowser::PictureArrived(THTTPGet* transfer, const QString& location, const QString& fileName) {
     FPictures.remove(location);
     transfer->deleteLater();
-    // Decoded by the picture helper.
-    const QImage image = PictureHelper::DecodeFile(fileName);
+    QFile file(fileName);
+    PictureHelper::TAsk ask;
+    ask.Kind = PictureHelper::TPictureKind::Raster;
+    ask.Data = file.open(QIODevice::ReadOnly) ? file.read(PictureHelper::MaxRasterBytes + 1) : QByteArray();
+    ask.Format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    file.close();
     QFile::remove(fileName);
-    if (image.isNull())
-        return;
-    // Every place that names the location takes it at the next layout.
-    document()->addResource(QTextDocument::ImageResource, QUrl(location), image);
-    document()->markContentsDirty(0, document()->characterCount());
-    viewport()->update();
+    // Decoded by the picture helper, without waiting; given up when another
+    // page or text is shown.
+    const auto came = [this, location](const PictureHelper::TAnswer& answer) {
+        FDecoding.remove(location);
+        if (answer.Image.isNull())
+            return;
+        // Every place that names the location takes it at the next layout.
+        document()->addResource(QTextDocument::ImageResource, QUrl(location), answer.Image);
+        document()->markContentsDirty(0, document()->characterCount());
+        viewport()->update();
+    };
+    if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask))
+        came(*kept);
+    else
+        FDecoding.insert(location, Metafile::Drawings().AskFor(ask, this, came));
 }
 
 QString TfmHtmlBrowser::LinkAddress(const QString& target) const {

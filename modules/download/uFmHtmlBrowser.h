@@ -3,7 +3,8 @@
 // download window. The page is fetched by the HTTP component and shown
 // read-only; the page itself loads nothing: every picture shows as a
 // placeholder at once and is fetched by the HTTP component into a temporary
-// file, which replaces the placeholders of its location and is deleted.
+// file, decoded by the picture helper without waiting, which replaces the
+// placeholders of its location; the file is deleted once read.
 // A placeholder takes the size the page gives the picture (50 x 50 when it
 // gives none). Style sheets and other resources are not loaded. While a page
 // loads, a turning picture shows under the message. A link opens when any
@@ -15,6 +16,7 @@
 // any other.
 
 #include "modules/download/uFrmFetchWait.h"
+#include "platform/metafile/PictureHelper.h"
 
 #include <QHash>
 #include <QPointer>
@@ -52,8 +54,9 @@ public:
     static QString PictureFileName(const QString& folder, uint32_t number, const QString& location);
     // What a clicked link target opens (before OpenWebLink's own check).
     QString LinkAddress(const QString& target) const;
-    // Picture downloads still running.
-    int PendingPictures() const { return int(FPictures.size()); }
+    // Pictures still on their way: fetched, or decoded by the picture
+    // helper.
+    int PendingPictures() const { return int(FPictures.size() + FDecoding.size()); }
     // The loading picture's name in the document, and whether it turns.
     static QUrl LoadingPicture();
     bool IsLoading() const { return FLoading.isActive(); }
@@ -82,6 +85,9 @@ private:
     QPointer<THTTPGet> FPage;
     // Pictures being fetched, by location.
     QHash<QString, THTTPGet*> FPictures;
+    // Pictures fetched and being decoded, by location; wanted while the
+    // page they came for shows.
+    QHash<QString, PictureHelper::TTicket> FDecoding;
     QTimer FLoading;
     int FLoadingFrame = 0;
     // A mouse button is being released: the link is opened there.

@@ -35,6 +35,7 @@
 #include "foundation/base/ovColors.h"
 #include "foundation/program/Settings.h"
 #include "markup/links/BibleDisplayOptions.h"
+#include "platform/metafile/PictureHelper.h"
 #include "search/views/BibleSearchRules.h"
 #include "search/views/BibleSearchRun.h"
 #include "search/views/SearchHistory.h"
@@ -78,18 +79,24 @@ class TfrmDefineRanges;
 // What an item of the "This Bible" menu stands for: its Bible and the icon
 // stored for it in the active Bible view's section (the binary value
 // "icon.png." + the Bible's name, a PNG picture); none when there is no
-// value or it is no picture that loads. Owned by the submenu.
+// value or it is no picture that loads. The icon is decoded by the picture
+// helper without waiting and given to the item when it comes (given up when
+// the record goes). Owned by the submenu.
 class TTransInfoRec : public QObject {
     Q_OBJECT
 public:
-    TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFile* ini, const QString& section);
+    TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFile* ini, const QString& section,
+                  QAction* item = nullptr);
 
     const QImage& Icon() const { return FIcon; }
+    // The stored icon is still being decoded.
+    bool IconComing() const { return FComing != nullptr; }
     const TVolumePtr& Volume() const { return FVolume; }
 
 private:
     QImage FIcon;
     TVolumePtr FVolume;
+    PictureHelper::TTicket FComing;
 };
 
 class TfmBibleSearch : public QWidget, public IBibleSearchView {

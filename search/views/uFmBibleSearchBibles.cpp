@@ -9,6 +9,7 @@
 #include "foundation/text/TTntStringList.h"
 #include "platform/docking/FormPopup.h"
 #include "platform/docking/MenuItems.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
 #include "search/views/SearchViewsSettings.h"
 #include "search/views/uFmBibleSearch.h"
@@ -30,7 +31,8 @@ constexpr int SingleGroup = 2;
 
 } // namespace
 
-TTransInfoRec::TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFile* ini, const QString& section)
+TTransInfoRec::TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFile* ini,
+                             const QString& section, QAction* item)
     : QObject(owner), FVolume(std::move(volume)) {
     if (!ini || !FVolume)
         return;
@@ -38,8 +40,23 @@ TTransInfoRec::TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFil
     data.open(QIODevice::ReadWrite);
     // Stored as binary, read over the declared section and key.
     const auto stored = BibleViewSettings::kViewTabIcon.For(section, FVolume->Name());
-    if (ini->ReadBinaryStream(stored.Section(), stored.Key(), data) > 0)
-        FIcon = PictureHelper::Decode(data.data(), "PNG"); // a picture that does not load leaves no icon
+    if (ini->ReadBinaryStream(stored.Section(), stored.Key(), data) <= 0)
+        return;
+    PictureHelper::TAsk ask;
+    ask.Kind = PictureHelper::TPictureKind::Raster;
+    ask.Data = data.data();
+    ask.Format = "PNG";
+    const auto came = [this, shown = QPointer<QAction>(item)](const PictureHelper::TAnswer& answer) {
+        FComing.reset();
+        FIcon = answer.Image; // a picture that does not load leaves no icon
+        if (shown && !FIcon.isNull())
+            shown->setIcon(QPixmap::fromImage(FIcon));
+    };
+    // Kept among the program's pictures (the menu opened before), at once.
+    if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask))
+        came(*kept);
+    else
+        FComing = Metafile::Drawings().AskFor(ask, this, came);
 }
 
 void TfmBibleSearch::BuildSearchWhat() {
@@ -200,11 +217,9 @@ void TfmBibleSearch::cmdSearchSinglePopup() {
     }
     const TVolumePtr chosen = manager->FindByName(ReadViewKey(kSearchBiblesSingle));
     for (const TVolumePtr& volume : manager->VisibleVolumes()) {
-        auto* info = new TTransInfoRec(cmdSearchSingle, volume, GetConfigIni(), FActiveViewSection);
         QAction* item = cmdSearchSingle->addAction(BibleSearchRules::MenuText(volume->ShortTitle()));
         item->setObjectName(QStringLiteral("cmdSearchSingle_") + volume->Name());
-        if (!info->Icon().isNull())
-            item->setIcon(QPixmap::fromImage(info->Icon()));
+        auto* info = new TTransInfoRec(cmdSearchSingle, volume, GetConfigIni(), FActiveViewSection, item);
         item->setToolTip(volume->Properties().Description());
         item->setCheckable(true);
         SetItemRadioGroup(item, SingleGroup);

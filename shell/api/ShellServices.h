@@ -5,8 +5,6 @@
 // start-up; tests register fakes. With none registered, the calls do nothing
 // (and answer no).
 
-#include "platform/metafile/Metafile.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,13 +13,13 @@
 #include <memory>
 
 class QDate;
-class QImage;
 class QWidget;
 class TInstanceServer;
 class TModule;
 class TPopupForm;
 class TRichViewEdit;
 class TRVDocument;
+class TRVPictureItem;
 class TrvActionInsertHyperlinkEx;
 class TVolume;
 struct TReadingPlanSession;
@@ -95,10 +93,11 @@ public:
     virtual void SetPictureViewerSkinnedBorder(bool /*on*/) {}
     // The book view's double click on a picture: the viewer window (made on
     // first use) shows it as the picture number (from 1) of the module's
-    // topic, and comes up (restored when minimised). A metafile not drawn
-    // has no image, and refusal says why.
-    virtual void ShowPicture(const QImage& /*picture*/, Metafile::TRefusal /*refusal*/, TModule* /*module*/,
-                             int /*topicId*/, int /*pictureNumber*/) {}
+    // topic, and comes up (restored when minimised). The picture is the
+    // topic's item: the viewer asks for the picture of its bytes without
+    // waiting, and it shows there as it comes.
+    virtual void ShowPicture(const TRVPictureItem& /*picture*/, TModule* /*module*/, int /*topicId*/,
+                             int /*pictureNumber*/) {}
 
     // --- Spelling (the book views' editors and the Preferences) --------------------------------
     // Whether the editors offer spelling: the dictionaries are loaded.

@@ -3,6 +3,8 @@
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
+#include "platform/metafile/MetafileCache.h"
+#include "platform/richtext/RVItems.h"
 #include "studytools/pictures/PicturesSettings.h"
 
 #include <QAction>
@@ -25,6 +27,7 @@
 #include <QWheelEvent>
 #include <QWidgetAction>
 #include <cmath>
+#include <optional>
 
 using namespace MapViewRules;
 using namespace PicturesSettings;
@@ -51,6 +54,17 @@ TImgView32::TImgView32(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TImgView32::SetBitmap(const QImage& bitmap) {
     FBitmap = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    FPlaceholder = QSize();
+    FPlaceholderText.clear();
+    FScaledPiece = QImage();
+    UpdateScrollRanges();
+    viewport()->update();
+}
+
+void TImgView32::SetPlaceholder(QSize size, const QString& text) {
+    FBitmap = QImage();
+    FPlaceholder = size;
+    FPlaceholderText = text;
     FScaledPiece = QImage();
     UpdateScrollRanges();
     viewport()->update();
@@ -61,13 +75,13 @@ void TImgView32::SetScale(double scale) {
         return;
     // Keep the centre of what is shown.
     const QRect b = BitmapRect();
-    const QPointF centre = FScale > 0 && !FBitmap.isNull()
-                               ? QPointF((viewport()->width() / 2.0 - b.left()) / FScale,
-                                         (viewport()->height() / 2.0 - b.top()) / FScale)
-                               : QPointF();
+    const bool shown = !PictureSize().isEmpty();
+    const QPointF centre = FScale > 0 && shown ? QPointF((viewport()->width() / 2.0 - b.left()) / FScale,
+                                                         (viewport()->height() / 2.0 - b.top()) / FScale)
+                                               : QPointF();
     FScale = scale;
     UpdateScrollRanges();
-    if (!FBitmap.isNull())
+    if (shown)
         ScrollToCenter(centre);
     viewport()->update();
 }
@@ -89,7 +103,8 @@ void TImgView32::SetPatternBackground(bool on) {
 }
 
 QSize TImgView32::DisplayedSize() const {
-    return {Rnd(FBitmap.width() * FScale), Rnd(FBitmap.height() * FScale)};
+    const QSize picture = PictureSize();
+    return {Rnd(picture.width() * FScale), Rnd(picture.height() * FScale)};
 }
 
 QRect TImgView32::BitmapRect() const {
@@ -173,6 +188,17 @@ void TImgView32::PaintTo(QPainter& painter) {
             }
             painter.drawImage(piece.topLeft(), FScaledPiece);
         }
+    } else if (ShowsPlaceholder()) {
+        // Pale over the background, a dashed edge, and what it waits for in
+        // the part of it that shows.
+        const QRect b = BitmapRect();
+        painter.fillRect(b, QColor(255, 255, 255, 170));
+        painter.setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(b.adjusted(0, 0, -1, -1));
+        painter.setPen(QColor(60, 60, 60));
+        painter.drawText(b.intersected(QRect(QPoint(), port)).adjusted(4, 4, -4, -4),
+                         Qt::AlignCenter | Qt::TextWordWrap, FPlaceholderText);
     }
     // The overlay miniature; its grey frame while the thumbnail frame is hidden.
     if (FHasOverlay && FOverlayVisible) {
@@ -499,6 +525,7 @@ void TfmMapView::AfterTranslate() {
 }
 
 void TfmMapView::SetPicture(const QImage& picture) {
+    FComing.reset(); // a picture still coming is given up
     if (picture.isNull()) {
         SetUnsupportedPicture(FStatusText);
         return;
@@ -516,7 +543,41 @@ void TfmMapView::SetPicture(const QImage& picture) {
     PostApplyZoom();
 }
 
+void TfmMapView::ShowPictureOf(const TRVPictureItem& picture) {
+    // A picture made from an image alone, or one known not to be drawn
+    // (damaged, too complex), shows as it is.
+    if (picture.Data.isEmpty() || !TRVPictureItem::IsKnownFormat(picture.Format) ||
+        (picture.Refusal != Metafile::TRefusal::None && picture.Refusal != Metafile::TRefusal::Pending)) {
+        SetPicture(picture.Image);
+        if (OnPictureCame)
+            OnPictureCame(picture.Image.isNull() ? picture.Refusal : Metafile::TRefusal::None);
+        return;
+    }
+    const auto came = [this](const PictureHelper::TAnswer& answer) {
+        FComing.reset();
+        SetPicture(answer.Image);
+        if (OnPictureCame)
+            OnPictureCame(answer.Image.isNull() ? answer.Refusal : Metafile::TRefusal::None);
+    };
+    // At its natural size, from the program's pictures as shown when they
+    // keep it, else asked for.
+    const PictureHelper::TAsk ask = picture.Ask();
+    if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask)) {
+        came(*kept);
+        return;
+    }
+    // Its size where known (a metafile's header, an answer before); a small
+    // square for the rest until the picture comes.
+    const QSize natural = picture.NaturalSize();
+    const QSize placeholder = natural.isValid() && !natural.isEmpty() ? natural : QSize(128, 128);
+    SetUnsupportedPicture(FStatusText); // the picture before goes, and a picture still coming
+    FViewer->SetPlaceholder(placeholder, GetMessageText("rc_picture_being_drawn"));
+    PostApplyZoom();
+    FComing = Metafile::Drawings().AskFor(ask, this, came);
+}
+
 void TfmMapView::SetUnsupportedPicture(const QString& what) {
+    FComing.reset();
     FViewer->SetBitmap(QImage());
     FThumb->hide();
     FViewer->SetOverlayVisible(false);
@@ -581,11 +642,12 @@ void TfmMapView::ZoomButton(QAction* button) {
 }
 
 void TfmMapView::ApplyZoom() {
-    const QImage& picture = FViewer->Bitmap();
+    // A placeholder is fitted as its picture will be.
+    const QSize picture = FViewer->PictureSize();
     if (picture.width() == 0)
         return;
     if (FZoomMode != TZoomMode::Fixed) {
-        FViewer->SetScale(FitScale(FZoomMode, FViewer->Scale(), FViewer->viewport()->size(), picture.size()));
+        FViewer->SetScale(FitScale(FZoomMode, FViewer->Scale(), FViewer->viewport()->size(), picture));
         FViewer->SetScrollBarsAsNeeded(FZoomMode != TZoomMode::FitPage);
         cmbZoom->setEditText(PercentText(Rnd(FViewer->Scale() * 100)));
     }
@@ -598,7 +660,10 @@ void TfmMapView::UpdateThumbnailState() {
     cmdZoomPage->setChecked(FZoomMode == TZoomMode::FitPage);
     if (!FViewer->HasOverlay())
         return;
-    const bool visible = OverlayVisible(cmdThumb->isChecked(), FViewer->DisplayedSize(), FViewer->viewport()->size());
+    // Not over a placeholder: the miniature is of the picture before.
+    const bool visible =
+        !FViewer->Bitmap().isNull() &&
+        OverlayVisible(cmdThumb->isChecked(), FViewer->DisplayedSize(), FViewer->viewport()->size());
     FViewer->SetOverlayVisible(visible);
     if (!visible) {
         FThumb->hide();

@@ -7,6 +7,7 @@
 // (TfmMapViewThumb) has a marker that scrolls the view. Its state lives in
 // one settings section, "graphics.viewer" (PicturesSettings).
 
+#include "platform/metafile/PictureHelper.h"
 #include "studytools/pictures/MapViewRules.h"
 
 #include <QAbstractScrollArea>
@@ -25,6 +26,7 @@ class QToolBar;
 class QToolButton;
 class TbsPolyglotTranslator;
 class TfmMapViewThumb;
+class TRVPictureItem;
 class TTntCustomIniFile;
 
 // The image view: the picture at a scale, centred when smaller than the
@@ -36,6 +38,12 @@ public:
 
     void SetBitmap(const QImage& bitmap);
     const QImage& Bitmap() const { return FBitmap; }
+    // In place of a picture still coming: a placeholder of its size that
+    // says so (the text), zoomed and scrolled as the picture will be.
+    void SetPlaceholder(QSize size, const QString& text);
+    bool ShowsPlaceholder() const { return FBitmap.isNull() && !FPlaceholder.isEmpty(); }
+    // The picture's size, or the placeholder's.
+    QSize PictureSize() const { return FBitmap.isNull() ? FPlaceholder : FBitmap.size(); }
     double Scale() const { return FScale; }
     void SetScale(double scale);
     // Scroll bars appear as needed, or never.
@@ -79,6 +87,8 @@ private:
     void UpdateScrollRanges();
 
     QImage FBitmap;
+    QSize FPlaceholder;
+    QString FPlaceholderText;
     double FScale = 1.0;
     MapViewRules::TResampleQuality FQuality = MapViewRules::TResampleQuality::Low; // nearest before the first picture
     bool FPattern = true;
@@ -106,6 +116,17 @@ public:
     // (a damaged picture) empties the view as SetUnsupportedPicture does,
     // leaving the status text to the caller.
     void SetPicture(const QImage& picture);
+    // Shows a topic's picture: its image when it holds one, else the picture
+    // of its bytes (a metafile drawn at its natural size, the rest decoded),
+    // asked from the picture helper without waiting. Until it comes, a
+    // placeholder of its size (a metafile's header gives it; else a small
+    // square) says it is being drawn, and the picture takes its place by
+    // itself; OnPictureCame then says how it went (a refusal empties the
+    // view). Whatever is shown next gives up a picture still coming.
+    void ShowPictureOf(const TRVPictureItem& picture);
+    // A picture asked for has not come yet.
+    bool PictureComing() const { return FComing != nullptr; }
+    std::function<void(Metafile::TRefusal)> OnPictureCame;
     // A picture that cannot be drawn (a damaged metafile): the view is
     // emptied and the status text says why.
     void SetUnsupportedPicture(const QString& what);
@@ -158,6 +179,7 @@ private:
     QPoint FLastPoint;
     QString FStatusText;
     bool FApplyPending = false;
+    PictureHelper::TTicket FComing; // the picture asked for, wanted while held
 };
 
 // The thumbnail frame: the whole picture small, with a marker that shows

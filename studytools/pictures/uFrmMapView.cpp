@@ -8,6 +8,7 @@
 #include "foundation/ui/SkinnedBorder.h"
 #include "markup/render/TopicRenderer.h"
 #include "markup/ui/PictureNotShown.h"
+#include "platform/richtext/RVItems.h"
 #include "store/TModule.h"
 #include "studytools/pictures/PicturesSettings.h"
 #include "studytools/pictures/uFmMapView.h"
@@ -35,6 +36,10 @@ TfrmMapView::TfrmMapView(TTntCustomIniFile* settings, QWidget* mainWindow)
     connect(fmMapView->cmdPrevImage, &QAction::triggered, this, [this] { PrevImage(); });
     connect(fmMapView->cmdOnTop, &QAction::triggered, this, [this](bool on) { SetOnTop(on); });
     fmMapView->OnClose = [this] { close(); };
+    fmMapView->OnPictureCame = [this](Metafile::TRefusal refusal) {
+        FRefusal = refusal;
+        ShowStatus();
+    };
 
     polTr = new TbsPolyglotTranslator(this);
     polTr->setObjectName(QStringLiteral("polTr"));
@@ -69,18 +74,25 @@ void TfrmMapView::ShowStatus() {
     const QString source = QStringLiteral("%1: %2 (#%3)")
                                .arg(FModule->Abbreviation(), FModule->GetTopicCaption(FTopicId))
                                .arg(FPictureNumber);
-    // A picture that could not be drawn says why.
-    fmMapView->SetStatusText(fmMapView->Viewer()->Bitmap().isNull() ? PictureNotShownText(source, FRefusal)
-                                                                    : source);
+    // A picture on its way says so, one that could not be drawn why.
+    fmMapView->SetStatusText(fmMapView->PictureComing()
+                                 ? PictureNotShownText(source, Metafile::TRefusal::Pending)
+                             : fmMapView->Viewer()->Bitmap().isNull() ? PictureNotShownText(source, FRefusal)
+                                                                      : source);
 }
 
-void TfrmMapView::SetSource(TModule* module, int topicId, int pictureNumber, Metafile::TRefusal refusal) {
+void TfrmMapView::SetSource(TModule* module, int topicId, int pictureNumber) {
     FModule = module;
     FTopicId = topicId;
     FPictureNumber = pictureNumber;
-    FRefusal = refusal;
     ShowStatus();
     UpdateNavigation(true, true);
+}
+
+void TfrmMapView::ShowPicture(const TRVPictureItem& picture, TModule* module, int topicId,
+                              int pictureNumber) {
+    fmMapView->ShowPictureOf(picture);
+    SetSource(module, topicId, pictureNumber);
 }
 
 void TfrmMapView::UpdateNavigation(bool next, bool previous) {
@@ -112,15 +124,13 @@ void TfrmMapView::Step(bool forward) {
     // Copies of both: a step that finds nothing leaves the source as it was.
     int topic = FTopicId;
     int number = FPictureNumber;
-    QImage picture;
-    Metafile::TRefusal refusal = Metafile::TRefusal::None;
+    TRVPictureItem picture;
     try {
-        if (auto holder =
-                RvBookUtil::StepPicture(*FModule, forward, true, topic, number, &picture, &refusal)) {
+        if (auto holder = RvBookUtil::StepPicture(*FModule, forward, true, topic, number, &picture)) {
             FTopicId = topic;
             FPictureNumber = number;
-            FRefusal = refusal;
-            fmMapView->SetPicture(picture);
+            // The picture shown before, if still coming, is given up.
+            fmMapView->ShowPictureOf(picture);
             ShowStatus();
         }
     } catch (const std::exception& e) {

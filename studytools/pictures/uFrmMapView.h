@@ -13,6 +13,7 @@
 
 class TfmMapView;
 class TModule;
+class TRVPictureItem;
 class TTntCustomIniFile;
 class TbsPolyglotTranslator;
 class TSkinnedBorder;
@@ -27,9 +28,12 @@ public:
 
     // Stores the source, shows "abbreviation: topic caption (#n)" and
     // updates both navigation buttons. The caller gave the frame the
-    // picture first; refusal says why a metafile has no image.
-    void SetSource(TModule* module, int topicId, int pictureNumber,
-                   Metafile::TRefusal refusal = Metafile::TRefusal::None);
+    // picture first; while it is being drawn the status says so, and a
+    // picture that cannot be shown says why.
+    void SetSource(TModule* module, int topicId, int pictureNumber);
+    // The frame shows the picture (as it comes: TfmMapView::ShowPictureOf)
+    // and the window its source.
+    void ShowPicture(const TRVPictureItem& picture, TModule* module, int topicId, int pictureNumber);
     TModule* SourceModule() const { return FModule; }
     int SourceTopic() const { return FTopicId; }
     int SourcePicture() const { return FPictureNumber; }

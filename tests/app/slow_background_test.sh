@@ -2,7 +2,8 @@
 # A Bible view whose background picture is a metafile that takes seconds to
 # draw, within the player's budget (a map of 20,000 lines across 2000 x 1500
 # pixels): the window shows and runs its steps while the picture is drawn
-# on a thread of its own, the picture comes and is laid on, and SIGTERM
+# (asked from the picture helper without waiting), the picture comes by
+# itself and is laid on, and SIGTERM
 # ends the program at once, its state saved, whatever the drawing still has
 # to do. The main-window tool runs the program's own start-up and loop
 # (--loop) and ends only when the program does.
@@ -11,8 +12,10 @@ tool=$1
 source "$(dirname "$0")/../support/program_sandbox.sh"
 export QT_QPA_PLATFORM=offscreen
 
-# Generous bounds: a start of the sanitizer build on a loaded machine.
-started_within=150 # s from the start to the last step
+# Generous bounds: a start of the sanitizer build on a machine at twice
+# CI's load, and the picture's drawing (the steps wait for its arrival, not
+# for a clock); three runs stay within ctest's limit of the test.
+started_within=240 # s from the start to the last step
 ended_within=10    # s from SIGTERM to the end of the process (2 to 3 s, loaded)
 
 # A placeable WMF of 2000 x 1500 units at 96 an inch: a pen a unit wide and
@@ -106,7 +109,7 @@ grep -q '^background: waiting$' "$root/out" || fail "the background was not bein
 end_by_sigterm "SIGTERM while drawing"
 
 # The picture comes, laid on the view, and the window is pictured with it.
-run_steps "state:,background:120000,state:,shot:$root/shown.png,say:ending"
+run_steps "state:,background:,state:,shot:$root/shown.png,say:ending"
 [ "$(grep '^background: ' "$root/out" | tr '\n' ' ')" = "background: waiting background: shown " ] ||
   fail "the background was not drawn after the window's first steps: $(grep '^background: ' "$root/out" | tr '\n' ' ')"
 [ -s "$root/shown.png" ] || fail "the window was not pictured"

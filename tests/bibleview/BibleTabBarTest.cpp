@@ -12,9 +12,11 @@
 #include "markup/document/LanguageTable.h"
 #include "markup/document/uDataMod.h"
 #include "platform/docking/MenuItems.h"
+#include "platform/metafile/MetafileCache.h"
 #include "store/TVolumeManager.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/PictureWait.h"
 #include "tests/support/TestVerses.h"
 
 #include <QAction>
@@ -184,6 +186,7 @@ TEST_F(BibleTabBarTest, StoredIconsAndColoursComeBackAndBadOnesAreSkipped) {
     Config::Write(Ini(), BibleViewSettings::kViewTabColor.For(TabBarSection, QStringLiteral("luth")), 3);
     Config::Write(Ini(), BibleViewSettings::kViewTabColor.For(TabBarSection, QStringLiteral("kor")), 16);
     view->BuildTabBar(volumes, kjv);
+    ASSERT_TRUE(WaitUntil([this] { return !Tabs().IconsComing(); })) << "decoded without waiting";
 
     EXPECT_EQ(Data(kjv).Icon.pixelColor(4, 4), QColor(Qt::red));
     EXPECT_TRUE(Data(luth).Icon.isNull());
@@ -197,18 +200,33 @@ TEST_F(BibleTabBarTest, AnIconSetIsStoredAndRemovingItDeletesTheKeys) {
     Tabs().SetTabIcon(Data(luth), &BibleViewTabs::ColoredIcons(), 10);
     EXPECT_EQ(
         Config::Read(Ini(), BibleViewSettings::kViewTabColor.For(TabBarSection, QStringLiteral("luth"))), 10);
+    const auto removed = [this] {
+        EXPECT_TRUE(Data(luth).Icon.isNull());
+        EXPECT_FALSE(Config::Exists(
+            Ini(), BibleViewSettings::kViewTabColor.For(TabBarSection, QStringLiteral("luth"))));
+        EXPECT_FALSE(Config::Exists(
+            Ini(), BibleViewSettings::kViewTabIcon.For(TabBarSection, QStringLiteral("luth"))));
+        EXPECT_FALSE(Tabs().CaptionColor(Tabs().FindVolumeTab(luth)).isValid());
+    };
     view->BuildTabBar(volumes, kjv);
+    ASSERT_TRUE(WaitUntil([this] { return !Tabs().IconsComing(); }));
     EXPECT_EQ(Data(luth).ColorIndex, 10);
     EXPECT_EQ(Data(luth).Icon.pixelColor(8, 8), ToQColor(BibleViewTabs::TabColor(10)));
     EXPECT_EQ(Tabs().CaptionColor(Tabs().FindVolumeTab(luth)), ToQColor(BibleViewTabs::TabColor(2)));
 
     Tabs().SetTabIcon(Data(luth), nullptr, -1);
-    EXPECT_TRUE(Data(luth).Icon.isNull());
-    EXPECT_FALSE(
-        Config::Exists(Ini(), BibleViewSettings::kViewTabColor.For(TabBarSection, QStringLiteral("luth"))));
-    EXPECT_FALSE(
-        Config::Exists(Ini(), BibleViewSettings::kViewTabIcon.For(TabBarSection, QStringLiteral("luth"))));
-    EXPECT_FALSE(Tabs().CaptionColor(Tabs().FindVolumeTab(luth)).isValid());
+    removed();
+
+    // Removed while the stored one is still being decoded: it never shows.
+    Tabs().SetTabIcon(Data(luth), &BibleViewTabs::ColoredIcons(), 10);
+    Metafile::Drawings().Clear(); // else the icon decoded before is there at once
+    view->BuildTabBar(volumes, kjv);
+    ASSERT_TRUE(Tabs().IconsComing());
+    Tabs().SetTabIcon(Data(luth), nullptr, -1);
+    EXPECT_FALSE(Tabs().IconsComing());
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    removed();
 }
 
 TEST_F(BibleTabBarTest, AssigningFlagsLeavesTabsWithoutAFlagAndACancelChangesNothing) {
@@ -246,9 +264,11 @@ TEST_F(BibleTabBarTest, BrowsedIconsOfOtherKindsAreIgnored) {
     EXPECT_FALSE(Tabs().SetIconFromFile(Data(web), dir + QStringLiteral("/a.gif")));
     EXPECT_TRUE(Data(web).Icon.isNull());
     ASSERT_TRUE(Tabs().SetIconFromFile(Data(web), dir + QStringLiteral("/a.bmp")));
+    ASSERT_TRUE(WaitUntil([this] { return !Tabs().IconsComing(); }));
     EXPECT_EQ(qAlpha(Data(web).Icon.pixel(0, 0)), 0); // the bottom-left colour is transparent
     EXPECT_EQ(Data(web).Icon.pixelColor(3, 3), QColor(255, 255, 0));
     ASSERT_TRUE(Tabs().SetIconFromFile(Data(web), dir + QStringLiteral("/a.jpg.png")));
+    ASSERT_TRUE(WaitUntil([this] { return !Tabs().IconsComing(); }));
     EXPECT_EQ(Data(web).Icon.pixelColor(0, 0), QColor(Qt::blue));
 }
 

@@ -22,6 +22,7 @@
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/MetafileBytes.h"
+#include "tests/support/PictureWait.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/TestVerses.h"
 
@@ -315,7 +316,7 @@ TEST_F(PaintedView, ABackgroundPictureShowsThroughTheBox) {
     Config::Write(BibleViewSettings::kViewBackgroundStyle.For(PaintingSection),
                   int(TBackgroundStyle::bsTiled));
     ShowJohn3();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view->Reader()); }, 10000)) << "read";
+    ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view->Reader()); })) << "read";
     const QImage image = Grab();
     const int lightness = 221; // of (235, 235, 235)
     const auto blend = [&](int beneath, int fill) { return (lightness * (beneath - fill) + 256 * fill) / 256; };
@@ -576,38 +577,39 @@ TEST_F(BibleViewBackground, ARestoredViewDrawsItsPictureOnceAfterItsFirstPaint) 
     int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        // A file of its own, as good as read for the first time.
+        // A file and a picture of its own (the program keeps a picture by
+        // its bytes), as good as read for the first time.
         const QString file = Root(QStringLiteral("back%1.wmf").arg(++number));
         {
             QFile out(file);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF));
+            out.write(MetafileBytes::Wmf(1440, 720 + 15 * number, 1440, 0x0000FF));
         }
         const QString section = QStringLiteral("tlbx._bible_view_%1").arg(number);
         Config::Write(BibleViewSettings::kViewType.For(section), int(c.Type));
         Config::Write(BibleViewSettings::kViewBackgroundImage.For(section), file);
         Config::Write(BibleViewSettings::kViewBackgroundStyle.For(section), int(TBackgroundStyle::bsTiled));
-        Metafile::Drawings().Clear();
+        const qint64 drawings = PicturesDrawn();
         const qint64 reads = RvBackgroundFileReads();
 
         auto view = NewView(section);
         view->LoadState(*GetConfigIni(), section);
         view->setPalette(QPalette(Qt::darkCyan));
-        EXPECT_EQ(Metafile::Drawings().Counts().Misses, 0) << "nothing drawn before the window shows";
+        EXPECT_EQ(PicturesDrawn(), drawings) << "nothing drawn before the window shows";
         EXPECT_EQ(RvBackgroundFileReads(), reads);
 
         Show(*view);
         auto* list = dynamic_cast<TfmVerseList*>(view->VerseList());
         TRichView& shown = c.Type == TViewType::vtVerseList && list ? list->Reader() : view->Reader();
-        ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.BackgroundBitmap().isNull(); }, 10000));
+        ASSERT_TRUE(WaitUntil([&shown] { return !shown.BackgroundBitmap().isNull(); }));
         EXPECT_EQ(shown.BackgroundBitmap().pixelColor(48, 24), QColor(Qt::red));
-        EXPECT_EQ(Metafile::Drawings().Counts().Misses, 1);
+        EXPECT_EQ(PicturesDrawn(), drawings + 1);
         EXPECT_EQ(RvBackgroundFileReads(), reads + 1);
 
         view->ApplyColors();
         view->setPalette(QPalette(Qt::darkGreen));
         QApplication::processEvents();
-        EXPECT_EQ(Metafile::Drawings().Counts().Misses, 1) << "the colours applied again";
+        EXPECT_EQ(PicturesDrawn(), drawings + 1) << "the colours applied again";
         EXPECT_EQ(RvBackgroundFileReads(), reads + 1);
         EXPECT_FALSE(view->Reader().BackgroundBitmap().isNull());
     }
@@ -654,15 +656,14 @@ TEST_F(BibleViewBackground, APictureChosenThatCannotBeDrawnShowsNoneAndIsSaidOnc
             Show(*views.back());
         }
         for (const auto& view : views)
-            ASSERT_TRUE(
-                QTest::qWaitFor([&view] { return !view->Reader().BackgroundBitmap().isNull(); }, 10000));
+            ASSERT_TRUE(WaitUntil([&view] { return !view->Reader().BackgroundBitmap().isNull(); }));
 
         // The options applied with the bad picture.
         Config::Write(BibleViewSettings::kViewBackgroundImage.For(section), bad);
         for (const auto& view : views)
             view->ApplyColors();
         for (const auto& view : views)
-            ASSERT_TRUE(QTest::qWaitFor([&view] { return !RvBackgroundWaiting(view->Reader()); }, 30000));
+            ASSERT_TRUE(WaitUntil([&view] { return !RvBackgroundWaiting(view->Reader()); }));
         QApplication::processEvents();
         for (const auto& view : views) {
             view->ApplyColors(); // the colours again, a palette change
@@ -689,7 +690,7 @@ TEST_F(BibleViewBackground, APictureChosenThatCannotBeDrawnShowsNoneAndIsSaidOnc
         auto restored = NewView(section);
         restored->LoadState(*GetConfigIni(), section);
         Show(*restored);
-        ASSERT_TRUE(QTest::qWaitFor([&restored] { return !RvBackgroundWaiting(restored->Reader()); }, 30000));
+        ASSERT_TRUE(WaitUntil([&restored] { return !RvBackgroundWaiting(restored->Reader()); }));
         QApplication::processEvents();
         EXPECT_TRUE(restored->Reader().BackgroundBitmap().isNull());
         EXPECT_EQ(boxes.Texts.size(), 1);
@@ -699,7 +700,7 @@ TEST_F(BibleViewBackground, APictureChosenThatCannotBeDrawnShowsNoneAndIsSaidOnc
         restored->ApplyColors();
         Config::Write(BibleViewSettings::kViewBackgroundImage.For(section), bad);
         restored->ApplyColors();
-        ASSERT_TRUE(QTest::qWaitFor([&boxes] { return boxes.Texts.size() == 2; }, 30000));
+        ASSERT_TRUE(WaitUntil([&boxes] { return boxes.Texts.size() == 2; }));
         Config::Write(BibleViewSettings::kViewBackgroundImage.For(section), QString());
     }
 }

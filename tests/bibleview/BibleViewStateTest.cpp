@@ -27,6 +27,7 @@
 #include "tests/bibleview/RecordingVerseListFrame.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/PictureWait.h"
 #include "tests/support/TestVerses.h"
 
 #include <QAbstractScrollArea>
@@ -224,7 +225,7 @@ TEST_F(BibleViewStateTest, ABackgroundBelowTheProgramFolderIsStoredRelativeToIt)
                       int(TBackgroundStyle::bsCentered));
         auto loaded = MakeView();
         loaded->LoadState(Ini(), StateSection);
-        EXPECT_TRUE(QTest::qWaitFor([&loaded] { return !loaded->Reader().BackgroundBitmap().isNull(); }, 10000))
+        EXPECT_TRUE(WaitUntil([&loaded] { return !loaded->Reader().BackgroundBitmap().isNull(); }))
             << "the picture is shown";
         EXPECT_EQ(loaded->Reader().BackgroundStyle(), TBackgroundStyle::bsCentered);
         loaded->SaveState(Ini(), u"tlbx.saved"_s);
@@ -273,6 +274,7 @@ TEST_F(BibleViewStateTest, TabColoursAndIconsComeFromTheSection) {
     view->LoadState(Ini(), StateSection);
 
     TBibleViewTabs& tabs = view->Tabs();
+    ASSERT_TRUE(WaitUntil([&tabs] { return !tabs.IconsComing(); })) << "decoded without waiting";
     EXPECT_EQ(tabs.CaptionColor(tabs.FindVolumeTab(second)), ToQColor(BibleViewTabs::TabColor(10)));
     EXPECT_FALSE(tabs.TabData(tabs.FindVolumeTab(second))->Icon.isNull());
     EXPECT_TRUE(tabs.TabData(tabs.FindVolumeTab(third))->Icon.isNull()) << "no PNG: left out";

@@ -58,8 +58,8 @@ public:
     void CreateClipboardMonitor(QWidget*) override {}
     void StartSpellChecker() override {}
     void WaitForSpellDictionaries() override {}
-    void ShowPicture(const QImage& picture, Metafile::TRefusal, TModule*, int topicId, int number) override {
-        Pictures.push_back({picture.width(), topicId, number});
+    void ShowPicture(const TRVPictureItem& picture, TModule*, int topicId, int number) override {
+        Pictures.push_back({picture.NaturalWidth(), topicId, number});
     }
     std::vector<std::array<int, 3>> Pictures;
 };

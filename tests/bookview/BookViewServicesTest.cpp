@@ -11,6 +11,7 @@
 #include "foundation/system/MessageBoxService.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/metafile/MetafileCache.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
@@ -24,6 +25,7 @@
 #include "tests/richtext/DocDump.h"
 #include "tests/support/FileChooserAnswer.h"
 #include "tests/support/MetafileBytes.h"
+#include "tests/support/PictureWait.h"
 #include "tools/repo_server/LocalHttpServer.h"
 
 #include <QBuffer>
@@ -523,8 +525,7 @@ TEST_F(BookViewServicesTest, ABackgroundPictureIsChosenPlacedAndRemoved) {
     view->cmdBackgroundSelectClick();
     EXPECT_EQ(view->BackgroundImage(), u"paper.png"_qs) << "kept relative to the program folder";
     EXPECT_EQ(view->BackgroundStyle(), 2);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Reader().BackgroundBitmap().isNull(); }, 10000))
-        << "shown once read";
+    EXPECT_TRUE(WaitUntil([this] { return !Reader().BackgroundBitmap().isNull(); })) << "shown once read";
     view->cmdBackgroundClick(4);
     EXPECT_EQ(Reader().BackgroundStyle(), TBackgroundStyle::bsCentered);
     view->cmdBackgroundClick(0);
@@ -547,7 +548,7 @@ TEST_F(BookViewServicesTest, TheBackgroundChooserListsAndDrawsMetafiles) {
     for (const char* name : {"paper.png", "paper.wmf", "paper.emf"})
         EXPECT_TRUE(answer.Lists(QLatin1String(name))) << name << " in " << answer.Filter.toStdString();
     EXPECT_EQ(view->BackgroundImage(), u"paper.wmf"_qs);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Reader().BackgroundBitmap().isNull(); }, 10000));
+    ASSERT_TRUE(WaitUntil([this] { return !Reader().BackgroundBitmap().isNull(); }));
     const QImage drawn = Reader().BackgroundBitmap();
     ASSERT_EQ(drawn.size(), QSize(96, 96));
     EXPECT_EQ(drawn.pixelColor(48, 48), QColor(Qt::yellow));
@@ -555,11 +556,11 @@ TEST_F(BookViewServicesTest, TheBackgroundChooserListsAndDrawsMetafiles) {
     // Colours chosen later lay the same picture on them: the file is not
     // read or drawn again.
     const qint64 reads = RvBackgroundFileReads();
-    const qint64 drawings = Metafile::Drawings().Counts().Misses;
+    const qint64 drawings = PicturesDrawn();
     view->SetReaderColor(RGB(0, 0, 128));
     view->SetReaderColor(clNone);
     EXPECT_EQ(RvBackgroundFileReads(), reads);
-    EXPECT_EQ(Metafile::Drawings().Counts().Misses, drawings);
+    EXPECT_EQ(PicturesDrawn(), drawings);
     EXPECT_EQ(Reader().BackgroundBitmap().pixelColor(48, 48), QColor(Qt::yellow));
 
     // A view restored before its window shows (its picture, then its
@@ -580,10 +581,10 @@ TEST_F(BookViewServicesTest, TheBackgroundChooserListsAndDrawsMetafiles) {
     EXPECT_EQ(RvBackgroundFileReads(), reads) << "nothing read before the window shows";
     restored.show();
     TRichView& reader = *restored.Editor();
-    ASSERT_TRUE(QTest::qWaitFor([&reader] { return !reader.BackgroundBitmap().isNull(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&reader] { return !reader.BackgroundBitmap().isNull(); }));
     EXPECT_EQ(reader.BackgroundBitmap().pixelColor(48, 48), QColor(Qt::blue));
     EXPECT_EQ(RvBackgroundFileReads(), reads + 1);
-    EXPECT_EQ(Metafile::Drawings().Counts().Misses, drawings + 1);
+    EXPECT_EQ(PicturesDrawn(), drawings + 1);
 }
 
 // Pictures of pasted HTML come from the web when their location is http;
@@ -623,15 +624,22 @@ TEST_F(BookViewServicesTest, WebPicturesArePastedAndFailuresToldOnce) {
                       .arg(base));
     QGuiApplication::clipboard()->setMimeData(mime);
     Reader().SelectAll();
-    Reader().Paste();
+    {
+        // As the program pastes: the GUI thread waits for no picture.
+        const PictureHelper::TWithoutWaiting notWaiting;
+        Reader().Paste();
+    }
     const TRVDocument& doc = Reader().Document();
     int pictures = 0;
     QString text;
     for (int i = 0; i < doc.ItemCount(); ++i) {
-        if (doc.GetItemStyle(i) == rvsPicture)
+        if (doc.GetItemStyle(i) == rvsPicture) {
             ++pictures;
-        else
+            EXPECT_EQ(static_cast<const TRVPictureItem&>(doc.GetItem(i)).Data, png)
+                << "its bytes, which the view draws as it shows them";
+        } else {
             text += doc.GetItemText(i);
+        }
     }
     EXPECT_EQ(pictures, 1);
     EXPECT_EQ(text, u"Leftmiddleright"_qs);
@@ -649,7 +657,7 @@ TEST_F(BookViewServicesTest, OnlyWebAndLocalPictureLocationsAreRead) {
     QString error;
     for (const char* location :
          {"ftp://127.0.0.1/a.png", "data:image/png;base64,AA==", "file://host/a.png"}) {
-        EXPECT_TRUE(TFmBookView::readerImportPicture(QUrl(QLatin1String(location)), &error).isNull())
+        EXPECT_TRUE(TFmBookView::readerImportPicture(QUrl(QLatin1String(location)), &error).Data.isEmpty())
             << location;
         EXPECT_TRUE(error.isEmpty()) << location;
     }
@@ -663,7 +671,8 @@ TEST_F(BookViewServicesTest, OnlyWebAndLocalPictureLocationsAreRead) {
     text.close();
     for (const QString& name : {u"text.png"_qs, u"large.png"_qs, u"missing.png"_qs}) {
         error.clear();
-        EXPECT_TRUE(TFmBookView::readerImportPicture(QUrl::fromLocalFile(Program(name)), &error).isNull())
+        EXPECT_TRUE(
+            TFmBookView::readerImportPicture(QUrl::fromLocalFile(Program(name)), &error).Data.isEmpty())
             << name.toStdString();
         EXPECT_FALSE(error.isEmpty()) << name.toStdString();
     }

@@ -309,17 +309,17 @@ TEST_F(TopicTest, Pictures) {
 
     // Back from the first picture of C: B has none, so the last one of A.
     int topic = 3, ordinal = 1;
-    QImage picture;
+    TRVPictureItem picture;
     auto holder = RvBookUtil::StepPicture(*module, false, true, topic, ordinal, &picture);
     ASSERT_TRUE(holder);
     EXPECT_EQ(topic, 1);
     EXPECT_EQ(ordinal, 1);
-    EXPECT_EQ(picture.width(), 4);
+    EXPECT_EQ(picture.Data.toStdString(), PngBytes(4)) << "the picture's own bytes, for the viewer to ask";
     // And forward again to C.
     holder = RvBookUtil::StepPicture(*module, true, true, topic, ordinal, &picture);
     ASSERT_TRUE(holder);
     EXPECT_EQ(topic, 3);
-    EXPECT_EQ(picture.width(), 7);
+    EXPECT_EQ(picture.Data.toStdString(), PngBytes(7));
     // Back from A: nothing before it.
     topic = 1;
     ordinal = 1;

@@ -2,10 +2,13 @@
 #include "markup/ui/ovRvBibleView.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/MetafileCache.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichView.h"
 #include "tests/support/MetafileBytes.h"
+#include "tests/support/PictureWait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -199,7 +202,7 @@ TEST_F(ViewFuncs, BackgroundPicture) {
         view.SetBackgroundStyle(TBackgroundStyle::bsNoBitmap);
         view.SetColor(0xFF0000); // blue
         RvSetBackgroundImage(view, path);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view); }, 10000));
+        ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
         const QImage bitmap = view.BackgroundBitmap();
         if (!c.Drawn) {
             EXPECT_TRUE(bitmap.isNull());
@@ -279,6 +282,15 @@ QByteArray PngOf(const QColor& colour) {
     return png;
 }
 
+// The file of that name in the folder, made with the bytes; its path.
+QString FileOf(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
 // A picture that cannot be drawn after one that was: the view shows none
 // (not the old one), and the caller is told why once, after the call has
 // returned; a file that is missing shows none and tells nothing. Read again
@@ -286,11 +298,7 @@ QByteArray PngOf(const QColor& colour) {
 TEST_F(ViewFuncs, BackgroundPictureThatCannotBeDrawnShowsNone) {
     QTemporaryDir dir;
     const auto write = [&dir](const char* name, const QByteArray& bytes) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return FileOf(dir, QString::fromLatin1(name), bytes);
     };
     const QString good = write("good.png", PngOf(Qt::red));
     const QByteArray wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF);
@@ -312,14 +320,14 @@ TEST_F(ViewFuncs, BackgroundPictureThatCannotBeDrawnShowsNone) {
         for (int time = 0; time < 2; ++time) {
             SCOPED_TRACE(time == 0 ? "read" : "held");
             RvSetBackgroundImage(view, good);
-            ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view); }, 10000));
+            ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
             ASSERT_FALSE(view.BackgroundBitmap().isNull());
 
             std::vector<Metafile::TRefusal> told;
             RvSetBackgroundImage(view, c.Path, TBackgroundTime::Now,
                                  [&told](Metafile::TRefusal why) { told.push_back(why); });
             EXPECT_TRUE(told.empty()) << "not within the call";
-            ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view); }, 30000));
+            ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
             EXPECT_TRUE(view.BackgroundBitmap().isNull());
             for (int i = 0; i < 3; ++i) {
                 view.viewport()->repaint();
@@ -338,7 +346,7 @@ TEST_F(ViewFuncs, BackgroundPictureThatCannotBeDrawnShowsNone) {
     RvSetBackgroundImage(view, cases[0].Path, TBackgroundTime::Now,
                          [&told](Metafile::TRefusal why) { told.push_back(why); });
     RvSetBackgroundImage(view, good);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !RvBackgroundWaiting(view); }, 10000));
+    ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
     QApplication::processEvents();
     EXPECT_TRUE(told.empty());
     EXPECT_FALSE(view.BackgroundBitmap().isNull());
@@ -351,12 +359,7 @@ TEST_F(ViewFuncs, BackgroundPictureThatCannotBeDrawnShowsNone) {
 // being read waits for that reading, and so does a second view.
 TEST_F(ViewFuncs, BackgroundPictureReadOnAThreadOfItsOwn) {
     QTemporaryDir dir;
-    const QString blue = dir.filePath(QStringLiteral("blue.png"));
-    {
-        QFile file(blue);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(PngOf(Qt::blue));
-    }
+    const QString blue = FileOf(dir, QStringLiteral("blue.png"), PngOf(Qt::blue));
     using TViews = std::vector<std::unique_ptr<TRichView>>;
     const struct {
         const char* Name;
@@ -398,15 +401,15 @@ TEST_F(ViewFuncs, BackgroundPictureReadOnAThreadOfItsOwn) {
         EXPECT_TRUE(RvBackgroundWaiting(*views[0]));
         bool answered = false;
         QTimer::singleShot(0, [&answered] { answered = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 1000)) << "the loop answers";
+        EXPECT_TRUE(WaitUntil([&answered] { return answered; })) << "the loop answers";
         views[0]->viewport()->repaint();
         EXPECT_TRUE(views[0]->BackgroundBitmap().isNull()) << "not there before it is read";
         if (c.Meanwhile)
             c.Meanwhile(views, slow.Path());
         slow.LetGo();
-        ASSERT_TRUE(RvBackgroundDrawingsEnded(10000));
+        ASSERT_TRUE(WaitUntil([] { return RvBackgroundDrawingsEnded(0); }));
         for (const auto& view : views)
-            ASSERT_TRUE(QTest::qWaitFor([&view] { return !RvBackgroundWaiting(*view); }, 10000));
+            ASSERT_TRUE(WaitUntil([&view] { return !RvBackgroundWaiting(*view); }));
         QApplication::processEvents();
 
         EXPECT_EQ(RvBackgroundFileReads(), reads + c.Reads);
@@ -415,6 +418,96 @@ TEST_F(ViewFuncs, BackgroundPictureReadOnAThreadOfItsOwn) {
             EXPECT_EQ(bitmap.isNull() ? QColor() : bitmap.pixelColor(4, 4), c.Shown);
         }
     }
+}
+
+// A picture the views no longer wait for is given up while it is drawn:
+// its helper ends, so that what is asked next is drawn (here, with one
+// helper, it could not be drawn otherwise). The picture that hangs is the
+// helper's own doing (its test mark), never ended by a limit meanwhile;
+// one view of two moving on leaves it to the other.
+TEST_F(ViewFuncs, ABackgroundNoLongerWaitedForIsGivenUpWhileDrawn) {
+    QTemporaryDir dir;
+    const QString blue = FileOf(dir, QStringLiteral("blue.png"), PngOf(Qt::blue));
+    const TOneHelper one;
+
+    using TViews = std::vector<std::unique_ptr<TRichView>>;
+    const struct {
+        const char* Name;
+        std::function<void(TViews& views)> MoveOn;
+    } cases[] = {
+        {"another picture asked for",
+         [&blue](TViews& v) {
+             for (const auto& view : v)
+                 RvSetBackgroundImage(*view, blue);
+         }},
+        {"a blank name",
+         [](TViews& v) {
+             for (const auto& view : v)
+                 RvSetBackgroundImage(*view, QString());
+         }},
+        {"the views gone", [](TViews& v) { v.clear(); }},
+        {"one view moves on, then the other",
+         [&blue](TViews& v) {
+             RvSetBackgroundImage(*v[1], blue);
+             EXPECT_TRUE(RvBackgroundWaiting(*v[0])) << "still waited for by the other";
+             v.erase(v.begin());
+         }},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++number;
+        const QString hangs =
+            FileOf(dir, QStringLiteral("hangs%1.png").arg(number), WithHelperMark(PngOf(Qt::red), "hang"));
+        TViews views;
+        for (int i = 0; i < 2; ++i) {
+            views.push_back(std::make_unique<TRichView>());
+            views.back()->show();
+            RvSetBackgroundImage(*views.back(), hangs);
+        }
+        const PictureHelper::TCounts asked = PictureHelper::Counts();
+        ASSERT_TRUE(WaitUntil([&asked] { return PictureHelper::Counts().Requests > asked.Requests; }))
+            << "the helper draws it";
+        c.MoveOn(views);
+
+        // A picture asked for next needs the one helper.
+        TRichView next;
+        next.show();
+        RvSetBackgroundImage(next, FileOf(dir, QStringLiteral("next%1.png").arg(number), PngOf(Qt::blue)));
+        ASSERT_TRUE(WaitUntil([&next] { return !RvBackgroundWaiting(next); }));
+        ASSERT_FALSE(next.BackgroundBitmap().isNull());
+        EXPECT_EQ(next.BackgroundBitmap().pixelColor(4, 4), QColor(Qt::blue));
+        EXPECT_EQ(PictureHelper::Counts().Ended, asked.Ended) << "given up, not ended by a limit";
+        for (const auto& view : views)
+            EXPECT_TRUE(WaitUntil([&view] { return !RvBackgroundWaiting(*view); }));
+    }
+}
+
+// A file's picture is read once while the program's pictures keep it: a
+// second view lays it on at once; once they have let it go, the file is read
+// and its picture asked for again.
+TEST_F(ViewFuncs, ABackgroundLetGoByTheProgramsPicturesIsReadAgain) {
+    QTemporaryDir dir;
+    const QString path = FileOf(dir, QStringLiteral("kept.png"), PngOf(Qt::red));
+    const qint64 reads = RvBackgroundFileReads();
+    RvSetBackgroundImage(view, path);
+    ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
+    ASSERT_FALSE(view.BackgroundBitmap().isNull());
+    EXPECT_EQ(RvBackgroundFileReads(), reads + 1);
+
+    TRichView second;
+    RvSetBackgroundImage(second, path);
+    EXPECT_FALSE(RvBackgroundWaiting(second)) << "kept: laid on at once";
+    EXPECT_EQ(second.BackgroundBitmap().pixelColor(4, 4), QColor(Qt::red));
+    EXPECT_EQ(RvBackgroundFileReads(), reads + 1);
+
+    Metafile::Drawings().Clear();
+    TRichView third;
+    RvSetBackgroundImage(third, path);
+    ASSERT_TRUE(WaitUntil([&third] { return !RvBackgroundWaiting(third); }));
+    EXPECT_EQ(RvBackgroundFileReads(), reads + 2);
+    ASSERT_FALSE(third.BackgroundBitmap().isNull());
+    EXPECT_EQ(third.BackgroundBitmap().pixelColor(4, 4), QColor(Qt::red));
 }
 
 // A page shown in a view with a background picture keeps the picture and

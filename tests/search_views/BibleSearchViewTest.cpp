@@ -8,6 +8,7 @@
 #include "search/views/uFmBookSearch.h"
 #include "search/views/uFrmDefineRanges.h"
 #include "tests/search_views/SearchViewFixture.h"
+#include "tests/support/PictureWait.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -626,6 +627,8 @@ TEST_F(BibleSearchViewTest, ABibleIconFromTheBibleViewsSection) {
     auto* kjvInfo = dynamic_cast<TTransInfoRec*>(ItemObject(bibles[0]));
     auto* secondInfo = dynamic_cast<TTransInfoRec*>(ItemObject(bibles[1]));
     ASSERT_TRUE(kjvInfo && secondInfo);
+    ASSERT_TRUE(WaitUntil([&] { return !kjvInfo->IconComing() && !secondInfo->IconComing(); }))
+        << "decoded without waiting";
     EXPECT_EQ(kjvInfo->Volume(), kjv);
     EXPECT_EQ(kjvInfo->Icon().size(), QSize(12, 12));
     EXPECT_FALSE(bibles[0]->icon().isNull());

@@ -16,6 +16,7 @@
 #include "studytools/spelling/ovSpell.h"
 #include "tests/store/ModuleTestSupport.h"
 #include "tests/support/MetafileBytes.h"
+#include "tests/support/PictureWait.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -61,9 +62,9 @@ TEST_F(StudyTools, PictureViewerStateIsWhatItShows) {
     QString id;
     int topic = 0, number = 0;
     EXPECT_FALSE(tools.PictureViewerState(id, topic, number)) << "never made";
-    QImage picture(30, 20, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    tools.ShowPicture(picture, Metafile::TRefusal::None, module.get(), 5, 2);
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    tools.ShowPicture(TRVPictureItem(image), module.get(), 5, 2);
     ASSERT_TRUE(tools.PictureViewerIfMade());
     EXPECT_EQ(tools.PictureViewerIfMade()->Frame()->Viewer()->Bitmap().size(), QSize(30, 20));
     ASSERT_TRUE(tools.PictureViewerState(id, topic, number));
@@ -74,15 +75,42 @@ TEST_F(StudyTools, PictureViewerStateIsWhatItShows) {
     EXPECT_FALSE(tools.PictureViewerState(id, topic, number)) << "hidden";
 }
 
+// The book view's picture comes to the viewer as its bytes: while it is
+// drawn the status says so, and once it has come, its source.
+TEST_F(StudyTools, ViewerSaysAPictureIsBeingDrawnUntilItComes) {
+    const QString path = dir.filePath(u"media.ovm"_s);
+    TSqlConnection db = ModuleFormat::CreateModuleFile(TModuleKind::Media, path,
+                                                       {u"Maps"_s, QString(), QString(), QString(), "rtf"});
+    InsertTopics(db.get(), {{5, "Map", 0, 0, "", "a map"}});
+    db.reset();
+    auto module = TTestModule::Open(TModuleKind::Media, path);
+    module->LoadTopicList(FlatTopicLevel);
+
+    TStudyTools tools(&ini);
+    TRVPictureItem picture;
+    picture.Data = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF);
+    picture.Format = u"wmf"_s;
+    tools.ShowPicture(picture, module.get(), 5, 2);
+    ASSERT_TRUE(tools.PictureViewerIfMade());
+    const TfmMapView& frame = *tools.PictureViewerIfMade()->Frame();
+    const QString source = u"%1: Map (#2)"_s.arg(module->Abbreviation());
+    EXPECT_TRUE(frame.PictureComing());
+    EXPECT_EQ(frame.StatusText(),
+              u"\"%1\" is being drawn: it shows here as soon as it is there."_s.arg(source));
+    ASSERT_TRUE(WaitUntil([&frame] { return !frame.PictureComing(); }));
+    EXPECT_EQ(frame.StatusText(), source);
+    EXPECT_EQ(frame.Viewer()->Bitmap().size(), QSize(96, 48));
+}
+
 // The viewer's skinned border follows the main window's, also when the
 // viewer is made after the main window switched it.
 TEST_F(StudyTools, ViewerTakesTheMainWindowsBorder) {
     TStudyTools tools(&ini);
     tools.SetPictureViewerSkinnedBorder(true);
     EXPECT_FALSE(tools.PictureViewerIfMade()) << "not made for it";
-    QImage picture(30, 20, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    tools.ShowPicture(picture, Metafile::TRefusal::None, nullptr, 0, 0);
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    tools.ShowPicture(TRVPictureItem(image), nullptr, 0, 0);
     ASSERT_TRUE(tools.PictureViewerIfMade());
     TfrmMapView& viewer = *tools.PictureViewerIfMade();
     ASSERT_TRUE(viewer.SkinnedBorder().IsOn());
@@ -115,37 +143,42 @@ TEST_F(StudyTools, ViewerShowsMetafilePicturesAndSaysWhyOneIsNot) {
     Metafile::Drawings().Clear();
     TfrmMapView viewer(&ini);
     const TImgView32& view = *viewer.Frame()->Viewer();
+    // A step shows the picture as it comes.
+    const auto step = [&viewer](bool forward) {
+        forward ? viewer.NextImage() : viewer.PrevImage();
+        EXPECT_TRUE(WaitUntil([&viewer] { return !viewer.Frame()->PictureComing(); }));
+    };
     viewer.SetSource(module.get(), 1, 0);
-    viewer.NextImage();
+    step(true);
     EXPECT_EQ(view.Bitmap().size(), QSize(96, 48));
     EXPECT_EQ(view.Bitmap().pixelColor(48, 24), QColor(Qt::red));
-    viewer.NextImage();
+    step(true);
     EXPECT_EQ(viewer.SourceTopic(), 2);
     EXPECT_FALSE(view.Bitmap().isNull()) << "drawn from the RTF's picture";
-    viewer.NextImage();
+    step(true);
     EXPECT_EQ(viewer.SourceTopic(), 3);
     EXPECT_TRUE(view.Bitmap().isNull());
     EXPECT_EQ(viewer.Frame()->StatusText(), u"\"%1: Broken (#1)\" cannot be shown: the picture is damaged."_s.arg(module->Abbreviation()));
-    viewer.NextImage();
+    step(true);
     EXPECT_EQ(viewer.SourceTopic(), 4);
     EXPECT_TRUE(view.Bitmap().isNull());
     EXPECT_EQ(viewer.Frame()->StatusText(),
               u"\"%1: Busy (#1)\" cannot be shown: the picture is too complex to draw."_s.arg(
                   module->Abbreviation()));
-    viewer.PrevImage();
+    step(false);
     EXPECT_EQ(viewer.Frame()->StatusText(),
               u"\"%1: Broken (#1)\" cannot be shown: the picture is damaged."_s.arg(module->Abbreviation()))
         << "the reason of the picture shown";
-    viewer.PrevImage();
+    step(false);
     EXPECT_FALSE(view.Bitmap().isNull()) << "back to a good one";
 
     // Each picture was drawn once, the refused ones tried once; shown again,
     // they are the drawings made, and the reasons with them.
     EXPECT_EQ(Metafile::Drawings().Counts().Misses, 4);
-    viewer.PrevImage();
+    step(false);
     EXPECT_EQ(viewer.SourceTopic(), 1);
     for (int i = 0; i < 3; ++i)
-        viewer.NextImage();
+        step(true);
     EXPECT_EQ(viewer.SourceTopic(), 4);
     EXPECT_EQ(viewer.Frame()->StatusText(),
               u"\"%1: Busy (#1)\" cannot be shown: the picture is too complex to draw."_s.arg(
@@ -155,7 +188,9 @@ TEST_F(StudyTools, ViewerShowsMetafilePicturesAndSaysWhyOneIsNot) {
 
     // The book view's double click hands the reason over with the picture.
     TStudyTools tools(&ini);
-    tools.ShowPicture(QImage(), Metafile::TRefusal::TooComplex, module.get(), 4, 1);
+    TRVPictureItem refused;
+    refused.Refusal = Metafile::TRefusal::TooComplex;
+    tools.ShowPicture(refused, module.get(), 4, 1);
     ASSERT_TRUE(tools.PictureViewerIfMade());
     EXPECT_EQ(tools.PictureViewerIfMade()->Frame()->StatusText(),
               u"\"%1: Busy (#1)\" cannot be shown: the picture is too complex to draw."_s.arg(

@@ -1,8 +1,12 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "platform/metafile/MetafileCache.h"
+#include "platform/richtext/RVItems.h"
 #include "studytools/pictures/PicturesSettings.h"
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
 #include "tests/store/ModuleTestSupport.h"
+#include "tests/support/MetafileBytes.h"
+#include "tests/support/PictureWait.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -162,6 +166,126 @@ TEST_F(MapView, SettingsKeepTheZoomPercentOnlyWhenItIsANumber) {
     EXPECT_TRUE(other.cmdQualityExcellent->isChecked());
 }
 
+QByteArray PngOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A topic's picture by its bytes, as a topic keeps it before it is drawn.
+TRVPictureItem PictureOf(const QByteArray& data, const QString& format) {
+    TRVPictureItem picture;
+    picture.Data = data;
+    picture.Format = format;
+    return picture;
+}
+
+// A picture still being drawn shows as a placeholder of its size (a
+// metafile's header; a small square for the rest until it comes), which
+// says so and is fitted as the picture will be; the picture then takes its
+// place by itself, fitted again at its own size.
+TEST_F(MapView, APictureStillBeingDrawnFillsInByItself) {
+    const struct {
+        const char* Name;
+        TRVPictureItem Picture;
+        QSize Placeholder;
+        QSize Drawn;
+    } cases[] = {
+        {"a WMF",
+         PictureOf(WithHelperMark(MetafileBytes::Wmf(2880, 1440, 1440, 0x0000FF), "slow 200"), u"wmf"_s),
+         {192, 96},
+         {192, 96}},
+        {"a PNG",
+         PictureOf(WithHelperMark(PngOf(Solid(30, 20, Qt::red)), "slow 200"), u"png"_s),
+         {128, 128},
+         {30, 20}},
+    };
+    Metafile::Drawings().Clear(); // none kept from before: each is asked for
+    std::vector<Metafile::TRefusal> came;
+    frame.OnPictureCame = [&came](Metafile::TRefusal refusal) { came.push_back(refusal); };
+    frame.cmdZoomPage->trigger();
+    Settle();
+    const QImage empty = Paint();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        came.clear();
+        frame.ShowPictureOf(c.Picture);
+        EXPECT_TRUE(frame.PictureComing());
+        EXPECT_TRUE(frame.Viewer()->ShowsPlaceholder());
+        EXPECT_EQ(frame.Viewer()->PictureSize(), c.Placeholder);
+        Settle();
+        const QSize port = frame.Viewer()->viewport()->size();
+        EXPECT_DOUBLE_EQ(frame.Viewer()->Scale(), FitScale(TZoomMode::FitPage, 1.0, port, c.Placeholder));
+        const QPoint centre(port.width() / 2, port.height() / 2);
+        EXPECT_NE(Paint().pixelColor(centre), empty.pixelColor(centre))
+            << "the placeholder over the background";
+
+        ASSERT_TRUE(WaitUntil([this] { return !frame.PictureComing(); }));
+        EXPECT_EQ(came, std::vector<Metafile::TRefusal>{Metafile::TRefusal::None});
+        ASSERT_EQ(frame.Viewer()->Bitmap().size(), c.Drawn);
+        EXPECT_EQ(frame.Viewer()->Bitmap().pixelColor(c.Drawn.width() / 2, c.Drawn.height() / 2),
+                  QColor(Qt::red));
+        Settle();
+        EXPECT_DOUBLE_EQ(frame.Viewer()->Scale(), FitScale(TZoomMode::FitPage, 1.0, port, c.Drawn));
+    }
+    // One that cannot be drawn says why, and the view is empty.
+    came.clear();
+    frame.ShowPictureOf(PictureOf(MetafileBytes::Emf(5292, 2646, 0).left(100), u"emf"_s));
+    ASSERT_TRUE(WaitUntil([this] { return !frame.PictureComing(); }));
+    EXPECT_EQ(came, std::vector<Metafile::TRefusal>{Metafile::TRefusal::Damaged});
+    EXPECT_TRUE(frame.Viewer()->Bitmap().isNull());
+    EXPECT_FALSE(frame.Viewer()->ShowsPlaceholder());
+
+    // Shown again, a picture the program keeps is there at once, no placeholder.
+    came.clear();
+    frame.ShowPictureOf(cases[0].Picture);
+    EXPECT_FALSE(frame.PictureComing());
+    EXPECT_FALSE(frame.Viewer()->ShowsPlaceholder());
+    EXPECT_EQ(frame.Viewer()->Bitmap().size(), cases[0].Drawn);
+    EXPECT_EQ(came, std::vector<Metafile::TRefusal>{Metafile::TRefusal::None});
+}
+
+// Moving on gives up a picture still being drawn: its helper ends (with
+// one helper, what is asked next could not be drawn otherwise), it is never
+// shown, and the next picture shows as it comes.
+TEST_F(MapView, MovingOnGivesUpThePictureStillBeingDrawn) {
+    const TOneHelper one;
+    const QByteArray hangs = WithHelperMark(MetafileBytes::Wmf(1440, 720, 1440, 0x00FF00), "hang");
+    const struct {
+        const char* Name;
+        std::function<void(TfmMapView&)> MoveOn; // before the next picture is asked for
+    } cases[] = {
+        {"the next picture asked for", {}},
+        {"a picture shown at once", [](TfmMapView& f) { f.SetPicture(Solid(5, 5)); }},
+        {"a picture that cannot be shown", [](TfmMapView& f) { f.SetUnsupportedPicture(u"not shown"_s); }},
+    };
+    std::vector<Metafile::TRefusal> came;
+    frame.OnPictureCame = [&came](Metafile::TRefusal refusal) { came.push_back(refusal); };
+    int next = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        came.clear();
+        ++next; // a picture of its own each time, never one kept already
+        const PictureHelper::TCounts asked = PictureHelper::Counts();
+        frame.ShowPictureOf(PictureOf(hangs, u"wmf"_s));
+        ASSERT_TRUE(WaitUntil([&asked] { return PictureHelper::Counts().Requests > asked.Requests; }))
+            << "the helper draws it";
+        if (c.MoveOn) {
+            c.MoveOn(frame);
+            EXPECT_FALSE(frame.PictureComing());
+        }
+        frame.ShowPictureOf(PictureOf(PngOf(Solid(5 + next, 4, Qt::blue)), u"png"_s));
+        EXPECT_TRUE(frame.PictureComing());
+        ASSERT_TRUE(WaitUntil([this] { return !frame.PictureComing(); }));
+        EXPECT_EQ(came, std::vector<Metafile::TRefusal>{Metafile::TRefusal::None})
+            << "only the next one came";
+        EXPECT_EQ(frame.Viewer()->Bitmap().size(), QSize(5 + next, 4));
+        EXPECT_EQ(PictureHelper::Counts().Ended, asked.Ended) << "given up, not ended by a limit";
+    }
+}
+
 // A media module whose topics hold one picture each, but B none.
 class PictureWindow : public ::testing::Test {
 protected:
@@ -178,13 +302,7 @@ protected:
         module = TTestModule::Open(TModuleKind::Media, path);
         module->LoadTopicList(FlatTopicLevel);
     }
-    static std::string Png(int width) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        Solid(width, 3).save(&buffer, "PNG");
-        return bytes.toStdString();
-    }
+    static std::string Png(int width) { return PngOf(Solid(width, 3)).toStdString(); }
     QString Buttons(TfrmMapView& window) {
         return QString::fromLatin1(window.Frame()->cmdPrevImage->isEnabled() ? "<" : "-") +
                QString::fromLatin1(window.Frame()->cmdNextImage->isEnabled() ? ">" : "-");
@@ -218,6 +336,7 @@ TEST_F(PictureWindow, StepsAcrossTopicsAndStopsAtTheEnds) {
     };
     for (const auto& s : steps) {
         s.forward ? window.NextImage() : window.PrevImage();
+        ASSERT_TRUE(WaitUntil([&window] { return !window.Frame()->PictureComing(); }));
         EXPECT_EQ(window.SourceTopic(), s.topic);
         EXPECT_EQ(window.SourcePicture(), 1);
         EXPECT_EQ(window.Frame()->Viewer()->Bitmap().width(), s.width);

@@ -1,6 +1,6 @@
 // bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--set KEY=VALUE]... [--state FILE]
 //           [--hover VERSE] [--open WHAT] [--popup shown|activated] [--copy] [--copy-dialog] [--menu VERSE]
-//           [--hover-xref] [--screenshot PNG] [BIBLE...]
+//           [--hover-xref] [--reading-screenshot PNG] [--screenshot PNG] [BIBLE...]
 //
 // The Bible view in a window of its own over the Bibles the program finds
 // (the sample Bible among them): the chapter of the reference (Genesis 1
@@ -36,7 +36,10 @@
 // down the dialog does not open). --copy copies the verse at start,
 // --copy-dialog opens the dialog at start.
 // With --screenshot the window (or the copy dialog) is drawn into the picture
-// and the tool ends;
+// once the view's background picture has come (the window answers
+// meanwhile; --reading-screenshot draws it first as soon as the chapter
+// shows, while the background may still be on its way, and says which:
+// "background: waiting", "shown" or "none"), and the tool ends;
 // --open opens one of the pickers first and the picture is then the whole
 // screen: "list" (the reference box's completion list for "jo"), "menu"
 // (the Bible menu, opened at John 3), "palette" (the tree's palette of
@@ -134,6 +137,7 @@ struct TArguments {
     bool Copy = false;
     bool CopyDialog = false;
     QString Screenshot;
+    QString ReadingScreenshot;
     QStringList Steps;
     QString Xref;
     QString Open;
@@ -165,6 +169,8 @@ bool ParseArguments(const QStringList& arguments, TArguments& result) {
                 result.Steps.append(QStringLiteral("key:") + key);
         else if (a == QLatin1String("--screenshot") && hasValue)
             result.Screenshot = arguments[++i];
+        else if (a == QLatin1String("--reading-screenshot") && hasValue)
+            result.ReadingScreenshot = arguments[++i];
         else if (a == QLatin1String("--set") && hasValue && arguments[i + 1].contains(u'='))
             result.Settings.append(arguments[++i]);
         else if (a == QLatin1String("--hover") && hasValue)
@@ -790,9 +796,20 @@ int Run(QApplication& app, const TArguments& arguments) {
     if (!arguments.Screenshot.isEmpty()) {
         QApplication::processEvents();
         view.ScrollToCurrentVerse();
-        // The background picture, read and drawn after the first paint.
-        if (!QTest::qWaitFor([&view] { return !RvBackgroundWaiting(view.Reader()); }, 10000))
-            std::fprintf(stderr, "bibleview: the background picture is not there after 10 s\n");
+        // The background picture, read and drawn after the first paint,
+        // comes by itself; the text is there meanwhile.
+        if (!arguments.ReadingScreenshot.isEmpty()) {
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            std::printf("background: %s\n", RvBackgroundWaiting(view.Reader())          ? "waiting"
+                                            : view.Reader().BackgroundBitmap().isNull() ? "none"
+                                                                                        : "shown");
+            std::fflush(stdout);
+            if (!window.grab().save(arguments.ReadingScreenshot))
+                return 1;
+        }
+        while (RvBackgroundWaiting(view.Reader()))
+            QTest::qWait(20);
         QApplication::processEvents();
         if (arguments.HoverVerse > 0)
             HoverOver(view, arguments.HoverVerse);

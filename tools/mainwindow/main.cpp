@@ -113,8 +113,10 @@
 //                   read or drawn, "background: shown" once laid on,
 //                   "background: none")
 //   background:MS   lets the window work until the active Bible view's
-//                   background picture is no longer waited for, at most
-//                   MS milliseconds (fails after them)
+//                   background picture is no longer waited for (its
+//                   picture has come, or was refused), at most MS
+//                   milliseconds (fails after them); "background:" waits
+//                   for as long as it takes
 // With --loop the steps run inside the program's own event loop, and the
 // tool ends when the program does (the steps end it: action:actExit,
 // close:, or a signal from outside), not after the last step.
@@ -171,6 +173,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -504,9 +507,10 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         QElapsedTimer waited;
         waited.start();
         while (view && RvBackgroundWaiting(view->Reader())) {
-            if (waited.elapsed() >= value.toInt())
+            if (!value.isEmpty() && waited.elapsed() >= value.toInt())
                 return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QApplication::processEvents(QEventLoop::AllEvents);
+            QThread::msleep(10);
         }
         return view != nullptr;
     }
