@@ -577,11 +577,8 @@ void TBibleViewTabs::AskIcon(const TVolumePtr& volume, const PictureHelper::TAsk
         ShowIcon(*data);
     };
     // Kept among the program's pictures (the bar built again), at once.
-    if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask)) {
-        came(*kept);
-        return;
-    }
-    FIconsComing[name] = Metafile::Drawings().AskFor(ask, this, came);
+    if (PictureHelper::TTicket ticket = Metafile::Drawings().FindOrAskFor(ask, this, came))
+        FIconsComing[name] = std::move(ticket);
 }
 
 void TBibleViewTabs::BrowseForIcon(TTlbxTabData& data) {

@@ -280,10 +280,8 @@ void TfmHtmlBrowser::PictureArrived(THTTPGet* transfer, const QString& location,
         document()->markContentsDirty(0, document()->characterCount());
         viewport()->update();
     };
-    if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask))
-        came(*kept);
-    else
-        FDecoding.insert(location, Metafile::Drawings().AskFor(ask, this, came));
+    if (PictureHelper::TTicket ticket = Metafile::Drawings().FindOrAskFor(ask, this, came))
+        FDecoding.insert(location, std::move(ticket));
 }
 
 QString TfmHtmlBrowser::LinkAddress(const QString& target) const {

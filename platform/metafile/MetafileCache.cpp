@@ -132,6 +132,14 @@ PictureHelper::TTicket TDrawings::AskFor(const TAsk& ask, QObject* receiver, Pic
                                          });
 }
 
+PictureHelper::TTicket TDrawings::FindOrAskFor(const TAsk& ask, QObject* receiver, const PictureHelper::TDone& done) {
+    if (std::optional<TAnswer> found = Find(ask)) {
+        done(*found);
+        return {};
+    }
+    return AskFor(ask, receiver, done);
+}
+
 TAnswer TDrawings::Answer(const TAsk& ask) {
     const TAsk kept = Keyed(ask);
     const QByteArray key = PictureHelper::Detail::AskKey(kept);

@@ -60,6 +60,12 @@ public:
     // way (unless every ticket went first).
     PictureHelper::TTicket AskFor(const PictureHelper::TAsk& ask, QObject* receiver, PictureHelper::TDone done);
 
+    // done called at once with the answer kept (and no ticket), else as
+    // AskFor: what shows a picture of the moment (an icon, a page's
+    // picture) has it in the same paint when it is kept.
+    PictureHelper::TTicket FindOrAskFor(const PictureHelper::TAsk& ask, QObject* receiver,
+                                        const PictureHelper::TDone& done);
+
     // The answer kept, else asked and waited for as this thread may wait,
     // and kept; a thread that may not wait gets Pending at once while the
     // picture is asked for and kept once it comes.

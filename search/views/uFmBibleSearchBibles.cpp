@@ -53,10 +53,7 @@ TTransInfoRec::TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFil
             shown->setIcon(QPixmap::fromImage(FIcon));
     };
     // Kept among the program's pictures (the menu opened before), at once.
-    if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask))
-        came(*kept);
-    else
-        FComing = Metafile::Drawings().AskFor(ask, this, came);
+    FComing = Metafile::Drawings().FindOrAskFor(ask, this, came);
 }
 
 void TfmBibleSearch::BuildSearchWhat() {
