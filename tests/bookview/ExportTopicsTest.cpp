@@ -102,9 +102,29 @@ TEST(TopicExportRules, LinksRemovedAndTheirStylesReset) {
     }
 }
 
+// The export dialog over the modules a test opens, writing to target.
+class ExportDialogFixture : public BookViewFixture {
+protected:
+    void MakeDialog() {
+        dialog = std::make_unique<TFrmExportTopics>();
+        dialog->PickFileName = [this] { return target; };
+    }
+    void TearDown() override {
+        dialog.reset();
+        BookViewFixture::TearDown();
+    }
+    QByteArray Written() const {
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<TFrmExportTopics> dialog;
+    QString target;
+};
+
 // Two dictionaries: "Alpha" with a child "Child", a link topic and a
 // second top-level topic; "Beta" with one.
-class ExportTopicsTest : public BookViewFixture {
+class ExportTopicsTest : public ExportDialogFixture {
 protected:
     void SetUp() override {
         BookViewFixture::SetUp();
@@ -123,16 +143,7 @@ protected:
         ASSERT_TRUE(one && two);
         one->LoadTopicList(TopicHierarchyLevel);
         two->LoadTopicList(TopicHierarchyLevel);
-        dialog = std::make_unique<TFrmExportTopics>();
-        dialog->PickFileName = [this] { return target; };
-    }
-    void TearDown() override {
-        dialog.reset();
-        BookViewFixture::TearDown();
-    }
-    QByteArray Written() const {
-        QFile file(target);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        MakeDialog();
     }
     QString Docx2Txt() const {
         QProcess run;
@@ -143,8 +154,6 @@ protected:
 
     TModule* one = nullptr;
     TModule* two = nullptr;
-    std::unique_ptr<TFrmExportTopics> dialog;
-    QString target;
 };
 
 TEST_F(ExportTopicsTest, OneModuleHeadingsWithoutAbbreviationLinkTopicSkipped) {
@@ -329,7 +338,7 @@ TEST_F(ExportTopicsTest, TopicsTreeHandsTheSelectedTopicsOfTheModule) {
 
 // A dictionary whose first topic is a picture (a BMP, 12 x 8 pixels, green)
 // that the tests' picture helper draws slowly.
-class ExportPicturesTest : public BookViewFixture {
+class ExportPicturesTest : public ExportDialogFixture {
 protected:
     void SetUp() override {
         BookViewFixture::SetUp();
@@ -341,22 +350,11 @@ protected:
         module = Module(u"pictures"_qs);
         ASSERT_TRUE(module);
         module->LoadTopicList(TopicHierarchyLevel);
-        dialog = std::make_unique<TFrmExportTopics>();
-        dialog->PickFileName = [this] { return target; };
-    }
-    void TearDown() override {
-        dialog.reset();
-        BookViewFixture::TearDown();
-    }
-    QByteArray Written() const {
-        QFile file(target);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        MakeDialog();
     }
 
     QByteArray picture;
     TModule* module = nullptr;
-    std::unique_ptr<TFrmExportTopics> dialog;
-    QString target;
 };
 
 // A topic whose picture is still being drawn when it is exported (the
