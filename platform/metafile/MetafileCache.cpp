@@ -213,8 +213,4 @@ TDrawings& Drawings() {
     return drawings;
 }
 
-QImage RenderOnce(const QByteArray& data, QSize size, TRefusal* refusal) {
-    return Drawings().Render(data, size, refusal);
-}
-
 } // namespace Metafile

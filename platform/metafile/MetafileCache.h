@@ -98,7 +98,4 @@ using PictureHelper::BytesKey;
 // The program's pictures as shown, made on first use.
 TDrawings& Drawings();
 
-// Drawn through the program's drawings.
-QImage RenderOnce(const QByteArray& data, QSize size = QSize(), TRefusal* refusal = nullptr);
-
 } // namespace Metafile

@@ -425,7 +425,7 @@ TEST(PictureHelperGuiThread, NeverWaitsAndFindsWhatCame) {
     } cases[] = {
         {"a metafile", [&](TRefusal* why) { return PictureHelper::Render(slowWmf, {}, {}, why); }, drawn},
         {"through the drawings",
-         [&](TRefusal* why) { return Metafile::RenderOnce(Misbehaving(slowWmf, "kept"), {}, why); }, drawn},
+         [&](TRefusal* why) { return Metafile::Drawings().Render(Misbehaving(slowWmf, "kept"), {}, why); }, drawn},
         {"a raster picture", [&](TRefusal* why) { return PictureHelper::Decode(slowPng, "png", why); }, decoded},
         {"a document's picture",
          [&](TRefusal* why) {
