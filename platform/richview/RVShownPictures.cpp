@@ -283,43 +283,19 @@ void TRVShownPictures::GiveUpAll() {
 }
 
 void PutPicturePixels(QTextDocument& doc, const TRVItemStore& store) {
-    std::vector<std::pair<int, QTextImageFormat>> sized; // position, format with the size it came at
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
+            const QTextCharFormat format = it.fragment().charFormat();
             if (!format.isImageFormat())
                 continue;
             const auto* picture = dynamic_cast<const TRVPictureItem*>(store.Prototype(format.intProperty(PropItemId)));
             // A picture with bytes from outside is paper's own object, its
-            // pixels asked for the device before painting (RVPaperPictures).
+            // pixels asked for the device before painting (RVPaperPictures);
+            // the rest hold their image, which is their size.
             if (!picture || (!picture->Data.isEmpty() && TRVPictureItem::IsKnownFormat(picture->Format)))
                 continue;
-            // A raster picture at its own pixels, as paper prints them; a
-            // metafile at the size it takes (paper draws it anew). A
-            // picture whose own size no answer gave yet (never shown) takes
-            // it.
-            const bool known = (picture->Width > 0 && picture->Height > 0) || picture->NaturalSize().isValid();
-            const bool raster = !TRVPictureItem::IsMetafileFormat(picture->Format);
-            const PictureHelper::TAnswer answer =
-                picture->Pixels(raster || !known ? QSize() : PictureLaidOutSize(*picture));
-            QTextImageFormat image = format.toImageFormat();
-            doc.addResource(QTextDocument::ImageResource, QUrl(image.name()),
-                            answer.Image.isNull() ? RefusedImage() : answer.Image);
-            if (!known && answer.Natural.isValid() && !answer.Natural.isEmpty()) {
-                TRVPictureItem learned = *picture;
-                learned.Natural = answer.Natural;
-                const QSize size = PictureLaidOutSize(learned);
-                image.setWidth(size.width());
-                image.setHeight(size.height());
-                for (int k = 0; k < fragment.length(); ++k)
-                    sized.emplace_back(fragment.position() + k, image);
-            }
+            const QImage image = picture->Pixels().Image;
+            doc.addResource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()),
+                            image.isNull() ? RefusedImage() : image);
         }
-    for (const auto& [position, format] : sized) {
-        QTextCursor cursor(&doc);
-        cursor.setPosition(position);
-        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(format);
-    }
 }
