@@ -416,8 +416,13 @@ TEST(PictureHelperGuiThread, NeverWaitsAndFindsWhatCame) {
     const QByteArray png = Png();
     const QImage drawn = Metafile::Render(Wmf), decoded = QImage::fromData(png, "PNG");
     const QByteArray slowWmf = Misbehaving(Wmf, "slow 1500"), slowPng = Misbehaving(png, "slow 1500");
+    // Other pictures as slow: their own bytes before the mark (the helper
+    // reads only the last mark, so a name after it made them fast).
+    const auto slowAnother = [](const QByteArray& picture, const char* name) {
+        return Misbehaving(Misbehaving(picture, name), "slow 1500");
+    };
     TRVPictureItem item;
-    ASSERT_TRUE(item.LoadFromData(Misbehaving(slowPng, "item"), QStringLiteral("png")));
+    ASSERT_TRUE(item.LoadFromData(slowAnother(png, "item"), QStringLiteral("png")));
     const struct {
         const char* Name;
         std::function<QImage(TRefusal*)> Ask;
@@ -425,7 +430,7 @@ TEST(PictureHelperGuiThread, NeverWaitsAndFindsWhatCame) {
     } cases[] = {
         {"a metafile", [&](TRefusal* why) { return PictureHelper::Render(slowWmf, {}, {}, why); }, drawn},
         {"through the drawings",
-         [&](TRefusal* why) { return Metafile::Drawings().Render(Misbehaving(slowWmf, "kept"), {}, why); }, drawn},
+         [&](TRefusal* why) { return Metafile::Drawings().Render(slowAnother(Wmf, "kept"), {}, why); }, drawn},
         {"a raster picture", [&](TRefusal* why) { return PictureHelper::Decode(slowPng, "png", why); }, decoded},
         {"a document's picture",
          [&](TRefusal* why) {
