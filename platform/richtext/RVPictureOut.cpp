@@ -73,6 +73,24 @@ bool HasPicturesFromOutside(const TRVDocument& part) {
     return false;
 }
 
+int PictureCount(const TRVDocument& part) {
+    int count = 0;
+    for (int i = 0; i < part.ItemCount(); ++i) {
+        const TRVItem& item = part.GetItem(i);
+        if (dynamic_cast<const TRVPictureItem*>(&item)) {
+            ++count;
+        } else if (const auto* table = dynamic_cast<const TRVTableItem*>(&item)) {
+            for (int row = 0; row < table->RowCount(); ++row)
+                for (int col = 0; col < table->ColCount(); ++col)
+                    if (const TRVTableCell* cell = table->Cells(row, col))
+                        count += PictureCount(cell->Data());
+        } else if (const TRVNoteItem* note = NoteOf(item)) {
+            count += PictureCount(note->Document());
+        }
+    }
+    return count;
+}
+
 void ThrowIfGivenUp() {
     if (PictureHelper::GivingUp())
         throw EWritingGivenUp();

@@ -58,6 +58,10 @@ TOut Out(const TRVPictureItem& picture, TTarget target);
 // bytes from outside, whose writing may wait for the picture helper.
 bool HasPicturesFromOutside(const TRVDocument& part);
 
+// The pictures of the part, its tables' cells and notes (what a document
+// read back from a writer's file is checked against).
+int PictureCount(const TRVDocument& part);
+
 // Throws EWritingGivenUp when this thread's waits are given up (a writer
 // asks between pictures too, so that a Cancel ends it soon).
 void ThrowIfGivenUp();
