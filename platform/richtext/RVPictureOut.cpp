@@ -149,8 +149,9 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
         // where it is known: read back, a size given that is not the
         // picture's own is its set size.
         const bool sizeSet = picture.Width > 0 && picture.Height > 0;
-        if (sizeSet || (target == TTarget::Html && picture.Width <= 0 && picture.Height <= 0)) {
-            keep(picture.NaturalSize());
+        const QSize known = picture.NaturalSize();
+        if (sizeSet || Usable(known) || (target == TTarget::Html && picture.Width <= 0 && picture.Height <= 0)) {
+            keep(known);
             return out;
         }
         const PictureHelper::TAnswer answer = PixelsOf(picture);
