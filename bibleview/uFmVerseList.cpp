@@ -610,20 +610,10 @@ void TfmVerseList::CopyContent() {
         try {
             const TRVDocument& document = reader->Document();
             std::string rtf;
-            bool made = true;
-            if (RVPictureOut::HasPicturesFromOutside(document)) {
-                // Its pictures waited for with the window answering, from a
-                // copy of its own (the list may change meanwhile); given up,
-                // the clipboard keeps what it had.
-                TRVStyle sheet = document.Style();
-                TRVDocument copy(sheet);
-                LoadRVF(copy, SaveRVF(document));
-                TWaitingWork waiting(this);
-                made = waiting.Run([&](TWaitingWork::TProgress&) { rtf = SaveRTF(copy); });
-            } else {
-                rtf = SaveRTF(document);
-            }
-            if (made) {
+            // Its pictures waited for with the window answering; given up,
+            // the clipboard keeps what it had.
+            TWaitingWork waiting(this);
+            if (SaveRTFWaiting(waiting, document, rtf)) {
                 QMimeData* data = RVClipboard::MakeMimeData(rtf, QString(), SaveText(document));
                 data->removeFormat(QLatin1String(RVClipboard::MimeHtml));
                 RVClipboard::PutOnClipboard(data);

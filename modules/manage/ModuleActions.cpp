@@ -6,8 +6,11 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVNotes.h"
+#include "platform/richtext/RVPictureOut.h"
+#include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
+#include "platform/richview/RVWaitingWork.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
@@ -118,6 +121,8 @@ TTopicRun TModuleActionRunner::RunOverTopics(const std::vector<int>& topics, boo
                     continue;
                 step(id);
                 ++run.Done;
+            } catch (const EWritingGivenUp&) {
+                throw;
             } catch (const std::exception&) {
                 ++run.Failed;
             }
@@ -127,6 +132,9 @@ TTopicRun TModuleActionRunner::RunOverTopics(const std::vector<int>& topics, boo
         FModule.LoadTopicList(FModule.AlphaTreeLevel());
         transaction.Commit();
         run.Committed = true;
+    } catch (const EWritingGivenUp&) {
+        run.GivenUp = true;
+        return run;
     } catch (const std::exception& error) {
         run.Error = ErrorText(error);
         return run;
@@ -167,6 +175,9 @@ TTopicRun TModuleActionRunner::ConvertToRtf() {
     const std::vector<int> topics = RvfTopics();
     if (topics.empty())
         return {};
+    // One wait for the whole run: its dialog, once shown, stays, and a
+    // Cancel gives up the run.
+    TWaitingWork waiting(FWork.window());
     return RunOverTopics(
         topics, true,
         [&](int id) {
@@ -174,7 +185,15 @@ TTopicRun TModuleActionRunner::ConvertToRtf() {
                 return;
             if (!LoadIntoWork(id))
                 throw std::runtime_error("topic not read");
-            FModule.StoreTopicData(id, SaveRTF(FWork.Document()));
+            const TRVDocument& document = FWork.Document();
+            std::string rtf;
+            if (!SaveRTFWaiting(waiting, document, rtf))
+                throw EWritingGivenUp();
+            TRVStyle backSheet;
+            TRVDocument back(backSheet);
+            if (!LoadRTF(back, rtf) || RVPictureOut::PictureCount(back) != RVPictureOut::PictureCount(document))
+                throw std::runtime_error("a picture RTF cannot carry");
+            FModule.StoreTopicData(id, rtf);
             FModule.SetTopicContentType(id, "rtf");
         },
         {}, [this] { FModule.SetContentType("rtf"); });

@@ -39,6 +39,9 @@ struct TTopicRun {
     int Done = 0;   // stored again
     int Failed = 0; // skipped after an error
     bool Committed = false;
+    // The user gave the run up (a Cancel while it waited for pictures): it
+    // was rolled back.
+    bool GivenUp = false;
     // The error that rolled the run back; empty when none.
     QString Error;
     // The error of the work after the commit (the module's content type,
@@ -62,7 +65,11 @@ public:
     // becomes "rvf". SkipExistingLinks is cleared in every case.
     TTopicRun DetectVerseRefs(bool overwrite, bool withVerseContext);
     // Each "rvf" topic (not the link records) stored as RTF; the module's
-    // content type becomes "rtf". No such topic: nothing changes.
+    // content type becomes "rtf". No such topic: nothing changes. A topic's
+    // pictures from outside are waited for with the window answering (a
+    // Cancel gives the run up); a topic whose RTF would not hold each of
+    // its pictures (one RTF cannot carry: a GIF, BMP or ICO that cannot be
+    // drawn) stays as it is, among the failed.
     TTopicRun ConvertToRtf();
     // With lowLevel, each "rvf" topic stored again as the editor writes it
     // (one transaction); then the search index dropped and the file

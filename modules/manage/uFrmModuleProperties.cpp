@@ -18,6 +18,7 @@
 #include "modules/manage/ModuleManageRules.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVRtfWriter.h"
+#include "platform/richview/RVWaitingWork.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TDictionary.h"
 #include "store/TModuleManager.h"
@@ -556,11 +557,20 @@ void TfrmModuleProperties::cmdOKClick() {
     TModule* module = FModule;
     if (!module)
         return;
+    const bool aboutChanged = (FUserModule || IsReadingPlan()) && reader->Modified();
+    std::string about;
+    if (aboutChanged) {
+        // Its pictures waited for with the window answering; given up, the
+        // dialog stays as it is and nothing is stored.
+        TWaitingWork waiting(this);
+        if (!SaveRTFWaiting(waiting, reader->Document(), about))
+            return;
+    }
     if (FUserModule || IsReadingPlan()) {
         module->SetDescription(txtDescription->text());
         module->SetTitleEnglish(txtTitleEnglish->text());
-        if (reader->Modified())
-            module->SetAbout(SaveRTF(reader->Document()));
+        if (aboutChanged)
+            module->SetAbout(about);
     }
     module->SetIsUserModule(chkUser->isChecked());
     module->SetAbbreviation(txtAbbrev->text());
@@ -763,6 +773,10 @@ void TfrmModuleProperties::ConvertToRtf() {
                                             {QString::number(index), QString::number(total)}));
     };
     const ModuleActions::TTopicRun run = runner.ConvertToRtf();
+    if (run.GivenUp) {
+        Utils::RestoreStatusText();
+        return;
+    }
     if (!run.Error.isEmpty()) {
         AppMessageBox(GetMessageText("rc_mp_rtf_err"), MB_OK | MB_ICONERROR);
         return;

@@ -24,13 +24,16 @@ QByteArray Png(const QImage& image) {
     return png;
 }
 
-// The size the picture takes: each side its set one, else its own.
-QSize Taken(const TRVPictureItem& picture, QSize natural) {
-    return {picture.Width > 0 ? picture.Width : natural.width(), picture.Height > 0 ? picture.Height : natural.height()};
-}
-
 bool Usable(QSize size) {
     return size.isValid() && !size.isEmpty();
+}
+
+// The size the picture takes: each side its set one, else its own (0 when
+// that is not known).
+QSize Taken(const TRVPictureItem& picture, QSize natural) {
+    const bool known = Usable(natural);
+    return {picture.Width > 0 ? picture.Width : known ? natural.width() : 0,
+            picture.Height > 0 ? picture.Height : known ? natural.height() : 0};
 }
 
 // What is said where a picture stands that is not written.
@@ -68,6 +71,24 @@ bool HasPicturesFromOutside(const TRVDocument& part) {
         }
     }
     return false;
+}
+
+int PictureCount(const TRVDocument& part) {
+    int count = 0;
+    for (int i = 0; i < part.ItemCount(); ++i) {
+        const TRVItem& item = part.GetItem(i);
+        if (dynamic_cast<const TRVPictureItem*>(&item)) {
+            ++count;
+        } else if (const auto* table = dynamic_cast<const TRVTableItem*>(&item)) {
+            for (int row = 0; row < table->RowCount(); ++row)
+                for (int col = 0; col < table->ColCount(); ++col)
+                    if (const TRVTableCell* cell = table->Cells(row, col))
+                        count += PictureCount(cell->Data());
+        } else if (const TRVNoteItem* note = NoteOf(item)) {
+            count += PictureCount(note->Document());
+        }
+    }
+    return count;
 }
 
 void ThrowIfGivenUp() {
@@ -108,9 +129,12 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
             return out;
         }
         // Not drawn: its own bytes where the target carries them, at its
-        // header's size (or the one it was drawn at, or its set size).
+        // header's size (or the one it was drawn at, or its set size). RTF
+        // carries them also without a size to give (its reader takes the
+        // size the picture has), so that a document stored as RTF keeps
+        // them.
         const QSize natural = Usable(header) ? header : answer.Natural;
-        if (target != TTarget::Html && Usable(Taken(picture, natural))) {
+        if (target == TTarget::Rtf || (target != TTarget::Html && Usable(Taken(picture, natural)))) {
             keep(natural);
             return out;
         }
@@ -121,18 +145,28 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
     if (bytes && (format == QLatin1String("png") || format == QLatin1String("jpeg"))) {
         // Every target carries PNG and JPEG as they are; their own size is
         // asked only where it is needed (a side not set; a browser takes
-        // the picture's own when neither is).
+        // the picture's own when neither is). RTF gives their own size only
+        // where it is known: read back, a size given that is not the
+        // picture's own is its set size.
         const bool sizeSet = picture.Width > 0 && picture.Height > 0;
-        if (sizeSet || (target == TTarget::Html && picture.Width <= 0 && picture.Height <= 0)) {
-            keep(sizeSet ? QSize(picture.Width, picture.Height) : QSize());
+        const QSize known = picture.NaturalSize();
+        if (sizeSet || Usable(known) || (target == TTarget::Html && picture.Width <= 0 && picture.Height <= 0)) {
+            keep(known);
             return out;
         }
         const PictureHelper::TAnswer answer = PixelsOf(picture);
-        if (answer.Image.isNull()) {
-            out.Note = Note(answer.Refusal);
+        if (!answer.Image.isNull()) {
+            keep(answer.Natural);
             return out;
         }
-        keep(answer.Natural);
+        // Still on its way (this thread does not wait) or not decoded: RTF
+        // keeps its bytes with the sides that are set, the size the reader
+        // gives it is its own, as before.
+        if (target == TTarget::Rtf) {
+            keep(QSize());
+            return out;
+        }
+        out.Note = Note(answer.Refusal);
         return out;
     }
 

@@ -41,11 +41,13 @@ struct TOut {
     QByteArray Data;
     QString Format;
     // The size the picture takes (its set size, else its own), pixels at
-    // 96 dpi; empty only for HTML when nothing needed to know it (the
-    // browser takes the picture's own).
+    // 96 dpi; a side 0 where it is not known: in HTML when nothing needed
+    // to know it (the browser takes the picture's own), in RTF for bytes
+    // written without their own size (still on their way where this thread
+    // does not wait, or not decoded).
     QSize Size;
-    // The picture's own size in pixels (RTF's \picw and \pich); Size where
-    // it was not needed.
+    // The picture's own size in pixels (RTF's \picw and \pich); empty where
+    // it is not known.
     QSize Natural;
     QString Note;
 };
@@ -57,6 +59,10 @@ TOut Out(const TRVPictureItem& picture, TTarget target);
 // Whether the part (its tables' cells and notes too) holds a picture with
 // bytes from outside, whose writing may wait for the picture helper.
 bool HasPicturesFromOutside(const TRVDocument& part);
+
+// The pictures of the part, its tables' cells and notes (what a document
+// read back from a writer's file is checked against).
+int PictureCount(const TRVDocument& part);
 
 // Throws EWritingGivenUp when this thread's waits are given up (a writer
 // asks between pictures too, so that a Cancel ends it soon).

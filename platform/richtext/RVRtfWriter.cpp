@@ -372,14 +372,22 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
         FOut += RtfText(out.Note);
         return;
     }
+    // A size not known (a picture still on its way, or one that cannot be
+    // drawn) is left out: a reader takes the picture's own there.
     const int width = out.Size.width(), height = out.Size.height();
     FOut += "{\\pict";
     FOut += blip;
-    if (TRVPictureItem::IsMetafileFormat(out.Format))
-        FOut += "\\picw" + Num(width * 2540LL / 96) + "\\pich" + Num(height * 2540LL / 96);
-    else
+    if (TRVPictureItem::IsMetafileFormat(out.Format)) {
+        if (width > 0 && height > 0)
+            FOut += "\\picw" + Num(width * 2540LL / 96) + "\\pich" + Num(height * 2540LL / 96);
+    } else if (out.Natural.isValid() && !out.Natural.isEmpty()) {
         FOut += "\\picw" + Num(out.Natural.width()) + "\\pich" + Num(out.Natural.height());
-    FOut += "\\picwgoal" + Num(Twips(width)) + "\\pichgoal" + Num(Twips(height)) + "\r\n";
+    }
+    if (width > 0)
+        FOut += "\\picwgoal" + Num(Twips(width));
+    if (height > 0)
+        FOut += "\\pichgoal" + Num(Twips(height));
+    FOut += "\r\n";
     const QByteArray hex = out.Data.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128) {
         FOut.append(hex.constData() + i, size_t(std::min<qsizetype>(128, hex.size() - i)));

@@ -78,10 +78,32 @@ struct TPaperPixels {
 
 namespace {
 
+// The most the text of the paragraph (and the picture's own format) takes
+// below the baseline a picture stands on: a font's descent and leading.
+// The line breaking gives the picture's line the picture's height, the
+// largest descent and leading of what stands in the line, rounded up; the
+// text beside the picture may be larger than the picture's own format
+// says.
+qreal BelowBaseline(const QTextBlock& block, const QTextFormat& format) {
+    qreal below = 0;
+    const auto take = [&below](const QFont& font) {
+        const QFontMetricsF metrics(font);
+        below = std::max(below, metrics.descent() + std::max<qreal>(0, metrics.leading()));
+    };
+    take(format.toCharFormat().font());
+    take(block.charFormat().font());
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        take(it.fragment().charFormat().font());
+    return below;
+}
+
 // The room a picture has on the page, in the layout's units: the page's
 // printable area less the document's frame, the paragraph's margins and
-// indents, and the line around the picture (its text's descent below the
-// baseline the picture stands on, the paragraph's line spacing).
+// indents, and the line around the picture (its text's descent and leading
+// below the baseline the picture stands on, the line's height rounded up,
+// the paragraph's line spacing). Qt moves a line that does not fit the rest
+// of a page to the next only when it fits a page: a picture one pixel too
+// tall was cut across the page break.
 QSizeF Room(const QTextDocument& doc, int position, const QTextFormat& format) {
     const QSizeF page = doc.pageSize();
     const QTextFrameFormat frame = doc.rootFrame()->frameFormat();
@@ -96,8 +118,7 @@ QSizeF Room(const QTextDocument& doc, int position, const QTextFormat& format) {
         if (const QTextList* list = block.textList())
             width -= list->format().indent() * doc.indentWidth();
         height -= paragraph.topMargin() + paragraph.bottomMargin();
-        const QFontMetricsF text(format.toCharFormat().font());
-        height -= text.descent() + 1;
+        height -= BelowBaseline(block, format) + 1;
         if (paragraph.lineHeightType() == QTextBlockFormat::ProportionalHeight &&
             paragraph.lineHeight() > 100)
             height = height * 100 / paragraph.lineHeight();

@@ -2,7 +2,11 @@
 
 #include "foundation/lang/ovMessages.h"
 #include "platform/metafile/PictureHelper.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVPictureOut.h"
+#include "platform/richtext/RVRtfWriter.h"
+#include "platform/richtext/RVStyle.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -176,4 +180,21 @@ bool TWaitingWork::Run(const TWork& work) {
     if (shared.Error && !FGivenUp)
         std::rethrow_exception(shared.Error);
     return !FGivenUp;
+}
+
+bool SaveRTFWaiting(TWaitingWork& waiting, const TRVDocument& document, std::string& rtf) {
+    if (!RVPictureOut::HasPicturesFromOutside(document)) {
+        rtf = SaveRTF(document);
+        return true;
+    }
+    // The copy is the work's alone: the GUI thread may change the
+    // document (a view reads its text back) while the work runs.
+    TRVStyle sheet = document.Style();
+    TRVDocument copy(sheet);
+    LoadRVF(copy, SaveRVF(document));
+    std::string made;
+    if (!waiting.Run([&](TWaitingWork::TProgress&) { made = SaveRTF(copy); }))
+        return false;
+    rtf = std::move(made);
+    return true;
 }

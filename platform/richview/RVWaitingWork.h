@@ -19,9 +19,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QProgressDialog;
 class QWidget;
+class TRVDocument;
 
 class TWaitingWork {
 public:
@@ -63,3 +65,10 @@ private:
     bool FGivenUp = false;
     bool FArrowCursor = false;
 };
+
+// The RTF of the document, each picture from outside in it waited for
+// behind the work (written from a copy of the document on the work's
+// thread: the GUI thread cannot wait for a picture and would write one
+// still on its way as a note); a document without such pictures is
+// written at once. False when the work was given up: no RTF.
+bool SaveRTFWaiting(TWaitingWork& waiting, const TRVDocument& document, std::string& rtf);

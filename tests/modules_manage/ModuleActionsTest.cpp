@@ -5,7 +5,9 @@
 #include "modules/manage/ModuleActions.h"
 
 #include "modules/manage/uFrmModuleProperties.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVRtfReader.h"
@@ -14,6 +16,7 @@
 #include "studytools/clipboard/ovDetectVerseRefs.h"
 #include "tests/modules_manage/ModuleManageFixture.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -119,6 +122,53 @@ TEST_F(ModuleActionsTest, ConvertingToRtf) {
     EXPECT_EQ(Stored(Notes(), 1).rfind("{\\rtf", 0), 0u);
     EXPECT_EQ(Notes().GetTopicContentType(3, false), "meta");
     EXPECT_EQ(Notes().ContentType(), "rtf");
+}
+
+// The GUI thread, which converts the topics, cannot wait for a picture: a
+// picture still on its way is waited for with the window answering, so
+// that it is stored whole. A topic whose picture RTF cannot carry (a GIF
+// that cannot be decoded has no PNG to be written as) stays as it was.
+TEST_F(ModuleActionsTest, ConvertingToRtfKeepsEveryPicture) {
+    QImage image(12, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "BMP"));
+    const auto store = [](int topic, const QByteArray& bytes, const char* format) {
+        TRVStyle sheet;
+        TRVDocument document(sheet);
+        document.AddNL(u"Before"_s, 0, 0);
+        auto picture = std::make_unique<TRVPictureItem>();
+        ASSERT_TRUE(picture->LoadFromData(bytes, QString::fromLatin1(format)));
+        picture->Start = TRVItemStart::Continue;
+        document.AddItem({}, std::move(picture));
+        Notes().StoreTopicData(topic, SaveRVF(document));
+    };
+    store(1, bmp, "bmp");
+    store(2, QByteArray("GIF89a\x10\0\x10\0garbage", 17), "gif");
+    sql_exec(Notes().Connection(), "update bible_refs set content_type = 'rvf' where topic_id in (1, 2);");
+    const std::string damaged = Stored(Notes(), 2);
+
+    const PictureHelper::TWithoutWaiting guiThread;
+    TModuleActionRunner runner(Notes(), work);
+    const TTopicRun run = runner.ConvertToRtf();
+    EXPECT_TRUE(run.Committed);
+    EXPECT_EQ(run.Done, 1);
+    EXPECT_EQ(run.Failed, 1);
+
+    ASSERT_EQ(Notes().GetTopicContentType(1, false), "rtf");
+    TRVStyle sheet;
+    TRVDocument back(sheet);
+    ASSERT_TRUE(LoadRTF(back, Stored(Notes(), 1)));
+    ASSERT_EQ(back.ItemCount(), 2) << Stored(Notes(), 1).substr(0, 500);
+    const auto* picture = dynamic_cast<const TRVPictureItem*>(&back.GetItem(1));
+    ASSERT_NE(picture, nullptr) << Stored(Notes(), 1).substr(0, 500);
+    EXPECT_EQ(picture->Format, u"png"_s);
+    EXPECT_EQ(QImage::fromData(picture->Data, "PNG").convertToFormat(QImage::Format_RGB32), image);
+
+    EXPECT_EQ(Notes().GetTopicContentType(2, false), "rvf");
+    EXPECT_EQ(Stored(Notes(), 2), damaged);
 }
 
 TEST_F(ModuleActionsTest, CustomFixesRunInOneTransaction) {

@@ -4,7 +4,15 @@
 
 #include "modules/manage/ModuleManageRules.h"
 #include "modules/manage/uFrmModuleProperties.h"
+#include "platform/metafile/PictureHelper.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVRtfReader.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/TRichViewEdit.h"
 #include "tests/modules_manage/ModuleManageFixture.h"
+
+#include <QBuffer>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,6 +85,36 @@ TEST_F(ModulePropertiesTest, AUserModuleIsShownAndOKWritesItsFields) {
     window->cmbLang->setEditText(u"xyz - Mine"_s);
     window->cmdOKClick();
     EXPECT_EQ(Mine().GetConfigText("lang"), u"xyz - Mine"_s);
+}
+
+// OK stores the About the user changed with each picture in it whole, also
+// one still on its way (the GUI thread, where OK is clicked, cannot wait
+// for it: it is waited for with the window answering).
+TEST_F(ModulePropertiesTest, OKStoresTheAboutWithItsPicturesWhole) {
+    window->LoadModule(&Mine());
+    QImage image(12, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "BMP"));
+    TRVDocument& about = window->reader->Document();
+    auto picture = std::make_unique<TRVPictureItem>();
+    ASSERT_TRUE(picture->LoadFromData(bmp, u"bmp"_s));
+    about.AddItem({}, std::move(picture));
+    window->reader->Format();
+    window->reader->SetModified(true);
+
+    const PictureHelper::TWithoutWaiting guiThread;
+    window->cmdOKClick();
+    TRVStyle sheet;
+    TRVDocument back(sheet);
+    ASSERT_TRUE(LoadRTF(back, Mine().About()));
+    const TRVPictureItem* stored = nullptr;
+    for (int i = 0; i < back.ItemCount() && !stored; ++i)
+        stored = dynamic_cast<const TRVPictureItem*>(&back.GetItem(i));
+    ASSERT_NE(stored, nullptr) << Mine().About().substr(0, 500);
+    EXPECT_EQ(QImage::fromData(stored->Data, "PNG").convertToFormat(QImage::Format_RGB32), image);
 }
 
 TEST_F(ModulePropertiesTest, AModuleTheUserDidNotMakeIsReadOnlyButItsAbbreviation) {

@@ -11,6 +11,7 @@
 #include "platform/richtext/RVHtmlWriter.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVPictureOut.h"
+#include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
 #include "tests/richtext/DocxFiles.h"
@@ -222,6 +223,68 @@ TEST_F(PicturesOut, AWaitGivenUpGivesTheWritingUp) {
         thread.join();
         EXPECT_TRUE(gaveUp);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A document stored as RTF (a topic's content, a module's About) and read
+// back keeps every picture with bytes whole: its bytes as they were, its
+// kind and its set size, whether it was there when written, still on its
+// way (written where the thread does not wait: the GUI thread) or cannot
+// be drawn.
+TEST_F(PicturesOut, RtfReadBackKeepsEveryPicturesBytesAndSetSize) {
+    const QByteArray png = Raster(40, 30, Qt::green, "PNG");
+    const QByteArray jpeg = Raster(40, 30, Qt::blue, "JPEG");
+    const QByteArray wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF); // 96 x 48
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Format;
+        QSize Set;  // the set size written (0: the picture's own side)
+        QSize Back; // the set size read back
+    } cases[] = {
+        {"PNG at its own size", png, "png", {0, 0}, {0, 0}},
+        {"PNG at a set size", png, "png", {200, 150}, {200, 150}},
+        {"PNG with its width set", png, "png", {80, 0}, {80, 0}},
+        {"JPEG at a set size", jpeg, "jpeg", {20, 15}, {20, 15}},
+        {"damaged PNG", png.left(png.size() / 2), "png", {0, 0}, {0, 0}},
+        {"damaged PNG at a set size", png.left(png.size() / 2), "png", {50, 60}, {50, 60}},
+        {"metafile at a set size", wmf, "wmf", {300, 20}, {300, 20}},
+        {"metafile at its own size", wmf, "wmf", {0, 0}, {96, 48}},
+        {"too complex metafile", MetafileBytes::WmfBeyondTheBudget(), "wmf", {64, 64}, {64, 64}},
+    };
+    // On the GUI thread first, each picture slow to come, so that every one
+    // is still on its way when it is written.
+    for (const bool waiting : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (waiting ? ", written where the thread waits" : ", on the GUI thread"));
+            const QByteArray bytes = waiting ? c.Bytes : Marked(c.Bytes, "slow 3000");
+            TRVDocument& loaded = DocWith(bytes, c.Format);
+            auto& picture = static_cast<TRVPictureItem&>(loaded.GetItem(1));
+            picture.Width = c.Set.width();
+            picture.Height = c.Set.height();
+            std::string rtf;
+            if (waiting) {
+                std::thread([&] { rtf = SaveRTF(loaded); }).join();
+            } else {
+                const TStillBeingDrawn onTheirWay;
+                rtf = SaveRTF(loaded);
+            }
+            TRVStyle backSheet;
+            TRVDocument back(backSheet);
+            ASSERT_TRUE(LoadRTF(back, rtf));
+            const auto* read =
+                back.ItemCount() == 2 ? dynamic_cast<const TRVPictureItem*>(&back.GetItem(1)) : nullptr;
+            if (!read) {
+                ADD_FAILURE() << "no picture read back: " << rtf.substr(0, 2000);
+                continue;
+            }
+            EXPECT_EQ(read->Data, bytes);
+            EXPECT_EQ(read->Format, QString::fromLatin1(c.Format));
+            EXPECT_EQ(QSize(read->Width, read->Height), c.Back);
+        }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVClipboard.h"
 #include "platform/richview/TRichView.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "tests/support/MetafileBytes.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/SlowPictures.h"
 
@@ -104,6 +106,65 @@ TEST(Clipboard, ACopyHoldsAPictureStillBeingDrawnAndItsCancelKeepsTheClipboard) 
         const QImage image = QImage::fromData(QByteArray::fromBase64(m.captured(1).toLatin1()), "PNG");
         EXPECT_EQ(image.size(), QSize(12, 8));
         EXPECT_EQ(image.pixelColor(6, 4), QColor(Qt::green));
+    }
+}
+
+// A copy of pictures pasted back from each of its formats alone (the
+// native format, RTF) brings each picture back whole: its bytes as they
+// were, its set size, a PNG at a size not its own and a metafile at its
+// own alike.
+TEST(Clipboard, PicturesPastedBackFromEachFormatKeepTheirBytesAndSetSize) {
+    const QByteArray png = SlowPictures::Raster(12, 8, Qt::green, "PNG");
+    const QByteArray wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF);
+    TRVStyle style;
+    TRichView view;
+    view.SetStyle(&style);
+    view.Document().AddNL(QStringLiteral("Before"), 0, 0);
+    const auto add = [&](const QByteArray& bytes, const char* format, QSize set) {
+        auto picture = std::make_unique<TRVPictureItem>();
+        ASSERT_TRUE(picture->LoadFromData(bytes, QString::fromLatin1(format)));
+        picture->Width = set.width();
+        picture->Height = set.height();
+        picture->Start = TRVItemStart::Continue;
+        view.Document().AddItem({}, std::move(picture));
+    };
+    add(png, "png", {30, 20});
+    add(wmf, "wmf", {0, 0});
+    view.Format();
+    view.show();
+    view.SelectAll();
+    ASSERT_TRUE(view.CopyDef());
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    // Taken before the clipboard is set anew (which ends the copy).
+    std::vector<std::pair<const char*, QByteArray>> formats;
+    for (const char* format : {RVClipboard::MimeRvf, RVClipboard::MimeRtf})
+        formats.emplace_back(format, copied->data(QLatin1String(format)));
+    for (const auto& [formatName, bytes] : formats) {
+        const char* format = formatName;
+        SCOPED_TRACE(format);
+        auto* only = new QMimeData;
+        only->setData(QLatin1String(format), bytes);
+        TRVStyle editorStyle;
+        TRichViewEdit editor;
+        editor.SetStyle(&editorStyle);
+        editor.Format();
+        editor.show();
+        editor.setFocus();
+        QApplication::clipboard()->setMimeData(only);
+        editor.Paste();
+        std::vector<const TRVPictureItem*> pictures;
+        const TRVDocument& pasted = editor.Document();
+        for (int i = 0; i < pasted.ItemCount(); ++i)
+            if (const auto* picture = dynamic_cast<const TRVPictureItem*>(&pasted.GetItem(i)))
+                pictures.push_back(picture);
+        ASSERT_EQ(pictures.size(), 2u);
+        EXPECT_EQ(pictures[0]->Data, png);
+        EXPECT_EQ(QSize(pictures[0]->Width, pictures[0]->Height), QSize(30, 20));
+        EXPECT_EQ(pictures[1]->Data, wmf);
+        // RTF gives a metafile's size always: its own.
+        const QSize metafile(pictures[1]->Width, pictures[1]->Height);
+        EXPECT_TRUE(metafile == QSize(0, 0) || metafile == QSize(96, 48)) << metafile.width() << "x" << metafile.height();
     }
 }
 

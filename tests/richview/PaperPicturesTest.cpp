@@ -14,6 +14,7 @@
 #include "tests/support/PdfFiles.h"
 #include "tests/support/SlowPictures.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -243,6 +244,80 @@ TEST_F(PaperPictures, AFittedPictureTakesItsOwnLineAndNoTextIsPrintedTwice) {
         EXPECT_LT(found[QStringLiteral("After")][0].Box.top() - (top * 72.0 / dpi + 170 / 25.4 * 72 * c.Height / c.Width),
                   20)
             << "the word after right below the picture at its fitted height";
+    }
+}
+
+// A picture taller than the room left on a page goes whole onto the next
+// page, made to fit it, wherever it stands: alone in its paragraph, after
+// text of its paragraph, with text after it on its line. Never cut across
+// the page break.
+TEST_F(PaperPictures, APictureThatDoesNotFitTheRestOfAPageGoesWholeToTheNext) {
+    QImage tall(300, 1400, QImage::Format_RGB32);
+    tall.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tall.save(&buffer, "PNG");
+    // The text's size matters: the line the picture stands in is as high
+    // as the picture and the text's descent and leading, rounded up.
+    const struct {
+        const char* Name;
+        const char* Before; // text of its paragraph before it
+        const char* After;  // text after it in its paragraph
+        bool Raster;        // a PNG without a set size, else a metafile
+        int Points;         // the text's size
+    } cases[] = {
+        {"alone", "", "", false, 10},
+        {"after text", "A picture larger than the page:", "", false, 10},
+        {"with text after it", "A picture larger than the page:", " and the text after it.", false, 10},
+        {"a PNG with text after it, 12 pt", "A picture larger than the page:", " and the text after it.", true, 12},
+        {"a PNG after text, 14 pt", "A picture larger than the page:", "", true, 14},
+        {"a PNG alone, 12 pt", "", "", true, 12},
+        {"a metafile with text after it, 18 pt", "Larger:", " after it.", false, 18},
+    };
+    constexpr int dpi = 50;
+    const double mm = 25.4 / dpi;
+    const QString lines = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(40);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        view.Clear();
+        style.TextStyle(0).SetSize(c.Points);
+        view.Document().AddNL(lines, 0, 0);
+        view.Document().AddNL(QString::fromLatin1(c.Before), 0, 0);
+        if (c.Raster) {
+            auto picture = std::make_unique<TRVPictureItem>();
+            ASSERT_TRUE(picture->LoadFromData(png, QStringLiteral("png")));
+            picture->Start = TRVItemStart::Continue;
+            view.Document().AddItem({}, std::move(picture));
+        } else {
+            AddMetafile(MetafileBytes::Wmf(300, 1400, 100, 0x0000FF), TRVItemStart::Continue); // red
+        }
+        if (*c.After)
+            view.Document().AddNL(QString::fromLatin1(c.After), 0, -1);
+        const QString file = Print();
+        // The red of the picture on each page: on one page alone, whole.
+        QRect red;
+        int pages = 0;
+        for (int n = 1; n <= PdfPages(file); ++n) {
+            const QImage page = PdfPicture(file, n, dpi);
+            QRect found;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x) {
+                    const QColor colour = page.pixelColor(x, y);
+                    if (colour.red() > 200 && colour.green() < 80)
+                        found |= QRect(x, y, 1, 1);
+                }
+            if (!found.isEmpty()) {
+                ++pages;
+                red = found;
+                EXPECT_GT(n, 1) << "on the first page: " << found.top() * mm << " to " << (found.bottom() + 1) * mm
+                                << " mm";
+            }
+        }
+        EXPECT_EQ(pages, 1);
+        EXPECT_GE(red.top() * mm, 19);
+        EXPECT_LE((red.bottom() + 1) * mm, 278);
+        EXPECT_NEAR(double(red.width()) / red.height(), 3.0 / 14, 0.02) << "whole, its proportions kept";
     }
 }
 
