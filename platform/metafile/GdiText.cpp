@@ -194,7 +194,7 @@ QString TCodePages::Read(QByteArrayView bytes, int codePage, std::vector<qsizety
     }
     auto reader = FReaders.find(codePage);
     if (reader == FReaders.end()) {
-        if (!budget.Spend(TMetafileBudget::CodePageUnits))
+        if (!budget.FirstUse(TMetafileBudget::CodePageUnits))
             return {};
         auto made = std::make_unique<GlobalUtils::TCodePageReader>(codePage);
         if (!made->Ok())
@@ -905,7 +905,7 @@ QString TScriptsMet::Drawable(const QString& text, TMetafileBudget& budget) {
             continue;
         auto known = FDrawable.find(int(script));
         if (known == FDrawable.end()) {
-            if (!budget.Spend(TMetafileBudget::WritingSystemUnits))
+            if (!budget.FirstUse(TMetafileBudget::WritingSystemUnits))
                 return {};
             known = FDrawable.emplace(int(script), !QFontDatabase::families(system).isEmpty()).first;
         }
@@ -1063,7 +1063,7 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
             return;
     }
     const QFontMetricsF fm(font);
-    if (!Budget.Spend(TMetafileBudget::ScriptUnits * Scripts.New(FontsMade.at(font.key()), text.Text)))
+    if (!Budget.FirstUse(TMetafileBudget::ScriptUnits * Scripts.New(FontsMade.at(font.key()), text.Text)))
         return;
     // Where each character goes along the baseline (and below it).
     std::vector<QPointF> positions;
@@ -1170,17 +1170,18 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     }
     // Measured only, the text is laid out and no glyph drawn.
     const qint64 drawn = Measuring ? 0 : 1;
+    const qint64 newGlyphs = drawn * TMetafileBudget::NewGlyphUnits * NewGlyphs(font, text.Text);
     if (!Budget.Spend(TMetafileBudget::TextDrawUnits * calls + boxes +
                       drawn * qint64(std::ceil(double(glyphs) * shown)) * TMetafileBudget::DrawnGlyphUnits +
                       PixelsCost(area, outlined > 0 ? TMetafileBudget::PixelsPerUnit
                                                     : TMetafileBudget::GlyphPixelsPerUnit) +
                       (S.BkMode == OPAQUE ? TMetafileBudget::RectUnits : 0) +
-                      drawn * (TMetafileBudget::NewGlyphUnits * NewGlyphs(font, text.Text) +
-                               qint64(outlined) * (TMetafileBudget::OutlineGlyphUnits +
+                      drawn * (qint64(outlined) * (TMetafileBudget::OutlineGlyphUnits +
                                                    qint64(tall) * TMetafileBudget::OutlineGlyphRowUnits) +
                                TMetafileBudget::PixelUnits(outlined * outlined * tall,
                                                            TMetafileBudget::OutlineGlyphPairRowsPerUnit)) +
-                      ClipUnits(cellPixels)))
+                      ClipUnits(cellPixels)) ||
+        !Budget.FirstUse(newGlyphs))
         return;
     if (S.TextAlign & TA_UPDATECP) {
         const double to = (S.TextAlign & TA_CENTER) == TA_RIGHT  ? x
@@ -1283,7 +1284,7 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
 
 bool TGdiDevice::TImpl::FaceAsked(const QString& face) {
     if (FacesAsked.insert(face.toCaseFolded()).second)
-        return Budget.Spend(TMetafileBudget::FaceUnits);
+        return Budget.FirstUse(TMetafileBudget::FaceUnits);
     return !Budget.Spent();
 }
 
@@ -1295,7 +1296,7 @@ bool TGdiDevice::TImpl::FacesCharged(bool symbol) {
 
 bool TGdiDevice::TImpl::FontMade(const QFont& font) {
     if (FontsMade.emplace(font.key(), quint64(FontsMade.size())).second)
-        return Budget.Spend(TMetafileBudget::FontUnits);
+        return Budget.FirstUse(TMetafileBudget::FontUnits);
     return !Budget.Spent();
 }
 
