@@ -1141,7 +1141,13 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     // width or the mapping stretch far one way (a glyph of a pixel mapped
     // 2000 pixels wide, of 4 pixels 1024 wide): FreeType cannot render such
     // a glyph into Qt's cache; and those of a font beyond LargestOutlineFont.
-    const double pixelSize = font.pixelSize(), stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
+    // FreeType is given the stretched width in 64ths of a pixel: a width of
+    // less than a pixel (a font of a pixel stretched to a hundredth) it takes
+    // as none given (the height's) or hints at no pixels wide, and the glyph
+    // it renders reaches as far as the unstretched one.
+    const double pixelSize = font.pixelSize(),
+                 stretch =
+                     font.stretch() > 0 && pixelSize * font.stretch() >= 100 ? font.stretch() / 100.0 : 1.0;
     const double cachedSize = pixelSize * std::sqrt(std::abs(glyphs2Pixels.determinant()));
     const double reach =
         pixelSize * std::max(stretch * Length(QPointF(glyphs2Pixels.m11(), glyphs2Pixels.m12())),

@@ -346,6 +346,25 @@ TEST(MetafileBudget, FontsStretchedFarWiderThanHighDrawn) {
         for (int x = 0; x < mapped.width(); ++x)
             inked += qAlpha(mapped.pixel(x, y)) > 0 ? 1 : 0;
     EXPECT_GT(inked, 0) << "the glyphs' one row";
+
+    // A font a pixel high given a hundredth of its width, and one a
+    // twentieth, where the mapping stretches 1200 times wider than high:
+    // FreeType takes a width of less than a pixel as none (the glyph a pixel
+    // high and 1200 wide, beyond what it can render into Qt's cache), which
+    // crashed as above (the EMF fuzzer's find).
+    for (const int width : {1, 5}) {
+        SCOPED_TRACE(width);
+        using namespace EmfBytes;
+        QByteArray font = Values({1, -1, width, 0, 0, 400}) + QByteArray(8, '\0');
+        QByteArray face(64, '\0');
+        face.replace(0, 10, QByteArray("A\0r\0i\0a\0l\0", 10));
+        const QByteArray narrowed =
+            Picture(Record(SetMapMode, {8}) + Record(SetWindowExtEx, {10, 9000}) +
+                        Record(SetViewportExtEx, {120, 90}) + Record(ExtCreateFontIndirectW, font + face) +
+                        Select(1) + TextW({1, 4500}, QStringLiteral("A\u0200")),
+                    120, 90);
+        EXPECT_FALSE(ByTheUnits(narrowed).Image.isNull());
+    }
 }
 
 // A WMF's bitmap of the old kind (BITMAP16, one bit a pixel) is held to the
