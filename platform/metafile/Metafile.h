@@ -77,9 +77,9 @@ constexpr qint64 MaxMemory = 128LL * 1024 * 1024;
 // a glyph first drawn, a writing system looked for), taken before Work
 // while it lasts. The program has none: in its helper a drawing runs alone
 // in a process of its own and makes all of these anew, so they are the
-// drawing's work. A process that draws many pictures (a fuzz target) has
-// them made already, and with a small Work would refuse every text at its
-// first face; its own few for them keep their count bounded.
+// drawing's work. With a small Work (a fuzz target's) every text would be
+// refused at its first face; work of their own lets texts be drawn, and
+// still bounds how many faces, fonts and code pages a drawing asks for.
 struct TBounds {
     qint64 Work = MaxWork;
     qint64 Memory = MaxMemory;
