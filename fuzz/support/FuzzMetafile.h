@@ -19,9 +19,14 @@ namespace Fuzz {
 // pixels a side. Every image and bitmap then stays within the sanitizer's
 // cached allocations (128 KB), which the large ones (mapped and unmapped at
 // each input, the page tables flushed on every processor) made ten times
-// slower.
+// slower. Text's first uses (a face, a font, a script met, a code page's
+// converter, new glyphs) have work of their own, five times that: within
+// the work alone no text got past the charge of its first face, and the
+// text code went unfuzzed. What they buy is done for real here too (a face
+// no one asked for before is fontconfig's match of it, some 2 ms under
+// load), so their own is kept to about a dozen faces.
 inline void DrawSmall() {
-    Metafile::SetBounds({Metafile::MaxWork / 2000, 128 * 1024, 128});
+    Metafile::SetBounds({Metafile::MaxWork / 2000, 128 * 1024, 128, Metafile::MaxWork / 400});
 }
 
 inline void DrawMetafile(const uint8_t* data, size_t size, Metafile::TKind kind) {

@@ -53,9 +53,9 @@ bool DrawingsStopped() {
     return BudgetParts::DrawingsStopped.load(std::memory_order_relaxed);
 }
 
-TMetafileBudget::TMetafileBudget(qint64 units, qint64 timeLimitMs, qint64 memory)
-    : FMemory(memory), FLimit(units), FTimeLimitMs(timeLimitMs), FStartMs(timeLimitMs > 0 ? ProcessMs() : 0) {
-}
+TMetafileBudget::TMetafileBudget(qint64 units, qint64 timeLimitMs, qint64 memory, qint64 firstUses)
+    : FMemory(memory), FLimit(units), FFirstUses(std::max<qint64>(0, firstUses)), FTimeLimitMs(timeLimitMs),
+      FStartMs(timeLimitMs > 0 ? ProcessMs() : 0) {}
 
 // A hold of memory: given back to its budget when the last copy goes. The
 // budget outlives what holds it (the device and the players are gone before
@@ -100,6 +100,12 @@ bool TMetafileBudget::Spend(qint64 units) {
     if (++FCalls % ClockCalls == 0 || FUsed - FReadAt >= ClockUnits)
         return InTime();
     return true;
+}
+
+bool TMetafileBudget::FirstUse(qint64 units) {
+    const qint64 own = FSpent ? 0 : std::clamp<qint64>(units, 0, FFirstUses);
+    FFirstUses -= own;
+    return Spend(units - own);
 }
 
 bool TMetafileBudget::InTime() {

@@ -167,8 +167,9 @@ public:
     // The memory the drawing may hold at once (MaxMemory).
     static constexpr qint64 DefaultMemory = MaxMemory;
 
+    // firstUses: the work of text's first uses taken before units (TBounds).
     explicit TMetafileBudget(qint64 units = DefaultUnits, qint64 timeLimitMs = TimeLimitMs,
-                             qint64 memory = DefaultMemory);
+                             qint64 memory = DefaultMemory, qint64 firstUses = 0);
     TMetafileBudget(const TMetafileBudget&) = delete;
     TMetafileBudget& operator=(const TMetafileBudget&) = delete;
 
@@ -176,6 +177,10 @@ public:
     // has run out), and from then on the budget is spent for good.
     bool Spend(qint64 units);
     bool Record(qint64 units = RecordUnits) { return Spend(units); }
+    // Takes the units of text's first uses (a face, a font, a script met, a
+    // code page's converter, new glyphs, a writing system): from the first
+    // uses' own work while it lasts, the rest as Spend.
+    bool FirstUse(qint64 units);
     // Reads the clock (a long step asks it as it goes); false once the
     // budget is spent.
     bool InTime();
@@ -212,6 +217,7 @@ private:
     qint64 FMostHeld = 0;
     qint64 FLimit;
     qint64 FUsed = 0;
+    qint64 FFirstUses; // left of the first uses' own work
     qint64 FTimeLimitMs;
     qint64 FCalls = 0;
     qint64 FReadAt = 0; // the units used when the clock was last read

@@ -194,7 +194,7 @@ QString TCodePages::Read(QByteArrayView bytes, int codePage, std::vector<qsizety
     }
     auto reader = FReaders.find(codePage);
     if (reader == FReaders.end()) {
-        if (!budget.Spend(TMetafileBudget::CodePageUnits))
+        if (!budget.FirstUse(TMetafileBudget::CodePageUnits))
             return {};
         auto made = std::make_unique<GlobalUtils::TCodePageReader>(codePage);
         if (!made->Ok())
@@ -905,7 +905,7 @@ QString TScriptsMet::Drawable(const QString& text, TMetafileBudget& budget) {
             continue;
         auto known = FDrawable.find(int(script));
         if (known == FDrawable.end()) {
-            if (!budget.Spend(TMetafileBudget::WritingSystemUnits))
+            if (!budget.FirstUse(TMetafileBudget::WritingSystemUnits))
                 return {};
             known = FDrawable.emplace(int(script), !QFontDatabase::families(system).isEmpty()).first;
         }
@@ -1063,7 +1063,7 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
             return;
     }
     const QFontMetricsF fm(font);
-    if (!Budget.Spend(TMetafileBudget::ScriptUnits * Scripts.New(FontsMade.at(font.key()), text.Text)))
+    if (!Budget.FirstUse(TMetafileBudget::ScriptUnits * Scripts.New(FontsMade.at(font.key()), text.Text)))
         return;
     // Where each character goes along the baseline (and below it).
     std::vector<QPointF> positions;
@@ -1141,7 +1141,13 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     // width or the mapping stretch far one way (a glyph of a pixel mapped
     // 2000 pixels wide, of 4 pixels 1024 wide): FreeType cannot render such
     // a glyph into Qt's cache; and those of a font beyond LargestOutlineFont.
-    const double pixelSize = font.pixelSize(), stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
+    // FreeType is given the stretched width in 64ths of a pixel: a width of
+    // less than a pixel (a font of a pixel stretched to a hundredth) it takes
+    // as none given (the height's) or hints at no pixels wide, and the glyph
+    // it renders reaches as far as the unstretched one.
+    const double pixelSize = font.pixelSize(),
+                 stretch =
+                     font.stretch() > 0 && pixelSize * font.stretch() >= 100 ? font.stretch() / 100.0 : 1.0;
     const double cachedSize = pixelSize * std::sqrt(std::abs(glyphs2Pixels.determinant()));
     const double reach =
         pixelSize * std::max(stretch * Length(QPointF(glyphs2Pixels.m11(), glyphs2Pixels.m12())),
@@ -1170,17 +1176,18 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     }
     // Measured only, the text is laid out and no glyph drawn.
     const qint64 drawn = Measuring ? 0 : 1;
+    const qint64 newGlyphs = drawn * TMetafileBudget::NewGlyphUnits * NewGlyphs(font, text.Text);
     if (!Budget.Spend(TMetafileBudget::TextDrawUnits * calls + boxes +
                       drawn * qint64(std::ceil(double(glyphs) * shown)) * TMetafileBudget::DrawnGlyphUnits +
                       PixelsCost(area, outlined > 0 ? TMetafileBudget::PixelsPerUnit
                                                     : TMetafileBudget::GlyphPixelsPerUnit) +
                       (S.BkMode == OPAQUE ? TMetafileBudget::RectUnits : 0) +
-                      drawn * (TMetafileBudget::NewGlyphUnits * NewGlyphs(font, text.Text) +
-                               qint64(outlined) * (TMetafileBudget::OutlineGlyphUnits +
+                      drawn * (qint64(outlined) * (TMetafileBudget::OutlineGlyphUnits +
                                                    qint64(tall) * TMetafileBudget::OutlineGlyphRowUnits) +
                                TMetafileBudget::PixelUnits(outlined * outlined * tall,
                                                            TMetafileBudget::OutlineGlyphPairRowsPerUnit)) +
-                      ClipUnits(cellPixels)))
+                      ClipUnits(cellPixels)) ||
+        !Budget.FirstUse(newGlyphs))
         return;
     if (S.TextAlign & TA_UPDATECP) {
         const double to = (S.TextAlign & TA_CENTER) == TA_RIGHT  ? x
@@ -1283,7 +1290,7 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
 
 bool TGdiDevice::TImpl::FaceAsked(const QString& face) {
     if (FacesAsked.insert(face.toCaseFolded()).second)
-        return Budget.Spend(TMetafileBudget::FaceUnits);
+        return Budget.FirstUse(TMetafileBudget::FaceUnits);
     return !Budget.Spent();
 }
 
@@ -1295,7 +1302,7 @@ bool TGdiDevice::TImpl::FacesCharged(bool symbol) {
 
 bool TGdiDevice::TImpl::FontMade(const QFont& font) {
     if (FontsMade.emplace(font.key(), quint64(FontsMade.size())).second)
-        return Budget.Spend(TMetafileBudget::FontUnits);
+        return Budget.FirstUse(TMetafileBudget::FontUnits);
     return !Budget.Spent();
 }
 

@@ -88,6 +88,7 @@ TBounds SetBounds(const TBounds& bounds) {
     held.Work = std::clamp<qint64>(bounds.Work, 0, MaxWork);
     held.Memory = std::clamp<qint64>(bounds.Memory, 0, MaxMemory);
     held.Side = std::clamp(bounds.Side, 1, MaxSide);
+    held.FirstUses = std::clamp<qint64>(bounds.FirstUses, 0, MaxWork);
     const std::lock_guard<std::mutex> lock(BoundsLock);
     return std::exchange(ProcessBounds, held);
 }
@@ -175,13 +176,13 @@ std::vector<QRect> PaperParts(QSize size) {
 
 QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
     const TBounds bounds = Bounds();
-    TMetafileBudget budget(bounds.Work, TMetafileBudget::TimeLimitMs, bounds.Memory);
+    TMetafileBudget budget(bounds.Work, TMetafileBudget::TimeLimitMs, bounds.Memory, bounds.FirstUses);
     return RenderWithin(data, size, budget, refusal);
 }
 
 QImage RenderPart(const QByteArray& data, QSize size, QRect part, TRefusal* refusal) {
     const TBounds bounds = Bounds();
-    TMetafileBudget budget(bounds.Work, TMetafileBudget::TimeLimitMs, bounds.Memory);
+    TMetafileBudget budget(bounds.Work, TMetafileBudget::TimeLimitMs, bounds.Memory, bounds.FirstUses);
     return RenderPartWithin(data, size, part, budget, refusal);
 }
 

@@ -72,10 +72,19 @@ constexpr qint64 MaxMemory = 128LL * 1024 * 1024;
 // program keeps these. Smaller ones bring a drawing's edge near at little
 // cost: the fuzz targets, which decide every input in well under a second
 // under the sanitizers, and the tests that reach the edge in milliseconds.
+// FirstUses: work of its own for what text first uses in a drawing (a face
+// asked for, a font made, a script met in a font, a code page's converter,
+// a glyph first drawn, a writing system looked for), taken before Work
+// while it lasts. The program has none: in its helper a drawing runs alone
+// in a process of its own and makes all of these anew, so they are the
+// drawing's work. With a small Work (a fuzz target's) every text would be
+// refused at its first face; work of their own lets texts be drawn, and
+// still bounds how many faces, fonts and code pages a drawing asks for.
 struct TBounds {
     qint64 Work = MaxWork;
     qint64 Memory = MaxMemory;
     int Side = MaxSide;
+    qint64 FirstUses = 0;
 };
 // Sets the bounds of the drawings begun after it, on any thread (each is
 // held to at most the largest above); answers the previous ones. TBounds()

@@ -274,6 +274,42 @@ TEST(MetafileBudget, TextHeavyPicturesDecidedByTheirUnits) {
     }
 }
 
+// Text's first uses (faces, fonts, scripts met, code pages' converters, new
+// glyphs) are paid from work of their own before the drawing's where the
+// bounds give them some (the fuzz targets: a two-thousandth of the work,
+// five times that for first uses), else from the drawing's work as the
+// program pays them: within the small work alone a Shift-JIS text is refused
+// at its code page's converter; with first uses of their own it is drawn,
+// pixel for pixel as within the program's bounds; and their own work is
+// bounded, so texts each in a face of its own are still refused.
+TEST(MetafileBudget, FirstUsesOfTextPaidFromTheirOwnWork) {
+    using namespace EmfBytes;
+    const TBounds small{MaxWork / 2000, 128 * 1024, 128};
+    TBounds ownFirstUses = small;
+    ownFirstUses.FirstUses = MaxWork / 400;
+    EXPECT_EQ(TBounds().FirstUses, 0) << "the program's bounds: first uses are the drawing's work";
+    QByteArray faces;
+    for (int i = 0; i < 40; ++i)
+        faces += Font(1, -12, QStringLiteral("First Use Face %1").arg(i)) + Select(1) +
+                 TextW({2, 2 + i * 3}, QStringLiteral("a"));
+    const QByteArray shiftJis = BudgetFiles::DoubleByteTexts(1);
+    const QSize size(100, 100);
+    const QImage asTheProgramDraws = ByTheUnits(shiftJis, size).Image;
+    ASSERT_FALSE(asTheProgramDraws.isNull());
+    {
+        const BudgetFiles::TSmallBounds bounds(small);
+        EXPECT_STREQ(NameOf(ByTheUnits(shiftJis, size).Refusal), "too complex");
+    }
+    const BudgetFiles::TSmallBounds bounds(ownFirstUses);
+    TResult drawn = AsDrawn(shiftJis, size);
+    EXPECT_STREQ(NameOf(drawn.Refusal), "drawn");
+    EXPECT_EQ(drawn.Image, asTheProgramDraws);
+    EXPECT_STREQ(NameOf(AsDrawn(Picture(faces, 120, 120), size).Refusal), "too complex")
+        << "40 faces, each a match of its own";
+    EXPECT_STREQ(NameOf(AsDrawn(Picture(faces.left(faces.size() / 8), 120, 120), size).Refusal), "drawn")
+        << "5 faces";
+}
+
 // A Chinese character of many strokes in a font of 54 pixels stretched to
 // 2000 units wide is drawn, as an outline: FreeType cannot render it into
 // Qt's glyph cache (a raster overflow), and Qt 6.4 would then copy from no
@@ -310,6 +346,25 @@ TEST(MetafileBudget, FontsStretchedFarWiderThanHighDrawn) {
         for (int x = 0; x < mapped.width(); ++x)
             inked += qAlpha(mapped.pixel(x, y)) > 0 ? 1 : 0;
     EXPECT_GT(inked, 0) << "the glyphs' one row";
+
+    // A font a pixel high given a hundredth of its width, and one a
+    // twentieth, where the mapping stretches 1200 times wider than high:
+    // FreeType takes a width of less than a pixel as none (the glyph a pixel
+    // high and 1200 wide, beyond what it can render into Qt's cache), which
+    // crashed as above (the EMF fuzzer's find).
+    for (const int width : {1, 5}) {
+        SCOPED_TRACE(width);
+        using namespace EmfBytes;
+        QByteArray font = Values({1, -1, width, 0, 0, 400}) + QByteArray(8, '\0');
+        QByteArray face(64, '\0');
+        face.replace(0, 10, QByteArray("A\0r\0i\0a\0l\0", 10));
+        const QByteArray narrowed =
+            Picture(Record(SetMapMode, {8}) + Record(SetWindowExtEx, {10, 9000}) +
+                        Record(SetViewportExtEx, {120, 90}) + Record(ExtCreateFontIndirectW, font + face) +
+                        Select(1) + TextW({1, 4500}, QStringLiteral("A\u0200")),
+                    120, 90);
+        EXPECT_FALSE(ByTheUnits(narrowed).Image.isNull());
+    }
 }
 
 // A WMF's bitmap of the old kind (BITMAP16, one bit a pixel) is held to the
