@@ -207,6 +207,7 @@ public:
 
     std::mutex Lock;
     std::condition_variable Changed; // a request answered or given up, a thread ended
+    qint64 GuiWaits = 0;             // the GUI thread's waits for a picture not there yet
 
     // The request of the ask, joined or made and queued; held once more.
     std::shared_ptr<TRequest> Hold(const TAsk& ask, const QByteArray& key) {
@@ -244,6 +245,7 @@ public:
     void CountsInto(TCounts& counts) {
         const std::lock_guard lock(Lock);
         counts.GivenUp = FGivenUp;
+        counts.GuiWaits = GuiWaits;
         counts.Queued = int(FQueue.size());
         counts.OnTheirWay = FServed + counts.Queued;
     }
@@ -331,6 +333,8 @@ TAnswer Waited(const TAsk& ask) {
     const QByteArray key = Detail::AskKey(ask);
     std::unique_lock lock(requests.Lock);
     const std::shared_ptr<TRequest> request = requests.Hold(ask, key);
+    if (request->State != TRequest::TState::Done && OnGuiThread())
+        ++requests.GuiWaits;
     while (request->State != TRequest::TState::Done && !GivingUp())
         requests.Changed.wait_for(lock, std::chrono::milliseconds(GiveUpPollMs));
     const TAnswer answer =

@@ -207,6 +207,7 @@ struct TCounts {
     int OnTheirWay = 0;   // requests asked and not yet answered (queued or served)
     int Queued = 0;       // of these, waiting for a helper
     int Running = 0;     // helpers alive now, idle or busy
+    qint64 GuiWaits = 0; // the GUI thread's waits for a picture not there yet (within a TWaitingFully)
 };
 TCounts Counts();
 

@@ -17,15 +17,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPaintEvent>
 #include <QRegion>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,44 +90,6 @@ protected:
     }
 };
 
-// The GUI thread's processor time and its time waiting for a processor
-// (ms), as the system counts them for it; none where it does not.
-std::optional<std::pair<qint64, qint64>> ThreadTimes() {
-    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> fields = file.readAll().trimmed().split(' ');
-    if (fields.size() < 2)
-        return std::nullopt;
-    return std::make_pair(fields[0].toLongLong() / 1'000'000, fields[1].toLongLong() / 1'000'000);
-}
-
-// The longest the GUI thread took to come back to a timer of 10 ms, less
-// the time it waited for a processor meanwhile (a loaded machine's, which
-// the program cannot shorten): what it spent working or waiting itself.
-class TLatency : public QObject {
-public:
-    TLatency() {
-        FTimer.setTimerType(Qt::PreciseTimer);
-        FTimer.setInterval(10);
-        connect(&FTimer, &QTimer::timeout, this, [this] {
-            const std::optional<std::pair<qint64, qint64>> times = ThreadTimes();
-            const qint64 queued = times && FTimes ? times->second - FTimes->second : 0;
-            FTimes = times;
-            Longest = std::max(Longest, FSince.restart() - queued);
-        });
-        FTimes = ThreadTimes();
-        FSince.start();
-        FTimer.start();
-    }
-    qint64 Longest = 0;
-
-private:
-    QTimer FTimer;
-    QElapsedTimer FSince;
-    std::optional<std::pair<qint64, qint64>> FTimes;
-};
-
 // The item rectangles of the view's pictures, in client coordinates.
 std::vector<QRect> PictureRects(TRichView& view) {
     std::vector<QRect> rects;
@@ -147,7 +105,8 @@ std::vector<QRect> PictureRects(TRichView& view) {
 
 // The text is painted before any picture came, every picture asked for at
 // once; each is painted in its place by the view as it comes, and the GUI
-// thread answers within 100 ms throughout.
+// thread never waits for one (how long the window takes to answer meanwhile
+// is the benchmark's, bench/bookview "TopicPicturesSlowAgainstPlain").
 TEST(TopicPictures, TextAtOnceEachPictureAsItComes) {
     ASSERT_TRUE(RunUntil(NothingOnItsWay));
     constexpr int Count = 12;
@@ -172,7 +131,7 @@ TEST(TopicPictures, TextAtOnceEachPictureAsItComes) {
     EXPECT_EQ(Metafile::Drawings().Counts().Misses, asked + Count) << "the first paint asked for every picture";
     paints.Painted = QRegion();
     // From here on the window waits for nothing but the pictures' answers.
-    TLatency latency;
+    const qint64 guiWaits = PictureHelper::Counts().GuiWaits;
 
     ASSERT_TRUE(RunUntil(NothingOnItsWay)) << "they came";
     // The view painted each picture's place by itself once it came.
@@ -185,7 +144,7 @@ TEST(TopicPictures, TextAtOnceEachPictureAsItComes) {
     for (const QRect& rect : rects)
         EXPECT_EQ(Pixels(view, rect, qRgb(255, 0, 0)), RedInside);
     EXPECT_EQ(PictureHelper::Counts().Requests, requests + Count);
-    EXPECT_LT(latency.Longest, 100) << "the GUI thread answered throughout";
+    EXPECT_EQ(PictureHelper::Counts().GuiWaits, guiWaits) << "the GUI thread waited for no picture";
 }
 
 // A topic whose pictures the view no longer shows (another topic, the view
