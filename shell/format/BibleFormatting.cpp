@@ -1,8 +1,9 @@
 // The user's formatting of Bible text (tlbxFmt): five colour families
 // (highlight, text colour, three underlines) with their submenus, bold and
 // italic, and the toggle that shows the formatting. A command acts on the
-// selection inside one verse of the active Bible view and stores the range
-// through the Bible's volume in the user's highlights file; each family
+// selection in the active Bible view, on each verse's part of it, and stores
+// the ranges through the Bible's volume in the user's highlights file
+// (bold and italic switch in each verse as its part says); each family
 // keeps its colour in [general] and its last-used colours in that file.
 
 #include "shell/format/BibleFormatting.h"
@@ -183,26 +184,27 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
     if (!view)
         return;
     QCoreApplication::processEvents();
-    int verse = 0, start = 0, length = 0;
-    if (FViews.ActiveBibleView() != view || !view->GetSelectionInVerse(verse, start, length))
+    if (FViews.ActiveBibleView() != view)
+        return;
+    // A selection across verses formats each verse's part of it.
+    const TVerseSelections verses = view->GetSelectionInVerses();
+    if (verses.empty())
         return;
     QString customColors = Config::Read(FSettings, ApiSettings::kCustomColors);
-    const int last = start + length;
 
     try {
         if (sender == FActions.Action("actFmtBold")) {
-            ApplyVerseFormat(view, verse, FormattingRules::fkBold, std::string(), start, last);
+            ApplyToVerses(view, verses, FormattingRules::fkBold, std::string());
         } else if (sender == FActions.Action("actFmtItalic")) {
-            ApplyVerseFormat(view, verse, FormattingRules::fkItalic, std::string(), start, last);
+            ApplyToVerses(view, verses, FormattingRules::fkItalic, std::string());
         } else if (sender == FActions.Action("actFmtUnderlineNone")) {
-            ApplyVerseFormat(view, verse, FormattingRules::fkUnderline, FormattingRules::NoValue, start, last);
+            ApplyToVerses(view, verses, FormattingRules::fkUnderline, FormattingRules::NoValue);
         } else {
             for (int i = 0; i < 5; ++i) {
                 const auto family = TFmtFamily(i);
                 const TFmtFamilyActions f = FmtFamily(family);
                 if (sender == f.None) {
-                    ApplyVerseFormat(view, verse, FormattingRules::KindOf(family), FormattingRules::NoValue, start,
-                                     last);
+                    ApplyToVerses(view, verses, FormattingRules::KindOf(family), FormattingRules::NoValue);
                     {
                         TProgramSetsColors guard(toggle);
                         f.Palette->SetColor(clNone);
@@ -213,7 +215,7 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
                 } else if (sender == f.Apply || sender == f.Palette || sender == f.Used) {
                     const TColor color = sender == f.Apply ? TColor(f.Command->data().toInt())
                                                             : static_cast<TCustomColorSet*>(sender)->Color();
-                    ApplyFamilyColor(family, color, view, verse, start, last);
+                    ApplyFamilyColor(family, color, view, verses);
                 } else if (sender == f.Other) {
                     const std::optional<TColor> chosen = ChooseColor(f.Palette->Color(), customColors);
                     if (!chosen)
@@ -223,7 +225,7 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
                         TProgramSetsColors guard(toggle);
                         f.Palette->SetColor(*chosen);
                     }
-                    ApplyFamilyColor(family, *chosen, view, verse, start, last);
+                    ApplyFamilyColor(family, *chosen, view, verses);
                 } else {
                     continue;
                 }
@@ -247,11 +249,16 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
         FToolbar->update();
 }
 
-void TBibleFormatting::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first,
-                                       int last) {
+void TBibleFormatting::ApplyToVerses(IBibleView* view, const TVerseSelections& verses, int kind,
+                                     const std::string& value) {
+    for (const BibleViewRules::TVerseSelection& verse : verses)
+        ApplyVerseFormat(view, verse.VerseIndex, kind, value, verse.Start, verse.Start + verse.Length);
+}
+
+void TBibleFormatting::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view,
+                                       const TVerseSelections& verses) {
     const TFmtFamilyActions f = FmtFamily(family);
-    ApplyVerseFormat(view, verse, FormattingRules::KindOf(family), FormattingRules::FamilyValue(family, color), first,
-                     last);
+    ApplyToVerses(view, verses, FormattingRules::KindOf(family), FormattingRules::FamilyValue(family, color));
     Config::Write(FSettings, FormattingRules::FamilySetting(family), color);
     if (color != clNone)
         if (TBibleHL* highlights = HighlightsOf(view))

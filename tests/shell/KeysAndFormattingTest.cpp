@@ -111,6 +111,11 @@ public:
         length = 5;
         return true;
     }
+    std::vector<BibleViewRules::TVerseSelection> GetSelectionInVerses() override {
+        if (Selection && !Verses.empty())
+            return Verses;
+        return IBibleView::GetSelectionInVerses();
+    }
     void SetShowUserFormatting(bool show) override { ShowsFormatting = show; }
     bool ShowsUserFormatting() const override { return ShowsFormatting; }
 
@@ -130,6 +135,8 @@ public:
     int Refreshes = 0;
     QStringList Keys;
     bool Selection = true;
+    // A selection across verses: each verse's part (none: 3 and 5 in Verse).
+    std::vector<BibleViewRules::TVerseSelection> Verses;
     bool ShowsFormatting = false;
 
 private:
@@ -791,6 +798,30 @@ TEST_F(MainWindowKeys, NothingIsFormattedWithoutASelectionInOneVerseOrWhenASubme
         EXPECT_FALSE(Form().BibleFormatting().FmtFamily(family).Used->isVisible()) << "no last-used colours without a list";
     }
     EXPECT_TRUE(stored.empty());
+}
+
+TEST_F(MainWindowKeys, ASelectionAcrossVersesIsFormattedInEachVerse) {
+    TKeysBibleView* view = NewBible();
+    const int v = Index(43, 3, 16);
+    view->MoveTo(v);
+    view->Verses = {{v, 10, 20}, {v + 1, 0, 6}};
+    struct Case {
+        const char* name;
+        QAction* sender;
+        int kind;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"highlight", Form().BibleFormatting().FmtFamily(TFamily::Back).Apply, 2, "#FFFF00"},
+        {"bold", Form().Actions().Action("actFmtBold"), 4, ""},
+        {"no underline", Form().Actions().Action("actFmtUnderlineNone"), 1, "_tag_no_value_"},
+    };
+    for (const Case& c : cases) {
+        stored.clear();
+        c.sender->trigger();
+        EXPECT_EQ(stored, (std::vector<TStored>{{v, c.kind, c.value, 10, 30}, {v + 1, c.kind, c.value, 0, 6}}))
+            << c.name;
+    }
 }
 
 TEST_F(MainWindowKeys, FormattingButtonsAreOffForParallelAndListViews) {
