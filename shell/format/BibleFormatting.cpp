@@ -1,9 +1,8 @@
 // The user's formatting of Bible text (tlbxFmt): five colour families
 // (highlight, text colour, three underlines) with their submenus, bold and
 // italic, and the toggle that shows the formatting. A command acts on the
-// selection in the active Bible view, on each verse's part of it, and stores
-// the ranges through the Bible's volume in the user's highlights file
-// (bold and italic switch in each verse as its part says); each family
+// selection inside one verse of the active Bible view and stores the range
+// through the Bible's volume in the user's highlights file; each family
 // keeps its colour in [general] and its last-used colours in that file.
 
 #include "shell/format/BibleFormatting.h"
@@ -35,6 +34,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QToolBar>
+
+#include <vector>
 
 using FormattingRules::TFamily;
 
@@ -186,25 +187,29 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
     QCoreApplication::processEvents();
     if (FViews.ActiveBibleView() != view)
         return;
-    // A selection across verses formats each verse's part of it.
-    const TVerseSelections verses = view->GetSelectionInVerses();
-    if (verses.empty())
+    // The selection inside one verse; one that takes in words of two verses
+    // applies nothing.
+    const std::vector<BibleViewRules::TVerseSelection> verses = view->GetSelectionInVerses();
+    if (verses.size() != 1)
         return;
+    const int verse = verses.front().VerseIndex, start = verses.front().Start;
+    const int last = start + verses.front().Length;
     QString customColors = Config::Read(FSettings, ApiSettings::kCustomColors);
 
     try {
         if (sender == FActions.Action("actFmtBold")) {
-            ApplyToVerses(view, verses, FormattingRules::fkBold, std::string());
+            ApplyVerseFormat(view, verse, FormattingRules::fkBold, std::string(), start, last);
         } else if (sender == FActions.Action("actFmtItalic")) {
-            ApplyToVerses(view, verses, FormattingRules::fkItalic, std::string());
+            ApplyVerseFormat(view, verse, FormattingRules::fkItalic, std::string(), start, last);
         } else if (sender == FActions.Action("actFmtUnderlineNone")) {
-            ApplyToVerses(view, verses, FormattingRules::fkUnderline, FormattingRules::NoValue);
+            ApplyVerseFormat(view, verse, FormattingRules::fkUnderline, FormattingRules::NoValue, start, last);
         } else {
             for (int i = 0; i < 5; ++i) {
                 const auto family = TFmtFamily(i);
                 const TFmtFamilyActions f = FmtFamily(family);
                 if (sender == f.None) {
-                    ApplyToVerses(view, verses, FormattingRules::KindOf(family), FormattingRules::NoValue);
+                    ApplyVerseFormat(view, verse, FormattingRules::KindOf(family), FormattingRules::NoValue, start,
+                                     last);
                     {
                         TProgramSetsColors guard(toggle);
                         f.Palette->SetColor(clNone);
@@ -215,7 +220,7 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
                 } else if (sender == f.Apply || sender == f.Palette || sender == f.Used) {
                     const TColor color = sender == f.Apply ? TColor(f.Command->data().toInt())
                                                             : static_cast<TCustomColorSet*>(sender)->Color();
-                    ApplyFamilyColor(family, color, view, verses);
+                    ApplyFamilyColor(family, color, view, verse, start, last);
                 } else if (sender == f.Other) {
                     const std::optional<TColor> chosen = ChooseColor(f.Palette->Color(), customColors);
                     if (!chosen)
@@ -225,7 +230,7 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
                         TProgramSetsColors guard(toggle);
                         f.Palette->SetColor(*chosen);
                     }
-                    ApplyFamilyColor(family, *chosen, view, verses);
+                    ApplyFamilyColor(family, *chosen, view, verse, start, last);
                 } else {
                     continue;
                 }
@@ -249,16 +254,11 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
         FToolbar->update();
 }
 
-void TBibleFormatting::ApplyToVerses(IBibleView* view, const TVerseSelections& verses, int kind,
-                                     const std::string& value) {
-    for (const BibleViewRules::TVerseSelection& verse : verses)
-        ApplyVerseFormat(view, verse.VerseIndex, kind, value, verse.Start, verse.Start + verse.Length);
-}
-
-void TBibleFormatting::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view,
-                                       const TVerseSelections& verses) {
+void TBibleFormatting::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first,
+                                       int last) {
     const TFmtFamilyActions f = FmtFamily(family);
-    ApplyToVerses(view, verses, FormattingRules::KindOf(family), FormattingRules::FamilyValue(family, color));
+    ApplyVerseFormat(view, verse, FormattingRules::KindOf(family), FormattingRules::FamilyValue(family, color), first,
+                     last);
     Config::Write(FSettings, FormattingRules::FamilySetting(family), color);
     if (color != clNone)
         if (TBibleHL* highlights = HighlightsOf(view))

@@ -2,11 +2,10 @@
 // The user's formatting of Bible text (on tlbxFmt): five colour families
 // (highlight, text colour, three underlines) with their palettes and
 // submenus, bold and italic, and the toggle that shows the formatting. A
-// command acts on each verse's part of the selection in the active Bible
-// view; the commands are enabled for an active single-Bible view (the kind of
+// command acts on the selection inside one verse of the active Bible view;
+// the commands are enabled for an active single-Bible view (the kind of
 // view comes from the navigation).
 
-#include "bibleview/BibleViewRules.h"
 #include "foundation/base/ovColors.h"
 
 #include <QObject>
@@ -14,7 +13,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace FormattingRules {
 enum class TFamily;
@@ -78,10 +76,7 @@ public:
     std::function<std::optional<TColor>(TColor initial, QString& customColors)> ChooseColor;
 
 private:
-    using TVerseSelections = std::vector<BibleViewRules::TVerseSelection>;
-    // Each verse's part of the selection, one after the other.
-    void ApplyToVerses(IBibleView* view, const TVerseSelections& verses, int kind, const std::string& value);
-    void ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, const TVerseSelections& verses);
+    void ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first, int last);
 
     QMainWindow& FWindow;
     TTntCustomIniFile& FSettings;

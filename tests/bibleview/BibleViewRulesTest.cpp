@@ -228,7 +228,7 @@ TEST_F(VerseSelectionTest, CharacterRangeOfWording) {
 }
 
 // Each verse a selection takes in gets its part: the formatting commands
-// mark all of what was selected, not only the first verse's words.
+// see a selection that takes in words of two verses.
 TEST_F(VerseSelectionTest, EachVerseOfTheSelectionWithItsPart) {
     const int v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
     const int v17 = v16 + 1;

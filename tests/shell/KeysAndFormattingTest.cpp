@@ -800,28 +800,22 @@ TEST_F(MainWindowKeys, NothingIsFormattedWithoutASelectionInOneVerseOrWhenASubme
     EXPECT_TRUE(stored.empty());
 }
 
-TEST_F(MainWindowKeys, ASelectionAcrossVersesIsFormattedInEachVerse) {
+// A selection that takes in words of two verses applies nothing; within
+// one verse it applies to its part.
+TEST_F(MainWindowKeys, ASelectionAcrossVersesAppliesNothing) {
     TKeysBibleView* view = NewBible();
     const int v = Index(43, 3, 16);
     view->MoveTo(v);
+    QAction* const senders[] = {Form().BibleFormatting().FmtFamily(TFamily::Back).Apply,
+                                Form().Actions().Action("actFmtBold"),
+                                Form().Actions().Action("actFmtUnderlineNone")};
     view->Verses = {{v, 10, 20}, {v + 1, 0, 6}};
-    struct Case {
-        const char* name;
-        QAction* sender;
-        int kind;
-        std::string value;
-    };
-    const Case cases[] = {
-        {"highlight", Form().BibleFormatting().FmtFamily(TFamily::Back).Apply, 2, "#FFFF00"},
-        {"bold", Form().Actions().Action("actFmtBold"), 4, ""},
-        {"no underline", Form().Actions().Action("actFmtUnderlineNone"), 1, "_tag_no_value_"},
-    };
-    for (const Case& c : cases) {
-        stored.clear();
-        c.sender->trigger();
-        EXPECT_EQ(stored, (std::vector<TStored>{{v, c.kind, c.value, 10, 30}, {v + 1, c.kind, c.value, 0, 6}}))
-            << c.name;
-    }
+    for (QAction* sender : senders)
+        sender->trigger();
+    EXPECT_TRUE(stored.empty());
+    view->Verses = {{v + 1, 0, 6}};
+    Form().Actions().Action("actFmtBold")->trigger();
+    EXPECT_EQ(stored, (std::vector<TStored>{{v + 1, 4, "", 0, 6}}));
 }
 
 TEST_F(MainWindowKeys, FormattingButtonsAreOffForParallelAndListViews) {
