@@ -329,10 +329,41 @@ std::optional<TVerseSelection> SelectionInVerse(const TRVDocument& part, int sta
     return TVerseSelection{verseIndex, start, length};
 }
 
-std::optional<TVerseSelection> SelectionInVerse(IReaderSelection& selection, TRVDocument& root, int tableItemNo) {
+std::vector<TVerseSelection> SelectionInVerses(const TRVDocument& part, int startItem, int startOffset, int endItem,
+                                               int endOffset) {
+    std::vector<TVerseSelection> verses;
+    const std::optional<TVerseSelection> first = SelectionInVerse(part, startItem, startOffset, endItem, endOffset);
+    if (!first)
+        return verses;
+    verses.push_back(*first);
+    // A later verse begins inside the selection: its wording counts from 0.
+    for (int i = std::max(startItem + 1, 0); i <= endItem && i < part.ItemCount(); ++i) {
+        const TBCV verse = VerseRefOfItem(part, i);
+        if (verse == 0 || IsIgnoredItem(part, i))
+            continue;
+        const int verseIndex =
+            GlobalUtils::BookChapterVerseToVerseIndex(BCVBook(verse), BCVChapter(verse), BCVVerse(verse));
+        if (verseIndex == first->VerseIndex)
+            continue;
+        if (verses.back().VerseIndex != verseIndex)
+            verses.push_back(TVerseSelection{verseIndex, 0, 0});
+        const int length = TextLength(part, i);
+        verses.back().Length += i == endItem ? std::clamp(endOffset - 1, 0, length) : length;
+    }
+    verses.erase(std::remove_if(verses.begin(), verses.end(), [](const TVerseSelection& v) { return v.Length <= 0; }),
+                 verses.end());
+    return verses;
+}
+
+namespace {
+
+// The part of the document the selection lies in and its ends: the
+// document, or the one cell of its main table that holds the selection.
+bool SelectionPartAndBounds(IReaderSelection& selection, TRVDocument& root, int tableItemNo, TRVDocument*& part,
+                            int& startItem, int& startOffset, int& endItem, int& endOffset) {
     if (!selection.SelectionExists())
-        return std::nullopt;
-    TRVDocument* part = &root;
+        return false;
+    part = &root;
     const TRVTableItem* table =
         tableItemNo >= 0 && tableItemNo < root.ItemCount() ? root.GetTable(tableItemNo) : nullptr;
     if (table) {
@@ -348,15 +379,30 @@ std::optional<TVerseSelection> SelectionInVerse(IReaderSelection& selection, TRV
                 spansCells = true;
         });
         if (!part)
-            return std::nullopt;
+            return false;
     } else if (selection.SelectionPart() != &root)
-        return std::nullopt;
-    int startItem = 0, startOffset = 0, endItem = 0, endOffset = 0;
+        return false;
     if (!selection.SelectionBounds(startItem, startOffset, endItem, endOffset))
-        return std::nullopt;
-    if (startItem == endItem && startOffset == endOffset)
+        return false;
+    return !(startItem == endItem && startOffset == endOffset);
+}
+
+} // namespace
+
+std::optional<TVerseSelection> SelectionInVerse(IReaderSelection& selection, TRVDocument& root, int tableItemNo) {
+    TRVDocument* part = nullptr;
+    int startItem = 0, startOffset = 0, endItem = 0, endOffset = 0;
+    if (!SelectionPartAndBounds(selection, root, tableItemNo, part, startItem, startOffset, endItem, endOffset))
         return std::nullopt;
     return SelectionInVerse(*part, startItem, startOffset, endItem, endOffset);
+}
+
+std::vector<TVerseSelection> SelectionInVerses(IReaderSelection& selection, TRVDocument& root, int tableItemNo) {
+    TRVDocument* part = nullptr;
+    int startItem = 0, startOffset = 0, endItem = 0, endOffset = 0;
+    if (!SelectionPartAndBounds(selection, root, tableItemNo, part, startItem, startOffset, endItem, endOffset))
+        return {};
+    return SelectionInVerses(*part, startItem, startOffset, endItem, endOffset);
 }
 
 // ---------------------------------------------------------------------------

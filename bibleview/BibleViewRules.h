@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TRVDocument;
 class TTntCustomIniFile;
@@ -123,6 +124,13 @@ std::optional<TVerseSelection> SelectionInVerse(IReaderSelection& selection, TRV
 // The same over one part and its ends (in order).
 std::optional<TVerseSelection> SelectionInVerse(const TRVDocument& part, int startItem, int startOffset, int endItem,
                                                 int endOffset);
+// The selection as character ranges of the wording of each verse it takes
+// in, in order: the first as SelectionInVerse gives it, each later verse
+// from the start of its wording; empty when it holds no verse wording, or
+// spans several cells of the main table.
+std::vector<TVerseSelection> SelectionInVerses(IReaderSelection& selection, TRVDocument& root, int tableItemNo);
+std::vector<TVerseSelection> SelectionInVerses(const TRVDocument& part, int startItem, int startOffset, int endItem,
+                                               int endOffset);
 
 // ---- Copying ------------------------------------------------------------
 

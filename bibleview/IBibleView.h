@@ -4,6 +4,7 @@
 // for it with fakes, so everything past the first block has an empty
 // default.
 
+#include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewTypes.h"
 #include "bibleview/IShellView.h"
 #include "foundation/base/ovColors.h"
@@ -146,6 +147,14 @@ public:
     // The selection when it lies inside one verse: the absolute verse index,
     // its start and length in characters of the verse's text.
     virtual bool GetSelectionInVerse(int& /*verseIndex*/, int& /*start*/, int& /*length*/) { return false; }
+    // The selection as ranges of the verses it takes in, in order: the first
+    // from where it starts, each later verse from the start of its text.
+    virtual std::vector<BibleViewRules::TVerseSelection> GetSelectionInVerses() {
+        int verse = 0, start = 0, length = 0;
+        if (!GetSelectionInVerse(verse, start, length))
+            return {};
+        return {BibleViewRules::TVerseSelection{verse, start, length}};
+    }
     // Shows or hides the user's formatting ("dbv.show.fmt").
     virtual void SetShowUserFormatting(bool /*show*/) {}
     // The highlights file its user formatting comes from, or none.

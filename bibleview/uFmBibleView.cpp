@@ -847,6 +847,13 @@ bool TfmBibleView::GetSelectionInVerse(int& verse, int& start, int& length) {
     return true;
 }
 
+std::vector<BibleViewRules::TVerseSelection> TfmBibleView::GetSelectionInVerses() {
+    if (FViewType != TViewType::vtSingle || !FCurrentVolume)
+        return {};
+    TReaderSelection selection(*reader);
+    return BibleViewRules::SelectionInVerses(selection, reader->Document(), FHelper->TableItemNo);
+}
+
 TBCVR TfmBibleView::GetSelectedRange() const {
     TReaderSelection selection(*reader);
     const TBCV current = FVsRef.empty() ? 0 : VerseIndexToBCV(std::max<int>(1, FVsRef.front().VerseIndex));

@@ -300,6 +300,7 @@ public:
     int VerseAtPoint(int x, int y) override;
     static TVolumePtr VolumeOfTag(const std::string& tag, const TVolumePtr& fallback);
     bool GetSelectionInVerse(int& verse, int& start, int& length) override;
+    std::vector<BibleViewRules::TVerseSelection> GetSelectionInVerses() override;
     TBCVR GetSelectedRange() const;
     TBCVR SelectedRange() const override { return GetSelectedRange(); }
     // The flash header is shown over the reader.

@@ -13,9 +13,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextImageFormat>
 #include <algorithm>
 #include <memory>
@@ -93,16 +95,73 @@ private:
     std::optional<QByteArray> FRtf;
 };
 
+// Qt's HTML says only a plain underline: a dashed or dotted one (a reader's
+// marks in a Bible view) would be left out of it altogether. Such runs go
+// in as plain underlines whose colour carries the style in an alpha nothing
+// else writes, and the HTML then says the colour and the style.
+constexpr int DashedUnderlineAlpha = 254;
+constexpr int DottedUnderlineAlpha = 253;
+
+void CodeUnderlineStyles(QTextDocument& doc) {
+    struct TRun {
+        int Position, Length;
+        QTextCharFormat Format;
+    };
+    std::vector<TRun> runs;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            const QTextCharFormat::UnderlineStyle style = format.underlineStyle();
+            if (style != QTextCharFormat::DashUnderline && style != QTextCharFormat::DotLine)
+                continue;
+            QColor color = format.underlineColor();
+            if (!color.isValid())
+                color = format.foreground().style() != Qt::NoBrush ? format.foreground().color() : QColor(Qt::black);
+            color.setAlpha(style == QTextCharFormat::DashUnderline ? DashedUnderlineAlpha : DottedUnderlineAlpha);
+            format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+            format.setUnderlineColor(color);
+            runs.push_back({fragment.position(), fragment.length(), format});
+        }
+    for (const TRun& run : runs) {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(run.Position);
+        cursor.setPosition(run.Position + run.Length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(run.Format);
+    }
+}
+
+QString SayUnderlineStyles(QString html) {
+    static const QRegularExpression coded(
+        QStringLiteral(R"(text-decoration-color:rgba\((\d+),(\d+),(\d+),(0\.99\d*)\);)"));
+    QString out;
+    qsizetype done = 0;
+    for (auto it = coded.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int alpha = qRound(m.captured(4).toDouble() * 255);
+        if (alpha != DashedUnderlineAlpha && alpha != DottedUnderlineAlpha)
+            continue;
+        const QColor color(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        out += QStringView(html).mid(done, m.capturedStart() - done);
+        out += QStringLiteral("text-decoration-color:%1; text-decoration-style:%2;")
+                   .arg(color.name(), alpha == DashedUnderlineAlpha ? QStringLiteral("dashed") : QStringLiteral("dotted"));
+        done = m.capturedEnd();
+    }
+    out += QStringView(html).mid(done);
+    return out;
+}
+
 // The document as the clipboard's HTML writes it: through a QTextDocument
-// (lists as lists), cell colours and notes in the text.
+// (lists as lists), cell colours, underline styles and notes in the text.
 class THtmlCopy {
 public:
     explicit THtmlCopy(TRVDocument& part) {
         TRVTextDocWriter(FDoc, FStore, nullptr).WriteDocument(part);
         PutCellColorsInFormats(FDoc);
         PutNotesInText(FDoc, FStore, part.Style());
+        CodeUnderlineStyles(FDoc);
     }
-    QByteArray Html() const { return FDoc.toHtml().toUtf8(); }
+    QByteArray Html() const { return SayUnderlineStyles(FDoc.toHtml()).toUtf8(); }
 
     // The pictures from outside, by their place in the text.
     std::vector<std::pair<int, const TRVPictureItem*>> Pictures() const {

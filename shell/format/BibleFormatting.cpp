@@ -35,6 +35,8 @@
 #include <QMenu>
 #include <QToolBar>
 
+#include <vector>
+
 using FormattingRules::TFamily;
 
 namespace {
@@ -183,11 +185,16 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
     if (!view)
         return;
     QCoreApplication::processEvents();
-    int verse = 0, start = 0, length = 0;
-    if (FViews.ActiveBibleView() != view || !view->GetSelectionInVerse(verse, start, length))
+    if (FViews.ActiveBibleView() != view)
         return;
+    // The selection inside one verse; one that takes in words of two verses
+    // applies nothing.
+    const std::vector<BibleViewRules::TVerseSelection> verses = view->GetSelectionInVerses();
+    if (verses.size() != 1)
+        return;
+    const int verse = verses.front().VerseIndex, start = verses.front().Start;
+    const int last = start + verses.front().Length;
     QString customColors = Config::Read(FSettings, ApiSettings::kCustomColors);
-    const int last = start + length;
 
     try {
         if (sender == FActions.Action("actFmtBold")) {

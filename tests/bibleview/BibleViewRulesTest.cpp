@@ -8,6 +8,7 @@
 #include "platform/richtext/RVTable.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include <climits>
 #include <set>
@@ -224,6 +225,33 @@ TEST_F(VerseSelectionTest, CharacterRangeOfWording) {
     }
     EXPECT_FALSE(SelectionInVerse(doc, 0, 1, 1, 3)) << "no wording";
     EXPECT_FALSE(SelectionInVerse(doc, 2, 3, 2, 3)) << "nothing selected";
+}
+
+// Each verse a selection takes in gets its part: the formatting commands
+// see a selection that takes in words of two verses.
+TEST_F(VerseSelectionTest, EachVerseOfTheSelectionWithItsPart) {
+    const int v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
+    const int v17 = v16 + 1;
+    using TParts = std::vector<std::tuple<int, int, int>>;
+    struct Case {
+        const char* name;
+        int startItem, startOffset, endItem, endOffset;
+        TParts parts;
+    };
+    const Case cases[] = {
+        {"InsideOneVerse", 2, 5, 4, 3, {{v16, 4, 6}}},
+        {"IntoTheNextVerse", 4, 4, 6, 5, {{v16, 11, 5}, {v17, 0, 4}}},
+        {"FromTheVerseNumberOn", 1, 2, 6, 13, {{v16, 0, 16}, {v17, 0, 12}}},
+        {"EndingOnTheNextNumber", 4, 1, 5, 2, {{v16, 8, 8}}},
+        {"TheNextVerseFromItsNumber", 5, 1, 6, 4, {{v17, 0, 3}}},
+    };
+    for (const Case& c : cases) {
+        TParts parts;
+        for (const TVerseSelection& v : SelectionInVerses(doc, c.startItem, c.startOffset, c.endItem, c.endOffset))
+            parts.emplace_back(v.VerseIndex, v.Start, v.Length);
+        EXPECT_EQ(parts, c.parts) << c.name;
+    }
+    EXPECT_TRUE(SelectionInVerses(doc, 0, 1, 1, 3).empty()) << "no wording";
 }
 
 // What a copy across verses keeps: the wording and the verse numbers; the

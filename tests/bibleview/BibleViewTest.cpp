@@ -319,6 +319,33 @@ TEST_F(BibleViewTest, SelectionAcrossVersesOfOneVolume) {
     EXPECT_EQ(view->GetSelectedRange(), TBCVR{});
 }
 
+TEST_F(BibleViewTest, ASelectionAcrossVersesGivesEachVerseItsPart) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    // From "For" in verse 16 to "For" in verse 17, across verse 17's number.
+    const int from = WordingItem(MakeBCV(43, 3, 16), false), to = WordingItem(MakeBCV(43, 3, 17), false);
+    ASSERT_GE(from, 0);
+    ASSERT_GT(to, from);
+    const QString first = Doc().GetItemText(from), next = Doc().GetItemText(to);
+    ASSERT_GE(first.indexOf(u"For"), 0);
+    const int at = int(first.indexOf(u"For"));
+    view->Reader().SetSelectionBounds(Doc(), from, at + 1, to, 4);
+    const std::vector<BibleViewRules::TVerseSelection> parts = view->GetSelectionInVerses();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].VerseIndex, John3v16);
+    EXPECT_EQ(parts[0].Start, at);
+    EXPECT_EQ(parts[1].VerseIndex, John3v16 + 1);
+    EXPECT_EQ(parts[1].Start, 0) << "the next verse from the start of its words";
+    EXPECT_EQ(parts[1].Length, 3);
+    QString wording16;
+    for (int i = from; i < Doc().ItemCount() && BibleViewRules::VerseRefOfItem(Doc(), i) == MakeBCV(43, 3, 16); ++i)
+        if (!BibleViewRules::IsIgnoredItem(Doc(), i))
+            wording16 += Doc().GetItemText(i);
+    EXPECT_EQ(parts[0].Length, int(wording16.size()) - at) << "verse 16 to its end";
+    int verse = 0, start = 0, length = 0;
+    ASSERT_TRUE(view->GetSelectionInVerse(verse, start, length));
+    EXPECT_EQ(std::tie(verse, start, length), std::tie(parts[0].VerseIndex, parts[0].Start, parts[0].Length));
+}
+
 TEST_F(BibleViewTest, SelectionAcrossTheParallelTable) {
     view->ShowParallel(VerseIndexToVsRefArray(GlobalUtils::BookChapterVerseToVerseIndex(19, 119, 10)), {kjv, second}, {});
     const int table = view->ParsingHelper().TableItemNo;

@@ -1,6 +1,8 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVRtfReader.h"
+#include "platform/richtext/RVNativeFormat.h"
 #include "platform/richview/RVClipboard.h"
 #include "platform/richview/TRichView.h"
 #include "platform/richview/TRichViewEdit.h"
@@ -52,6 +54,33 @@ TEST(Clipboard, RichTextHtmlAndTextGoOnTogetherAndChangesAreNoticed) {
     EXPECT_EQ(held->data(QLatin1String(RVClipboard::MimeRtf)), QByteArray("{\\rtf1 a}"));
     EXPECT_EQ(held->html(), QStringLiteral("<b>a</b>"));
     EXPECT_EQ(held->text(), QStringLiteral("a"));
+}
+
+// Dashed and dotted underlines (a reader's marks in a Bible view) keep their
+// style and colour in the copy's HTML, as in its RTF.
+TEST(Clipboard, HtmlOfACopyKeepsDashedAndDottedUnderlines) {
+    TRVStyle sheet;
+    TRVDocument doc(sheet);
+    ASSERT_TRUE(LoadRTF(doc, "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                             "{\\uldash\\ulc1 dashed}{\\uld\\cf2 dotted}{\\ul\\ulc2 solid} plain}"));
+    RVClipboard::PutOnClipboard(RVClipboard::MakeDocumentMimeData(SaveRVF(doc)));
+    const QString html = QApplication::clipboard()->mimeData()->html();
+    struct Case {
+        const char* words;
+        const char* style;
+    };
+    const Case cases[] = {
+        {"dashed", "text-decoration: underline; text-decoration-color:#ff0000; text-decoration-style:dashed;"},
+        {"dotted", "text-decoration: underline; text-decoration-color:#0000ff; text-decoration-style:dotted;"},
+        {"solid", "text-decoration: underline; text-decoration-color:#0000ff;"},
+    };
+    for (const Case& c : cases) {
+        const QRegularExpression span(QStringLiteral("<span style=\"([^\"]*)\">%1</span>").arg(QLatin1String(c.words)));
+        const QRegularExpressionMatch m = span.match(html);
+        ASSERT_TRUE(m.hasMatch()) << c.words << "\n" << html.toStdString();
+        EXPECT_TRUE(m.captured(1).contains(QLatin1String(c.style))) << m.captured(1).toStdString();
+    }
+    EXPECT_FALSE(html.contains(u"rgba(")) << "no colour left coded";
 }
 
 // A copy of a document whose picture is still being drawn (the view left

@@ -111,6 +111,11 @@ public:
         length = 5;
         return true;
     }
+    std::vector<BibleViewRules::TVerseSelection> GetSelectionInVerses() override {
+        if (Selection && !Verses.empty())
+            return Verses;
+        return IBibleView::GetSelectionInVerses();
+    }
     void SetShowUserFormatting(bool show) override { ShowsFormatting = show; }
     bool ShowsUserFormatting() const override { return ShowsFormatting; }
 
@@ -130,6 +135,8 @@ public:
     int Refreshes = 0;
     QStringList Keys;
     bool Selection = true;
+    // A selection across verses: each verse's part (none: 3 and 5 in Verse).
+    std::vector<BibleViewRules::TVerseSelection> Verses;
     bool ShowsFormatting = false;
 
 private:
@@ -791,6 +798,24 @@ TEST_F(MainWindowKeys, NothingIsFormattedWithoutASelectionInOneVerseOrWhenASubme
         EXPECT_FALSE(Form().BibleFormatting().FmtFamily(family).Used->isVisible()) << "no last-used colours without a list";
     }
     EXPECT_TRUE(stored.empty());
+}
+
+// A selection that takes in words of two verses applies nothing; within
+// one verse it applies to its part.
+TEST_F(MainWindowKeys, ASelectionAcrossVersesAppliesNothing) {
+    TKeysBibleView* view = NewBible();
+    const int v = Index(43, 3, 16);
+    view->MoveTo(v);
+    QAction* const senders[] = {Form().BibleFormatting().FmtFamily(TFamily::Back).Apply,
+                                Form().Actions().Action("actFmtBold"),
+                                Form().Actions().Action("actFmtUnderlineNone")};
+    view->Verses = {{v, 10, 20}, {v + 1, 0, 6}};
+    for (QAction* sender : senders)
+        sender->trigger();
+    EXPECT_TRUE(stored.empty());
+    view->Verses = {{v + 1, 0, 6}};
+    Form().Actions().Action("actFmtBold")->trigger();
+    EXPECT_EQ(stored, (std::vector<TStored>{{v + 1, 4, "", 0, 6}}));
 }
 
 TEST_F(MainWindowKeys, FormattingButtonsAreOffForParallelAndListViews) {

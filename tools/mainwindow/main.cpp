@@ -21,6 +21,8 @@
 //                   the open menu, else the focused widget
 //   type:TEXT       types the text, character by character, into the focused
 //                   widget
+//   actionmenu:NAME opens the menu of the window's action of that name (a
+//                   drop-down button's) at the window's centre
 //   menu:NAME       opens the menu of that object name at the window's centre
 //                   (a pop-up window's at its centre, a dialog's button menu
 //                   under its button)
@@ -36,7 +38,12 @@
 //   wheel:X.Y:DELTA[:MODS]  turns the wheel over the point of the window by
 //                   DELTA (120 a notch up) with the modifiers ("Ctrl")
 //   select:TEXT     selects the first text item of the active Bible view
-//                   that holds TEXT (the words inside one verse)
+//                   that holds TEXT (the words inside one verse); select:FROM..TO
+//                   selects from the first FROM to the end of the first TO
+//                   after it, across items and verses
+//   bibletab:NAME[:Ctrl]  clicks the active Bible view's tab of the Bible of
+//                   that name ("kjv"), or "Compare" or "List";
+//                   bibletab:Compare:kjv+web compares the Bibles named
 //   click:TEXT      clicks the middle of that item
 //   later:MS:PNG    in MS milliseconds saves a picture of the screen and closes
 //                   the modal dialog then open (put it before the step that
@@ -124,6 +131,7 @@
 // screen of a first start is passed over, unless --welcome is given: then
 // it comes, its picture is saved and it is cancelled (questions answered
 // Yes) before the steps.
+#include "bibleview/BibleViewTabs.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
@@ -149,6 +157,7 @@
 #include "shell/window/ProgramMain.h"
 #include "shell/window/Welcome.h"
 #include "store/TModuleManager.h"
+#include "store/TVolumeManager.h"
 #include "tools/support/NoUpdateCheck.h"
 
 #include <QAbstractButton>
@@ -247,13 +256,30 @@ bool FindText(TRVDocument& part, const QString& text, TRVDocument*& found, int& 
     return false;
 }
 
+// "FROM..TO" selects from the first FROM to the end of the first TO after
+// it, across items (words with tags between them, two verses).
 bool SelectText(TRichView& reader, TRVDocument& part, const QString& text) {
     TRVDocument* found = nullptr;
     int itemNo = 0, at = 0;
-    if (!FindText(part, text, found, itemNo, at))
+    const qsizetype dots = text.indexOf(QLatin1String(".."));
+    const QString first = dots > 0 ? text.left(dots) : text;
+    if (!FindText(part, first, found, itemNo, at))
         return false;
-    reader.SetSelectionBounds(*found, itemNo, at + 1, itemNo, at + 1 + int(text.size()));
-    return true;
+    if (dots <= 0) {
+        reader.SetSelectionBounds(*found, itemNo, at + 1, itemNo, at + 1 + int(text.size()));
+        return true;
+    }
+    const QString last = text.mid(dots + 2);
+    for (int i = itemNo, from = at; i < found->ItemCount(); ++i, from = 0) {
+        if (!found->GetItem(i).IsText())
+            continue;
+        const qsizetype end = found->GetItemText(i).indexOf(last, from);
+        if (end < 0)
+            continue;
+        reader.SetSelectionBounds(*found, itemNo, at + 1, i, int(end) + 1 + int(last.size()));
+        return true;
+    }
+    return false;
 }
 
 // A click of the left button on the middle of the item that holds the text.
@@ -301,6 +327,13 @@ QList<QWidget*> SearchedWindows() {
 bool RunStep(TMainReaderForm& form, const QString& step) {
     const QString kind = step.section(QLatin1Char(':'), 0, 0);
     const QString value = step.section(QLatin1Char(':'), 1);
+    if (kind == QLatin1String("actionmenu")) {
+        QAction* own = form.Actions().Find(value);
+        if (!own || !own->menu())
+            return false;
+        own->menu()->popup(form.mapToGlobal(form.rect().center()));
+        return true;
+    }
     if (kind == QLatin1String("action")) {
         // The window's own list first: a view may have an action of the
         // same name (the Bible view's "actOptions").
@@ -484,6 +517,36 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             return false;
         TRichView& reader = view->Reader();
         return SelectText(reader, reader.Document(), value);
+    }
+    if (kind == QLatin1String("bibletab")) {
+        auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+        if (!view)
+            return false;
+        TBibleViewTabs& tabs = view->Tabs();
+        const QStringList parts = value.split(u':');
+        QAction* tab = nullptr;
+        if (parts[0] == QLatin1String("Compare") && parts.size() > 1 && parts[1] != QLatin1String("Ctrl")) {
+            // The Bibles compared, named: "Compare:kjv+web".
+            TVolumes volumes;
+            for (const QString& name : parts[1].split(u'+'))
+                if (TVolumePtr volume = VolumeManager() ? VolumeManager()->FindByName(name) : nullptr)
+                    volumes.push_back(volume);
+            if (volumes.empty())
+                return false;
+            view->ShowParallel(VerseIndexToVsRefArray(view->VerseAbsolute()), volumes, QString());
+            return true;
+        }
+        if (parts[0] == QLatin1String("Compare"))
+            tab = tabs.FindTabOfKind(BibleViewTabs::tkCompare);
+        else if (parts[0] == QLatin1String("List"))
+            tab = tabs.FindTabOfKind(BibleViewTabs::tkList);
+        else if (TVolumeManager* manager = VolumeManager())
+            if (const TVolumePtr volume = manager->FindByName(parts[0]))
+                tab = tabs.FindVolumeTab(volume);
+        if (!tab)
+            return false;
+        tabs.TabClick(tab, parts.value(1) == QLatin1String("Ctrl") ? Qt::ControlModifier : Qt::NoModifier);
+        return true;
     }
     if (kind == QLatin1String("click")) {
         auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
