@@ -583,10 +583,10 @@ qint64 TGdiDevice::TImpl::WideUnits(const QPainterPath& path, const QPen& pen, d
         }
         // Otherwise Qt's dasher makes each dash a figure of its own (the
         // stroker's work for each, and for each piece of its round ends) and
-        // the whole is filled as one shape, the
-        // dashes' sides and ends its edges, so that many dashes in the same
-        // rows make long lists of cells there. Beyond what the budget can
-        // still pay for, the dashes alone refuse it.
+        // the whole is filled as one shape, the dashes' sides and ends its
+        // edges, so that many dashes in the same rows make long lists of
+        // cells there. Beyond what the budget can still pay for, the dashes
+        // alone refuse it.
         const double endSegments = roundEnds ? std::ceil(std::sqrt(width)) + 1 : 1;
         const qint64 made =
             qint64(dashes) * TMetafileBudget::StrokerUnits * (roundEnds ? 1 + 2 * qint64(endSegments) : 1);
