@@ -3,7 +3,8 @@
 // edges, hatches and pattern brushes, curves, text by glyphs, by area, by
 // script, by the fonts it makes and the scripts it finds faces for among
 // their fallbacks, bitmaps copied, stretched, smoothed, blended and worked
-// by raster operations, regions, clips, widened paths) drawn many times with the clock off, and the units it
+// by raster operations, regions, clips, widened paths, pens and gradients under clips of many spans,
+// gradient slivers) drawn many times with the clock off, and the units it
 // spent for each microsecond of the process's processor time, all its threads ("units/us"; they should agree
 // within about 2x). What Qt caches for the process (fonts, glyphs) is made anew for every run where it
 // matters: a drawing in the program runs alone in a process of its own and finds nothing made. "Budget"
@@ -899,6 +900,164 @@ BENCHMARK(ClipRectanglesExcluded)
     ->Args({4, 16'000})
     ->Unit(benchmark::kMillisecond);
 
+// ---- pens and gradients under clips of many spans
+
+// A clip of many spans in every row over a picture of so many pixels: none
+// (0); a comb of upright stripes 2 pixels wide every 4 (1, a region); a
+// path of 125 upright rectangles across the picture (2); the same path
+// intersected with a second one of others (3).
+QByteArray ManySpans(int kind, int width = 2000, int height = 1500) {
+    using namespace EmfBytes;
+    switch (kind) {
+    case 1: {
+        QList<QRect> comb;
+        for (int x = 0; x < width; x += 4)
+            comb << QRect(x, 0, 2, height);
+        const QByteArray region = RegionData(comb);
+        return Record(ExtSelectClipRgn, Values({region.size(), 5}) + region);
+    }
+    case 2:
+    case 3: {
+        // Upright rectangles, 125 across (Qt makes a clip path of slanted
+        // edges crossing every row at a cost of its own, charged as a fill).
+        QByteArray records;
+        const int step = std::max(4, width / 125);
+        for (int path = 0; path < (kind == 3 ? 2 : 1); ++path) {
+            records += Record(BeginPath, {});
+            for (int x = path * step / 4; x < width; x += step)
+                records += Record(Rectangle, {x, 0, x + step / 2, height});
+            records += Record(EndPath, {}) + Record(SelectClipPath, {path ? 1 : 5});
+        }
+        return records;
+    }
+    default:
+        return {};
+    }
+}
+
+// A pen of each kind: 0 a pixel, solid; 1 a pixel, dotted (its gaps drawn
+// too, opaque); 2 a geometric pen 9 wide of flat ends; 3 the same dashed;
+// 4 of the user's dashes {2, 2}, 3 wide, flat ends; 5 9 wide, round ends
+// and joins; 6 dashed, 9 wide, round ends.
+QByteArray PenKind(int kind) {
+    using namespace EmfBytes;
+    using namespace Metafile::Gdi;
+    switch (kind) {
+    case 0:
+        return Pen(1, 0, 1, 0xFF0000) + Select(1);
+    case 1:
+        return Pen(1, PS_DOT, 1, 0xFF0000) + Select(1);
+    case 2:
+        return ExtPen(1, PS_GEOMETRIC | PS_ENDCAP_FLAT, 9, 0xFF0000) + Select(1);
+    case 3:
+        return ExtPen(1, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_DASH, 9, 0xFF0000) + Select(1);
+    case 4:
+        return ExtPen(1, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_USERSTYLE, 3, 0xFF0000, {2, 2}) + Select(1);
+    case 5:
+        return ExtPen(1, PS_GEOMETRIC, 9, 0xFF0000) + Select(1);
+    default:
+        return ExtPen(1, PS_GEOMETRIC | PS_DASH, 9, 0xFF0000) + Select(1);
+    }
+}
+
+// Lines nearly level across the picture (each row met along its length),
+// one line a record (0) or polylines of 20 points (1), or polylines of 20
+// points zigzagging steeply down the picture (2), in a pen of each kind
+// under a clip of each kind (selected once).
+void ClippedPens(benchmark::State& state) {
+    using namespace EmfBytes;
+    const int pen = int(state.range(0)), clip = int(state.range(1)), shape = int(state.range(2));
+    QByteArray records = ManySpans(clip) + PenKind(pen);
+    for (int i = 0; i < 100; ++i) {
+        const int y = 20 + (i * 37) % 1440;
+        if (shape == 0) {
+            records += Record(MoveToEx, {0, y}) + Record(LineTo, {1999, y + 7});
+        } else if (shape == 1 || i % 10 == 0) {
+            QList<QPoint> points;
+            for (int k = 0; k < 20; ++k)
+                points << QPoint(k * 105, shape == 1 ? y + (k % 2) * 7 : 20 + (k % 2) * 1400);
+            records += Points16(Polyline16, points);
+        }
+    }
+    Units(state, Emf2000(records));
+}
+BENCHMARK(ClippedPens)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3}, {0, 1, 2}})
+    ->ArgNames({"pen", "clip", "shape"})
+    ->Unit(benchmark::kMillisecond);
+
+// Gradients of slivers and small shapes (GRADIENTFILL) over a picture of
+// so many pixels square, under a clip of each kind (ManySpans), through a
+// world transform of a sixteenth (a pixel is 16 units): 0 triangles from
+// corner to corner of almost no area (a sixteenth of a pixel), their
+// pixels along the diagonal; 1 200,000 triangles of a sixteenth of a
+// pixel, 10,000 in a record; 2 triangles from corner to corner beside the pixels'
+// middles, covering none; rectangles a pixel wide and the picture high
+// shaded across (3) and down (4); a pixel high and the picture wide, across
+// (5) and down (6).
+QByteArray GradientShapes(int kind, int clip, int side) {
+    using namespace EmfBytes;
+    const int s = 16 * side;
+    QByteArray records =
+        ManySpans(clip, side, side) +
+        Record(SetWorldTransform, Values({FloatBits(1.0F / 16), 0, 0, FloatBits(1.0F / 16), 0, 0}));
+    const auto triangles = [&](const QList<TVertex>& vertices, int count) {
+        QList<quint32> indices;
+        for (int i = 0; i < count; ++i)
+            indices << 0 << 1 << 2;
+        return Gradient(2, vertices, indices);
+    };
+    // Some 100,000,000 units of their charge, so that the shapes' work
+    // outweighs the picture's own image.
+    const int many = std::max(4, int(100'000'000LL * 2 / (qint64(side) * side)));
+    switch (kind) {
+    case 0:
+        records +=
+            triangles({{{0, 0}, 0xFF0000}, {{s, s - 16}, 0x00FF00}, {{s - 1, s - 17}, 0x0000FF}}, many);
+        break;
+    case 1:
+        for (int r = 0; r < 20; ++r) {
+            QList<TVertex> vertices;
+            QList<quint32> indices;
+            for (int i = 0; i < 10'000; ++i) {
+                const int x = (i * 37 * 16 + r * 5) % s, y = (i * 11 * 16 + r * 3) % s;
+                vertices << TVertex{{x, y}, 0xFF0000} << TVertex{{x + 1, y}, 0x00FF00}
+                         << TVertex{{x, y + 1}, 0x0000FF};
+                indices << quint32(3 * i) << quint32(3 * i + 1) << quint32(3 * i + 2);
+            }
+            records += Gradient(2, vertices, indices);
+        }
+        break;
+    case 2:
+        records += triangles({{{0, 4}, 0xFF0000}, {{s, s + 4}, 0x00FF00}, {{s, s + 5}, 0x0000FF}}, many);
+        break;
+    default: {
+        const bool upright = kind < 5;
+        QList<TVertex> vertices;
+        QList<quint32> indices;
+        for (int i = 0; i < 1000; ++i) {
+            const int at = (i * 16 * 7) % s;
+            vertices << TVertex{upright ? QPoint(at, 0) : QPoint(0, at), 0xFF0000}
+                     << TVertex{upright ? QPoint(at + 16, s) : QPoint(s, at + 16), 0x0000FF};
+            indices << quint32(2 * i) << quint32(2 * i + 1);
+        }
+        // Columns under a clip cross all its spans in every row: fewer.
+        records +=
+            Gradient(kind == 3 || kind == 5 ? 0 : 1, vertices, indices)
+                .repeated(std::max(1, int(100'000LL / (200 + side / 6) / (clip && upright ? 100 : 1))));
+        break;
+    }
+    }
+    return EmfBytes::Picture(records, side, side);
+}
+void GradientSlivers(benchmark::State& state) {
+    Units(state, GradientShapes(int(state.range(0)), int(state.range(1)), int(state.range(2))));
+}
+BENCHMARK(GradientSlivers)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2}, {4096, 256}})
+    ->ArgNames({"kind", "clip", "side"})
+    ->Unit(benchmark::kMillisecond);
+
 // ---- paths
 
 // A path of 1,000 points crossing the picture widened by a pen 50 units
@@ -1134,6 +1293,23 @@ BENCHMARK_CAPTURE(Budget, FallbackTexts2000, BudgetFiles::FallbackTexts(2000, 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(Budget, DoubleByteTexts, BudgetFiles::DoubleByteTexts(12'000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// Where Qt's work grows with more than one shape's pixels (BudgetFiles):
+// a comb of 512 stripes over 2048 rows selected again before each of 2,000
+// small rectangles, 2,000 thin lines nearly level under it, 4,000 polylines
+// of 20 points nearly level in a geometric pen 3 pixels wide of dashes {2,
+// 2}, 100,000 gradients a pixel wide and 4096 pixels high.
+BENCHMARK_CAPTURE(Budget, ReselectedClips, BudgetFiles::ReselectedClips(2000, 2048))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, ThinLinesUnderClip, BudgetFiles::ThinLinesUnderClip(2000, 2048))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, DashedPolylines, BudgetFiles::DashedPolylines(4000, 2048))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, GradientColumns, BudgetFiles::GradientColumns(100'000, 4096))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 } // namespace

@@ -345,9 +345,38 @@ qint64 TGdiDevice::TImpl::ClipUnits(const QRectF& bounds) const {
     const qint64 rows = qint64(sums.size()) - 1;
     const qint64 top = qint64(std::clamp(std::floor(bounds.top()), 0.0, double(rows)));
     const qint64 bottom = qint64(std::clamp(std::ceil(bounds.bottom()) + 1, 0.0, double(rows)));
-    return bottom > top ? TMetafileBudget::PixelUnits(double(sums[size_t(bottom)] - sums[size_t(top)]),
-                                                      TMetafileBudget::ClipSpansPerUnit)
-                        : 0;
+    // Qt lays out the spans of every row of a clip of more than one
+    // rectangle when it is set on the painter (ApplyClip, the first drawing
+    // after a change or a restore), however little is drawn under it.
+    const qint64 made =
+        ClipApplied ? 0
+                    : TMetafileBudget::PixelUnits(double(sums.back()), TMetafileBudget::ClipMadeSpansPerUnit);
+    return made + (bottom > top
+                       ? TMetafileBudget::PixelUnits(double(sums[size_t(bottom)] - sums[size_t(top)]),
+                                                     TMetafileBudget::ClipSpansPerUnit)
+                       : 0);
+}
+
+double TGdiDevice::TImpl::ClipSpansInRow(double top, double bottom) const {
+    if (Measuring || !S.Clipped || !S.ClipRowSpans || !std::isfinite(top) || !std::isfinite(bottom))
+        return 0;
+    const std::vector<qint64>& sums = *S.ClipRowSpans;
+    const qint64 rows = qint64(sums.size()) - 1;
+    const qint64 from = qint64(std::clamp(std::floor(std::min(top, bottom)), 0.0, double(rows)));
+    const qint64 to = qint64(std::clamp(std::ceil(std::max(top, bottom)) + 1, 0.0, double(rows)));
+    return to > from ? double(sums[size_t(to)] - sums[size_t(from)]) / double(to - from) : 0;
+}
+
+qint64 TGdiDevice::TImpl::ShadedClipUnits(const QRect& pixels) const {
+    // Each row crosses the clip's spans to its end, and is drawn in as many
+    // pieces as the spans it meets (those within its share of the picture's
+    // width, and one more).
+    const double spans = ClipSpansInRow(pixels.top(), pixels.bottom());
+    if (!(spans > 0))
+        return ClipUnits(pixels);
+    const double pieces = std::min(spans, spans * pixels.width() / std::max(1.0, Picture.width()) + 1);
+    return ClipUnits(pixels) +
+           TMetafileBudget::PixelUnits(pieces * pixels.height(), TMetafileBudget::ShadedClipSpansPerUnit);
 }
 
 double TGdiDevice::TImpl::CurveSegments(QPointF from, QPointF c1, QPointF c2, QPointF to) {
@@ -512,30 +541,90 @@ qint64 TGdiDevice::TImpl::WideUnits(const QPainterPath& path, const QPen& pen, d
     const qint64 area = PixelsCost(length * width);
     const double half = width / 2;
     if (pen.style() != Qt::SolidLine) {
-        // Each dash made by Qt's dasher and filled, all of them as one
-        // shape: two sides and two ends of each (its segments as one, as
-        // measured), round ends besides as the half circles' flattened
-        // segments.
-        const double perDash =
-            1 + (pen.capStyle() == Qt::RoundCap ? 2 * (std::ceil(std::sqrt(width)) + 1) : 0);
+        const bool roundEnds = pen.capStyle() == Qt::RoundCap;
+        std::vector<double> pattern; // the dashes and gaps, in pixels
         double period = 0;
-        for (qreal dash : pen.dashPattern())
-            period += dash * width;
-        const double pairs = double(pen.dashPattern().size() / 2);
+        for (qreal dash : pen.dashPattern()) {
+            pattern.push_back(std::max(0.1, dash * width));
+            period += pattern.back();
+        }
+        if (pattern.size() < 2)
+            pattern = {std::max(period, 1.0), 0.0};
+        const double pairs = double(pattern.size() / 2);
         double dashes = 0;
+        Walk(
+            path, false,
+            [&](QPointF a, QPointF b, double, double share) {
+                dashes += std::ceil(share * Length(b - a) / std::max(period, 0.1) * pairs);
+            },
+            [](QPointF, QPointF, QPointF) {});
+        dashes = std::min(dashes, 1e12);
+        // Lines each a figure of its own (the path's elements a move and a
+        // line in turn), ends not round: Qt's line rasteriser draws each
+        // dash alone, its two sides and two ends, and each dash crosses the
+        // clip's spans of its own rows.
+        bool lines = !roundEnds;
+        for (int i = 0; lines && i < path.elementCount(); ++i)
+            lines =
+                path.elementAt(i).type == (i % 2 ? QPainterPath::LineToElement : QPainterPath::MoveToElement);
+        if (lines) {
+            double clip = 0;
+            Raster.Start(Picture.height());
+            Walk(
+                path, false,
+                [&](QPointF a, QPointF b, double, double share) {
+                    const double l = share * Length(b - a), n = std::ceil(l / std::max(period, 0.1) * pairs);
+                    const QPointF normal =
+                        l > 0 ? QPointF(-(b - a).y(), (b - a).x()) * (half / l) : QPointF(0, half);
+                    RasterEdge(a + normal, b + normal, n / 2, n, share);
+                    RasterEdge(a - normal, b - normal, n / 2, n, share);
+                    // A dash's rows: its length down and its width.
+                    const double rows = std::abs((b - a).y()) / std::max(n, 1.0) + width + 1;
+                    clip += n * rows *
+                            ClipSpansInRow(std::min(a.y(), b.y()) - half, std::max(a.y(), b.y()) + half);
+                },
+                [](QPointF, QPointF, QPointF) {});
+            return area + qint64(dashes) * TMetafileBudget::DashUnits + RasterUnits() +
+                   TMetafileBudget::PixelUnits(std::min(clip, 1e15), TMetafileBudget::ClipSpansPerUnit);
+        }
+        // Otherwise Qt's dasher makes each dash a figure of its own (the
+        // stroker's work for each, and for each piece of its round ends) and
+        // the whole is filled as one shape, the dashes' sides and ends its
+        // edges, so that many dashes in the same rows make long lists of
+        // cells there. Beyond what the budget can still pay for, the dashes
+        // alone refuse it.
+        const double endSegments = roundEnds ? std::ceil(std::sqrt(width)) + 1 : 1;
+        const qint64 made =
+            qint64(dashes) * TMetafileBudget::StrokerUnits * (roundEnds ? 1 + 2 * qint64(endSegments) : 1);
+        if (made >= Budget.Limit() - Budget.Used())
+            return area + made;
+        const QRectF reachable = Picture.adjusted(-width, -width, width, width);
         Raster.Start(Picture.height());
         Walk(
             path, false,
             [&](QPointF a, QPointF b, double, double share) {
-                const double l = share * Length(b - a), n = std::ceil(l / std::max(period, 0.1) * pairs);
-                const QPointF normal =
-                    l > 0 ? QPointF(-(b - a).y(), (b - a).x()) * (half / l) : QPointF(0, half);
-                dashes += n;
-                RasterEdge(a + normal, b + normal, n * perDash / 2, n, share);
-                RasterEdge(a - normal, b - normal, n * perDash / 2, n, share);
+                const double chord = Length(b - a), l = share * chord;
+                if (!(l > 0) || !std::isfinite(l) || ClippedLength(a, b, reachable) <= 0)
+                    return;
+                const QPointF along = (b - a) / chord, normal = QPointF(-along.y(), along.x()) * half;
+                double at = 0;
+                for (size_t k = 0; at < l; ++k) {
+                    const double step = pattern[k % pattern.size()];
+                    if (k % 2 == 0) {
+                        const QPointF from = a + along * at, to = a + along * std::min(l, at + step);
+                        if (reachable.intersects(
+                                QRectF(from, to).normalized().adjusted(-half, -half, half, half))) {
+                            RasterEdge(from + normal, to + normal, 1);
+                            RasterEdge(to + normal, to - normal, endSegments);
+                            RasterEdge(to - normal, from - normal, 1);
+                            RasterEdge(from - normal, from + normal, endSegments);
+                        }
+                    }
+                    at += std::max(step, 0.1);
+                }
             },
             [](QPointF, QPointF, QPointF) {});
-        return area + qint64(std::min(dashes, 1e12)) * TMetafileBudget::DashUnits + RasterUnits();
+        return area + made + RasterUnits();
     }
     if (path.elementCount() == 2 && path.elementAt(1).isLineTo() && pen.capStyle() != Qt::RoundCap)
         return area + TMetafileBudget::PixelUnits(length, TMetafileBudget::WideLinePixelsPerUnit);
@@ -599,14 +688,21 @@ qint64 TGdiDevice::TImpl::CostOf(const QPainterPath& path, bool filled, const QP
         const QRectF within = Picture.adjusted(-2, -2, 2, 2);
         // Drawn half a pixel down (StrokeOf): a level edge at a whole y
         // (a box's at any) lies on the middles of a row's pixels.
-        double level = 0, length = 0, steep = 0;
+        double level = 0, length = 0, steep = 0, walked = 0;
         Walk(
             path, false,
             [&](QPointF a, QPointF b, double, double share) {
                 const double l = share * ClippedLength(a, b, within);
-                (std::abs(b.y() - a.y()) > std::abs(b.x() - a.x()) ? steep : length) += l;
+                const bool across = std::abs(b.y() - a.y()) <= std::abs(b.x() - a.x());
+                (across ? length : steep) += l;
                 if (a.y() == b.y() && (box || a.y() == std::floor(a.y())))
                     level += l;
+                // Under a clip of many spans a row, each pixel of a line
+                // going across crosses the spans of its row, and each row
+                // of one going down (every segment's rows, not once for the
+                // shape's).
+                if (l > 0)
+                    walked += l * ClipSpansInRow(a.y(), b.y());
             },
             [](QPointF, QPointF, QPointF) {});
         // A styled pen's dashes (its gaps drawn too in the opaque mode).
@@ -614,7 +710,9 @@ qint64 TGdiDevice::TImpl::CostOf(const QPainterPath& path, bool filled, const QP
         const qint64 stroke = TMetafileBudget::PixelUnits(length, TMetafileBudget::StrokePixelsPerUnit) +
                               TMetafileBudget::PixelUnits(steep, TMetafileBudget::SteepStrokePixelsPerUnit) +
                               TMetafileBudget::PixelUnits(level, TMetafileBudget::LevelStrokePixelsPerUnit);
-        return units + (styled ? stroke * 7 / 5 : stroke);
+        const qint64 clip =
+            TMetafileBudget::PixelUnits(std::min(walked, 1e15), TMetafileBudget::ClipWalkPixelSpansPerUnit);
+        return units + (styled ? stroke * 7 / 5 + clip * 2 : stroke + clip);
     }
     return units + WideUnits(path, *pen, width);
 }

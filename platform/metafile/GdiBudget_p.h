@@ -145,6 +145,15 @@ public:
     // corners', then filled as a pattern).
     static constexpr double GradientPixelsPerUnit = 6;
     static constexpr double ShadedPixelsPerUnit = 2;
+    // Besides, a rectangle's colours worked out (a row's, or a column's) and
+    // each row of it drawn by Qt (a column a pixel wide and 4096 high: 40
+    // us); and under a clip of many spans, besides the spans each row
+    // crosses (ClipSpansPerUnit), each piece of a row of a gradient's image
+    // between them is fetched and blended on its own (a row of 4096 pixels
+    // under 1024 spans: 51 us).
+    static constexpr double GradientColoursPerUnit = 2;
+    static constexpr double GradientRowsPerUnit = 1;
+    static constexpr double ShadedClipSpansPerUnit = 0.2;
     // A pattern brush's pixels, made ready for Qt when it first fills (again
     // when a monochrome one's colours change).
     static constexpr double PatternSetupPixelsPerUnit = 1.3;
@@ -158,6 +167,18 @@ public:
     // A clip's spans (a run of a row inside it) that a drawing meets in the
     // rows it covers: each is crossed for every row drawn.
     static constexpr double ClipSpansPerUnit = 1.5;
+    // The spans of every row of a clip of more than one rectangle, laid out
+    // by Qt each time the clip is set on the painter (a comb of 512 stripes
+    // over 2048 rows, a million spans, set before a small rectangle: 1.6 ms;
+    // 500 stripes over 1500 rows before a fill of 25 pixels, 6.4 ms).
+    static constexpr double ClipMadeSpansPerUnit = 2;
+    // A thin line is drawn by Qt pixel by pixel, and under a clip of many
+    // spans a row each pixel of one going across (the two rows of each
+    // taking turns) crosses the clip's spans of its row from the row's
+    // start, each row of one going down once: the length of the line times
+    // the clip's spans in its rows (2000 pixels across under 500 spans a
+    // row: 3.5 ms; 2048 pixels under 512, 1.7 ms).
+    static constexpr double ClipWalkPixelSpansPerUnit = 5;
     static constexpr qint64 ClipRowUnits = 2; // a row of a clip path or a text's clipping rectangle made
     static constexpr qint64 DefaultUnits = MaxWork;
     // The backstop (0: none, as the tests that compare the units with the

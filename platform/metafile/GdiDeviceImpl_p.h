@@ -213,13 +213,19 @@ struct TGdiDevice::TImpl {
     QBrush BrushOf(const TGdiBrush& brush) const;
 
     // ---- the painter's state
-    // Sets the clipping on the painter (its cost was charged when it was
-    // selected or restored: ClipChanged).
+    // Sets the clipping on the painter (its making was charged when it was
+    // selected or restored, ClipChanged; Qt's laying out of its spans by the
+    // drawing that sets it, ClipUnits).
     void ApplyClip();
     bool ClipEmpty() const;
     // What a drawing over the bounds (pixels) costs for the clip's spans in
-    // the rows it covers.
+    // the rows it covers, and for all of them when it sets the clip.
     qint64 ClipUnits(const QRectF& bounds) const;
+    // The clip's spans a row, on the mean, in the rows from top to bottom
+    // (none without a clip of many).
+    double ClipSpansInRow(double top, double bottom) const;
+    // What a gradient's image over the pixels costs for the clip's spans.
+    qint64 ShadedClipUnits(const QRect& pixels) const;
     // Sets the painter for drawing with the ROP2; false when nothing is
     // to be drawn. The colour of the pen or brush may be replaced.
     bool Prepare();

@@ -57,12 +57,16 @@ void TGdiDevice::TImpl::ShadeRectangle(QPointF a, QPointF b, const TGdiVertex& f
         return;
     const QRect pixels(QPoint(left, top), QPoint(right - 1, bottom - 1));
     // The colours of a row across it (or of a column down), stretched over
-    // it whole pixel for whole pixel.
+    // it whole pixel for whole pixel: the colours worked out, each row of
+    // the picture drawn, and under a clip each piece of a row between the
+    // clip's spans drawn on its own.
     const int length = horizontal ? pixels.width() : pixels.height();
     if (!Budget.Spend(
             TMetafileBudget::DrawUnits + TMetafileBudget::BlitUnits +
             PixelsCost(double(pixels.width()) * pixels.height(), TMetafileBudget::GradientPixelsPerUnit) +
-            ClipUnits(pixels)) ||
+            TMetafileBudget::PixelUnits(length, TMetafileBudget::GradientColoursPerUnit) +
+            TMetafileBudget::PixelUnits(pixels.height(), TMetafileBudget::GradientRowsPerUnit) +
+            ShadedClipUnits(pixels)) ||
         !Budget.Fits(qint64(length) * qint64(sizeof(QRgb))) || ClipEmpty())
         return;
     // From the edge of the vertex that lies first (left, or up) to the
@@ -76,9 +80,11 @@ void TGdiDevice::TImpl::ShadeRectangle(QPointF a, QPointF b, const TGdiVertex& f
     if (colours.isNull())
         return;
     const int at = horizontal ? pixels.left() : pixels.top();
+    // One row, or one pixel a row: written where they lie.
+    auto* colour = reinterpret_cast<QRgb*>(colours.bits());
+    const qsizetype stride = horizontal ? 1 : colours.bytesPerLine() / qsizetype(sizeof(QRgb));
     for (int i = 0; i < length; ++i)
-        colours.setPixel(horizontal ? i : 0, horizontal ? 0 : i,
-                         Between(start, stop, (at + i - from) / (to - from)));
+        colour[i * stride] = Between(start, stop, (at + i - from) / (to - from));
     ApplyClip();
     Painter.resetTransform();
     Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -107,29 +113,30 @@ void TGdiDevice::TImpl::ShadeTriangle(const QPointF (&at)[3], const TGdiVertex* 
     if (!Budget.Spend(
             TMetafileBudget::DrawUnits +
             PixelsCost(double(pixels.width()) * pixels.height(), TMetafileBudget::ShadedPixelsPerUnit) +
-            ClipUnits(pixels)) ||
+            ShadedClipUnits(pixels)) ||
         !Budget.Fits(qint64(pixels.width()) * bandRows * qint64(sizeof(QRgb))) || ClipEmpty())
         return;
     // Each pixel whose middle lies in the triangle (its corners' shares
     // there none below 0: the pixels of an edge two triangles share are
-    // drawn by both, in the same colour), in the colour there: the shares,
-    // and each channel, are planes over the picture, so a step along a row
-    // adds the same to them. Made a band of rows at a time (its image made
-    // once and drawn over the picture through the clip), no other pixel
-    // touched.
+    // drawn by both, in the same colour), in the colour of its shares: the
+    // shares are planes over the picture, so a step along a row adds the
+    // same to them. The colour is worked out from the shares of each pixel
+    // inside, not stepped along as planes of its own: a sliver's steps are
+    // as large as one over its area, and a colour stepped so far lost all
+    // its digits (a colour beyond its corners', held to black or white).
+    // Made a band of rows at a time (its image made once and drawn over the
+    // picture through the clip), no other pixel touched.
     const QPointF& c = at[2];
     const double step[2] = {(at[1].y() - c.y()) / area, (c.y() - at[0].y()) / area}; // shares along x
     const double down[2] = {(c.x() - at[1].x()) / area, (at[0].x() - c.x()) / area}; // and along y
     const double x0 = pixels.left() + 0.5 - c.x(), y0 = pixels.top() + 0.5 - c.y();
     const double share[2] = {x0 * step[0] + y0 * down[0], x0 * step[1] + y0 * down[1]}; // at the first pixel
-    double plane[3][3]; // each channel: at the first pixel, its steps along x and y
+    double last[3], to0[3], to1[3]; // each channel: at the third corner, and to the first and second
     const quint16 TGdiVertex::*channels[3] = {&TGdiVertex::Red, &TGdiVertex::Green, &TGdiVertex::Blue};
     for (int k = 0; k < 3; ++k) {
-        const double last = corners[2]->*channels[k], to0 = corners[0]->*channels[k] - last,
-                     to1 = corners[1]->*channels[k] - last;
-        plane[k][1] = step[0] * to0 + step[1] * to1;
-        plane[k][2] = down[0] * to0 + down[1] * to1;
-        plane[k][0] = last + share[0] * to0 + share[1] * to1;
+        last[k] = corners[2]->*channels[k];
+        to0[k] = corners[0]->*channels[k] - last[k];
+        to1[k] = corners[1]->*channels[k] - last[k];
     }
     QImage band(pixels.width(), bandRows, QImage::Format_ARGB32_Premultiplied);
     if (band.isNull())
@@ -144,17 +151,15 @@ void TGdiDevice::TImpl::ShadeTriangle(const QPointF (&at)[3], const TGdiVertex* 
             auto* row = reinterpret_cast<QRgb*>(band.scanLine(y));
             const int at = from + y;
             double w0 = share[0] + at * down[0], w1 = share[1] + at * down[1];
-            double red = plane[0][0] + at * plane[0][2], green = plane[1][0] + at * plane[1][2],
-                   blue = plane[2][0] + at * plane[2][2];
             for (int x = 0; x < pixels.width(); ++x) {
                 const bool inside = w0 >= 0 && w1 >= 0 && w0 + w1 <= 1;
-                row[x] = inside ? Drawn(red, green, blue) : 0;
+                row[x] = inside
+                             ? Drawn(last[0] + w0 * to0[0] + w1 * to1[0], last[1] + w0 * to0[1] + w1 * to1[1],
+                                     last[2] + w0 * to0[2] + w1 * to1[2])
+                             : 0;
                 any = any || inside;
                 w0 += step[0];
                 w1 += step[1];
-                red += plane[0][1];
-                green += plane[1][1];
-                blue += plane[2][1];
             }
         }
         if (any)

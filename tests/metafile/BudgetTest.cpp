@@ -195,8 +195,8 @@ TEST(MetafileBudget, EachKindPaysWhatItCosts) {
          TRefusal::TooComplex},
         {"200 small rectangles of a monochrome bitmap 1024 pixels square", Picture(patterned, 1000, 1000),
          TRefusal::None},
-        {"25,000 records that set a mode (300 KB)", Picture(Record(SetBkMode, {1}).repeated(25'000), 100, 100),
-         TRefusal::None},
+        {"25,000 records that set a mode (300 KB)",
+         Picture(Record(SetBkMode, {1}).repeated(25'000), 100, 100), TRefusal::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -243,6 +243,64 @@ TEST(MetafileBudget, MadePicturesOfEachKindDecidedByTheirUnits) {
         EXPECT_STREQ(NameOf(units.Refusal), NameOf(c.Refusal));
         EXPECT_EQ(units.Image.isNull(), c.Refusal != TRefusal::None);
     }
+}
+
+// Where Qt's work grows with more than one shape's pixels, the charge
+// follows it: a clip of many spans is laid out again whenever it is set
+// (selected again before every small rectangle), a thin line going across
+// under it crosses its spans at every pixel, dashes of a wide pen along a
+// polyline are filled as one shape of hundreds of figures in the same
+// rows, and a gradient a pixel wide draws a row of the picture for each of
+// its pixels. Charged once a shape, each was drawn at many times the time
+// its units stand for; a few of each are drawn.
+TEST(MetafileBudget, ClipsDashesAndThinGradientsPayWhatTheyCost) {
+    using namespace BudgetFiles;
+    const TSmallBounds bounds;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        TRefusal Refusal;
+    } cases[] = {
+        {"a comb of 256 stripes selected before each of 100 rectangles", ReselectedClips(100),
+         TRefusal::TooComplex},
+        {"before each of 2", ReselectedClips(2), TRefusal::None},
+        {"100 thin lines nearly level under the comb", ThinLinesUnderClip(100), TRefusal::TooComplex},
+        {"5 of them", ThinLinesUnderClip(5), TRefusal::None},
+        {"40 polylines of 20 points in a pen of dashes {2, 2} 3 wide", DashedPolylines(40),
+         TRefusal::TooComplex},
+        {"2 of them", DashedPolylines(2), TRefusal::None},
+        {"2,000 gradients a pixel wide and 1024 high", GradientColumns(2000), TRefusal::TooComplex},
+        {"200 of them", GradientColumns(200), TRefusal::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TResult units = ByTheUnits(c.Bytes);
+        EXPECT_STREQ(NameOf(units.Refusal), NameOf(c.Refusal));
+        EXPECT_EQ(units.Image.isNull(), c.Refusal != TRefusal::None);
+        EXPECT_STREQ(NameOf(AsDrawn(c.Bytes).Refusal), NameOf(c.Refusal)) << "with the clock";
+    }
+    // What is drawn is drawn as before: the thin lines within the comb's
+    // stripes (a share of what the same lines draw without it), the gradients
+    // shaded red to blue down the picture.
+    const auto inked = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        return count;
+    };
+    const QImage lines = ByTheUnits(ThinLinesUnderClip(5)).Image;
+    const QImage whole = ByTheUnits(ThinLinesUnderClip(5, 1024, false)).Image;
+    ASSERT_FALSE(lines.isNull());
+    ASSERT_FALSE(whole.isNull());
+    const double share = double(inked(lines)) / std::max(1, inked(whole));
+    EXPECT_GT(share, 0.3);
+    EXPECT_LT(share, 0.85);
+    const QImage columns = ByTheUnits(GradientColumns(200)).Image;
+    ASSERT_FALSE(columns.isNull());
+    EXPECT_GT(qRed(columns.pixel(100, 2)), 250);
+    EXPECT_GT(qBlue(columns.pixel(100, 1021)), 250);
+    EXPECT_EQ(qAlpha(columns.pixel(300, 500)), 0);
 }
 
 // Text-heavy pictures are decided by their units, the clock behind them not

@@ -634,7 +634,10 @@ TEST(EmfPlayer, GradientsShadedBetweenTheirVertices) {
          {{96, 109}, {96, 182}}},
         {"a triangle of red, green and blue corners",
          Gradient(2, {{{10, 10}, Red}, {{182, 10}, Green}, {{96, 182}, Blue}}, {0, 1, 2}),
-         {{{11, 10}, 0xFF0000, 6}, {{180, 10}, 0x00FF00, 6}, {{96, 180}, 0x0000FF, 6}, {{96, 67}, 0x555555, 3}},
+         {{{11, 10}, 0xFF0000, 6},
+          {{180, 10}, 0x00FF00, 6},
+          {{96, 180}, 0x0000FF, 6},
+          {{96, 67}, 0x555555, 3}},
          {{10, 100}, {182, 100}}},
         {"an index beyond the vertices: nothing",
          Gradient(2, {{{10, 10}, Red}, {{182, 10}, Green}, {{96, 182}, Blue}}, {0, 1, 3}),
@@ -667,6 +670,56 @@ TEST(EmfPlayer, GradientsShadedBetweenTheirVertices) {
                               .Image;
     for (int k = 21; k < 171; ++k)
         ASSERT_EQ(square.pixel(k, k), 0xFF336699) << k;
+}
+
+// A triangle of almost no area (a sliver along the diagonal of a picture
+// 1024 pixels square, its area some 2e-9 of a pixel, as a mapping that all
+// but flattens the plane makes of it) covers the pixels whose middles lie
+// on its long edge, or none: what it draws lies on that edge, in colours
+// between its corners'. Its shares change by some 1e12 a pixel, and colours
+// stepped along by as much lost all their digits (held to black or white).
+TEST(EmfPlayer, GradientSliversDrawOnlyTheirPixelsInTheirColours) {
+    constexpr int Big = 1024;
+    constexpr qint64 N = qint64(3) << 28; // Big pixels, 786,432 units a pixel
+    const QByteArray mapping =
+        Record(SetMapMode, {8}) + Record(SetWindowExtEx, {N, N}) + Record(SetViewportExtEx, {Big, Big}) +
+        // x' = x + y + d, y' = x + (1 + 2^-23) y + d: half a pixel in.
+        Record(SetWorldTransform,
+               Values({FloatBits(1), FloatBits(1), FloatBits(1), FloatBits(1.0F + 0x1p-23F),
+                       FloatBits(N / 2048), FloatBits(N / 2048)}));
+    const QRgb corners[3] = {0x408010, 0x509020, 0x60A030};
+    const QByteArray sliver =
+        Gradient(2, {{{0, 0}, corners[0]}, {{int(N - 1), 0}, corners[1]}, {{0, 16}, corners[2]}}, {0, 1, 2});
+    const TPlayed played = Play(Picture(mapping + sliver, Big, Big));
+    ASSERT_EQ(played.End, TEmfEnd::Ended);
+    int drawn = 0;
+    for (int y = 0; y < Big; ++y)
+        for (int x = 0; x < Big; ++x) {
+            const QRgb pixel = played.Image.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            ++drawn;
+            ASSERT_EQ(x, y) << "a pixel off the sliver's edge";
+            for (int shift : {16, 8, 0}) {
+                const int channel = int(pixel >> shift & 0xFF);
+                EXPECT_GE(channel, int(corners[0] >> shift & 0xFF) - 1) << x << " channel " << shift;
+                EXPECT_LE(channel, int(corners[2] >> shift & 0xFF) + 1) << x << " channel " << shift;
+            }
+        }
+    EXPECT_GT(drawn, 0) << "the pixels on its edge";
+    EXPECT_LE(drawn, Big);
+    // The same sliver turned a little, its edge beside the pixels' middles:
+    // nothing.
+    const QByteArray beside =
+        Gradient(2, {{{0, 4}, corners[0]}, {{int(N - 1), 4}, corners[1]}, {{0, 20}, corners[2]}}, {0, 1, 2});
+    const QByteArray shifted =
+        Record(SetMapMode, {8}) + Record(SetWindowExtEx, {N, N}) + Record(SetViewportExtEx, {Big, Big}) +
+        Record(SetWorldTransform,
+               Values({FloatBits(1), FloatBits(1), FloatBits(1), FloatBits(1.0F + 0x1p-23F),
+                       FloatBits(N / 2048), FloatBits(N / 4096)}));
+    const QImage none = Play(Picture(shifted + beside, Big, Big)).Image;
+    for (int k = 0; k < Big; ++k)
+        ASSERT_EQ(qAlpha(none.pixel(k, k)), 0) << k;
 }
 
 TEST(EmfPlayer, SkipsARecordItCannotReadAndStopsWhereItCannotWalk) {

@@ -3,9 +3,11 @@
 // shared by the tests (drawn or refused as the units decide) and by the
 // benchmark (the time each takes to be decided): saved paths, a staircase
 // of excluded clip rectangles, a WMF without a window, a font stretched
-// far wider than high, pattern brushes of large bitmaps, text in faces of
-// its own through a dozen scripts, double-byte text in a font of its own
-// each time; and the bounds made small for a test.
+// far wider than high, pattern brushes of large bitmaps, a clip of many
+// spans selected again and again or under thin lines, dashed wide
+// polylines, gradients a pixel wide, text in faces of its own through a
+// dozen scripts, double-byte text in a font of its own each time; and the
+// bounds made small for a test.
 
 #include "platform/metafile/Metafile.h"
 #include "tests/support/EmfBytes.h"
@@ -274,7 +276,72 @@ inline QByteArray DottedWidePen(int points, int side = 4096) {
     QList<QPoint> zigzag;
     for (int i = 0; i < points; ++i)
         zigzag.append(QPoint(i % 2 ? side - 6 : 5, 5 + i * (side - 16) / std::max(1, points - 1)));
-    return Picture(ExtPen(1, 0x00010007, 3, 0, {1, 1}) + Select(1) + Points16(Polyline16, zigzag), side, side);
+    return Picture(ExtPen(1, 0x00010007, 3, 0, {1, 1}) + Select(1) + Points16(Polyline16, zigzag), side,
+                   side);
+}
+
+// A clip region of stripes 2 pixels wide every 4 across a picture side
+// pixels square (an EMF): a comb of many spans in every row.
+inline QByteArray CombClip(int side) {
+    using namespace EmfBytes;
+    QByteArray data = Values({32, 1, side / 4, side / 4 * 16, 0, 0, side, side});
+    for (int x = 0; x + 2 <= side; x += 4)
+        data += Values({x, 0, x + 2, side});
+    return Record(ExtSelectClipRgn, Values({data.size(), 5}) + data);
+}
+
+// The comb selected anew before each of so many small rectangles: Qt lays
+// out the spans of all its rows each time.
+inline QByteArray ReselectedClips(int count, int side = 1024) {
+    using namespace EmfBytes;
+    QByteArray records = Select(NullPen) + Brush(1, 0, 0x0000FF) + Select(1);
+    for (int i = 0; i < count; ++i)
+        records += CombClip(side) + Record(Rectangle, {(i * 37) % (side - 8), (i * 11) % (side - 8),
+                                                       (i * 37) % (side - 8) + 8, (i * 11) % (side - 8) + 8});
+    return Picture(records, side, side);
+}
+
+// So many thin lines nearly level across the picture under the comb (each
+// pixel crosses the spans of its row), or without it.
+inline QByteArray ThinLinesUnderClip(int lines, int side = 1024, bool clipped = true) {
+    using namespace EmfBytes;
+    QByteArray records = (clipped ? CombClip(side) : QByteArray()) + Pen(1, 0, 1, 0xFF0000) + Select(1);
+    for (int i = 0; i < lines; ++i) {
+        const int y = 10 + (i * 37) % (side - 20);
+        records += Record(MoveToEx, {0, y}) + Record(LineTo, {side - 1, y + 7});
+    }
+    return Picture(records, side, side);
+}
+
+// So many polylines of 20 points nearly level across the picture in a
+// geometric pen 3 pixels wide of the user's dashes {2, 2}: Qt's dasher makes
+// each dash a figure and fills them all as one shape, hundreds of dashes in
+// the same rows.
+inline QByteArray DashedPolylines(int count, int side = 1024) {
+    using namespace EmfBytes;
+    QByteArray records = ExtPen(1, 0x00010207, 3, 0xFF0000, {2, 2}) + Select(1);
+    for (int i = 0; i < count; ++i) {
+        const int y = 10 + (i * 37) % (side - 20);
+        QList<QPoint> points;
+        for (int k = 0; k < 20; ++k)
+            points << QPoint(k * (side - 1) / 19, y + (k % 2) * 7);
+        records += Points16(Polyline16, points);
+    }
+    return Picture(records, side, side);
+}
+
+// So many gradients (GRADIENTFILL, shaded down) a pixel wide and the
+// picture high, side by side.
+inline QByteArray GradientColumns(int count, int side = 1024) {
+    using namespace EmfBytes;
+    QList<TVertex> vertices;
+    QList<quint32> indices;
+    for (int i = 0; i < count; ++i) {
+        const int x = i % side;
+        vertices << TVertex{{x, 0}, 0xFF0000} << TVertex{{x + 1, side}, 0x0000FF};
+        indices << quint32(2 * i) << quint32(2 * i + 1);
+    }
+    return Picture(Gradient(1, vertices, indices), side, side);
 }
 
 // A word of each of twelve scripts, one after another: Latin, Greek,
