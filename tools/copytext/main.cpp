@@ -1,4 +1,5 @@
 // copytext TEXT [--hold SECONDS] [--html | --rich] [--file PATH] [--window]
+//          [--then TEXT ... [--every MS]]
 //
 // Puts the text on the system clipboard as another program would, and keeps
 // it there (an X11 clipboard lives as long as its owner) for the given
@@ -10,6 +11,9 @@
 //   --rich    the text is HTML, offered as text/html and as its plain text
 //             (as a browser or a word processor copies)
 //   --file    the text is read from the file (UTF-8), e.g. a whole book
+//   --then    after the first text, this one (each --then one more), every
+//             MS milliseconds (--every, default 100): copies in quick
+//             succession by one program
 //   --window  a small window of its own holds the keyboard focus first, as
 //             the program the reader copied in; when it loses the focus
 //             "copytext: focus lost" is written to standard output, and at
@@ -31,6 +35,8 @@ int main(int argc, char** argv) {
     QString text;
     int hold = 10;
     bool html = false, rich = false, window = false;
+    QStringList then;
+    int every = 100;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--hold") && i + 1 < args.size()) {
             hold = args[++i].toInt();
@@ -38,6 +44,10 @@ int main(int argc, char** argv) {
             html = true;
         } else if (args[i] == QLatin1String("--rich")) {
             rich = true;
+        } else if (args[i] == QLatin1String("--then") && i + 1 < args.size()) {
+            then << args[++i];
+        } else if (args[i] == QLatin1String("--every") && i + 1 < args.size()) {
+            every = args[++i].toInt();
         } else if (args[i] == QLatin1String("--window")) {
             window = true;
         } else if (args[i] == QLatin1String("--file") && i + 1 < args.size()) {
@@ -77,6 +87,11 @@ int main(int argc, char** argv) {
 
     QClipboard* clipboard = QGuiApplication::clipboard();
     const auto put = [&] {
+        for (qsizetype i = 0; i < then.size(); ++i)
+            QTimer::singleShot(std::max(0, every) * int(i + 1), &app, [&, i] {
+                text = then[i];
+                clipboard->setText(text, QClipboard::Clipboard);
+            });
         if (!html && !rich) {
             clipboard->setText(text, QClipboard::Clipboard);
             return;
@@ -97,7 +112,8 @@ int main(int argc, char** argv) {
         if (!clipboard->ownsClipboard())
             app.quit();
     });
-    QTimer::singleShot(std::max(0, hold) * 1000 + (window ? 300 : 0), &app, &QApplication::quit);
+    QTimer::singleShot(std::max(0, hold) * 1000 + (window ? 300 : 0) + std::max(0, every) * int(then.size()), &app,
+                       &QApplication::quit);
     const int result = app.exec();
     if (window && !focusLost)
         std::printf("copytext: focus kept\n");
