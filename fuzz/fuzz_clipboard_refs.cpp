@@ -1,7 +1,8 @@
 // Text copied by other programs, as the clipboard monitor reads it: made
 // ready (trimmed, cut, lines joined), then its references found. Every
 // entry names a book and holds ranges inside the fixed versification, first
-// not after last; the reference expression of the editors runs over the same
+// not after last, and there are no more references and verses than the
+// window shows; the reference expression of the editors runs over the same
 // text with and without a context book.
 
 #include "FuzzSupport.h"
@@ -24,16 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString raw = UTF8ToWide(Fuzz::Bytes(data + 1, size - 1));
     const ClipboardRefs::TClipboardText text = ClipboardRefs::PrepareClipboardText(raw, maxSizeK);
     FUZZ_CHECK(text.Text.size() <= maxSizeK * 1024);
-    for (const TClipRef& ref : ClipboardRefs::FindClipboardRefs(text.Text)) {
+    const TClipRefs refs = ClipboardRefs::FindClipboardRefs(text.Text);
+    FUZZ_CHECK(refs.size() <= size_t(ClipboardRefs::MaxShownRefs));
+    int verses = 0;
+    for (const TClipRef& ref : refs) {
         FUZZ_CHECK(ref.Book >= 1 && ref.Book <= BibleBookCount);
         FUZZ_CHECK(!ref.Ranges.empty());
         for (const TClipRange& range : ref.Ranges) {
             FUZZ_CHECK(range.FirstIndex >= 1 && range.FirstIndex <= range.LastIndex);
             FUZZ_CHECK(range.LastIndex <= BibleVerseCount);
+            verses += range.LastIndex - range.FirstIndex + 1;
         }
         ClipboardRefs::EntryDisplayText(ref);
         ClipboardRefs::VerseListItems(ref);
     }
+    FUZZ_CHECK(verses <= ClipboardRefs::MaxShownVerses);
     const QString normalised = ovDetectVerseRefs::NormaliseRefPunctuation(text.Text);
     FUZZ_CHECK(normalised.size() == text.Text.size());
     for (int book : {0, 43}) {

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <climits>
 
 namespace {
 
@@ -33,7 +34,8 @@ void BM_FindClipboardRefs100K(benchmark::State& state) {
     const QString text = Text(100000);
     size_t entries = 0;
     for (auto _ : state) {
-        entries = ClipboardRefs::FindClipboardRefs(text).size();
+        // The whole text, past what the window shows.
+        entries = ClipboardRefs::FindClipboardRefs(text, nullptr, INT_MAX, INT_MAX).size();
         benchmark::DoNotOptimize(entries);
     }
     state.counters["entries"] = double(entries);

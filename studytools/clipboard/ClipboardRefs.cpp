@@ -8,6 +8,7 @@
 #include "studytools/clipboard/ovDetectVerseRefs.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace ClipboardRefs {
 
@@ -65,10 +66,34 @@ TClipRef MakeEntry(const QString& text, const TBCVRs& ranges) {
     return entry;
 }
 
+// Keeps the ranges of the entry up to the verses left (the range reaching
+// past them shortened); the verses kept.
+int KeepVerses(TClipRef& entry, int left) {
+    int kept = 0;
+    for (size_t i = 0; i < entry.Ranges.size(); ++i) {
+        TClipRange& range = entry.Ranges[i];
+        const int verses = range.LastIndex - range.FirstIndex + 1;
+        if (kept + verses > left) {
+            if (kept < left) {
+                range.LastIndex = range.FirstIndex + (left - kept) - 1;
+                range.VerseTo = BCVVerse(VerseIndexToBCV(range.LastIndex));
+                ++i;
+            }
+            entry.Ranges.resize(i);
+            return left;
+        }
+        kept += verses;
+    }
+    return kept;
+}
+
 } // namespace
 
-TClipRefs FindClipboardRefs(const QString& text) {
+TClipRefs FindClipboardRefs(const QString& text, bool* cut, int maxRefs, int maxVerses) {
     TClipRefs refs;
+    if (cut)
+        *cut = false;
+    int verses = 0;
     const std::string utf8 = WideToUTF8(text);
     const auto matches = NumericRuns()->Matches(utf8);
     const TUTF8ToWideStringPos positions(utf8);
@@ -106,21 +131,44 @@ TClipRefs FindClipboardRefs(const QString& text) {
         if (ranges.empty())
             continue;
         TClipRef entry = MakeEntry(UTF8ToWide(TrailingSeparators()->Replace(WideToUTF8(found), "")), ranges);
-        if (!entry.Ranges.empty())
-            refs.push_back(std::move(entry));
         start = end + 1;
+        if (entry.Ranges.empty())
+            continue;
+        if (int(refs.size()) >= maxRefs || verses >= maxVerses) {
+            if (cut)
+                *cut = true;
+            break;
+        }
+        const int all = KeepVerses(entry, INT_MAX);
+        const int kept = KeepVerses(entry, maxVerses - verses);
+        if (cut && kept < all)
+            *cut = true;
+        verses += kept;
+        refs.push_back(std::move(entry));
     }
     return refs;
 }
 
 QString EntryDisplayText(const TClipRef& ref) {
-    QString text =
-        (ref.Book >= 1 && ref.Book <= BibleBookCount ? BookInfos(ref.Book).DefaultName : QString()) + u' ';
-    int chapter = -1;
+    const auto bookName = [](int book) {
+        return book >= 1 && book <= BibleBookCount ? BookInfos(book).DefaultName : QString();
+    };
+    if (ref.Ranges.empty())
+        return bookName(ref.Book) + u' ';
+    QString text;
+    int book = -1, chapter = -1;
     for (size_t i = 0; i < ref.Ranges.size(); ++i) {
         const TClipRange& range = ref.Ranges[i];
         if (i > 0)
             text += QStringLiteral("; ");
+        // The wheel may move a range into the next or the previous book.
+        const TBCV first = VerseIndexToBCV(range.FirstIndex), last = VerseIndexToBCV(range.LastIndex);
+        const int rangeBook = first != 0 ? BCVBook(first) : ref.Book;
+        if (rangeBook != book) {
+            book = rangeBook;
+            text += bookName(book) + u' ';
+            chapter = -1;
+        }
         if (range.Chapter != chapter) {
             text += QString::number(range.Chapter);
             if (range.VerseFrom > 0)
@@ -128,7 +176,11 @@ QString EntryDisplayText(const TClipRef& ref) {
             chapter = range.Chapter;
         }
         text += QString::number(range.VerseFrom);
-        if (range.VerseTo != range.VerseFrom)
+        // A range into a later chapter names that chapter too ("3:16-4:3").
+        if (last != 0 && range.LastIndex > range.FirstIndex && BCVChapter(last) != range.Chapter)
+            text += u'-' + QString::number(BCVChapter(last)) + ChapterVerseSeparator() +
+                    QString::number(range.VerseTo);
+        else if (range.VerseTo != range.VerseFrom)
             text += u'-' + QString::number(range.VerseTo);
     }
     return text;
@@ -175,20 +227,27 @@ bool TRepeatFilter::Accept(const QString& text, uint32_t now) {
 QPoint PlaceViewer(int placement, const QRect& workArea, const QSize& size, const QPoint& pointer,
                    const QPoint& current) {
     const int right = workArea.x() + workArea.width(), bottom = workArea.y() + workArea.height();
+    // Pulled back inside the right and bottom edges, then the left and top
+    // ones: a pointer over a panel, or a place left on a screen that is no
+    // longer there, puts the window on the screen, its top left corner
+    // first when it is larger than the work area.
+    const auto inside = [&](int x, int y) {
+        return QPoint(std::max(std::min(x, right - size.width()), workArea.x()),
+                      std::max(std::min(y, bottom - size.height()), workArea.y()));
+    };
     switch (placement) {
     case 0:
-        return {right - size.width(), bottom - size.height()};
+        return inside(right - size.width(), bottom - size.height());
     case 1:
-        return {workArea.x(), bottom - size.height()};
+        return inside(workArea.x(), bottom - size.height());
     case 2:
-        return {right - size.width(), workArea.y()};
+        return inside(right - size.width(), workArea.y());
     case 3:
         return workArea.topLeft();
     case 4:
-        return {std::min(pointer.x(), right - size.width()),
-                std::min(pointer.y() + 5, bottom - size.height())};
+        return inside(pointer.x(), pointer.y() + 5);
     case 5:
-        return {std::min(current.x(), right - size.width()), std::min(current.y(), bottom - size.height())};
+        return inside(current.x(), current.y());
     default:
         return current;
     }

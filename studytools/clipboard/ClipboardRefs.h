@@ -38,9 +38,19 @@ using TClipRefs = std::vector<TClipRef>;
 
 namespace ClipboardRefs {
 
+// The most one copy shows: the window renders every verse of every
+// reference, so a long list of references (a book's cross-references, a
+// whole book pasted) is cut, and the search ends there.
+constexpr int MaxShownRefs = 100;
+constexpr int MaxShownVerses = 1000;
+
 // The references of the text in order; none for a text without any. Any
-// text is taken (nothing throws for a text of any content).
-TClipRefs FindClipboardRefs(const QString& text);
+// text is taken (nothing throws for a text of any content). At most
+// maxRefs references with at most maxVerses verses in all: the reference
+// that reaches past the verses keeps the verses up to there (none: it is
+// left out), and cut (when given) says whether anything was left out.
+TClipRefs FindClipboardRefs(const QString& text, bool* cut = nullptr, int maxRefs = MaxShownRefs,
+                            int maxVerses = MaxShownVerses);
 
 // "John 3:16-18; 4:1": the book's name, then the ranges, a chapter only
 // where it changes.
@@ -76,9 +86,9 @@ private:
 };
 
 // Where the window goes for "placement": 0 bottom right, 1 bottom left, 2
-// top right, 3 top left of the work area, 4 at the pointer (kept inside the
-// work area's right and bottom edges), 5 where it is, pulled back inside
-// the right and bottom edges; any other value: where it is.
+// top right, 3 top left of the work area, 4 at the pointer, 5 where it is,
+// each kept inside the work area on every edge; any other value: where it
+// is.
 QPoint PlaceViewer(int placement, const QRect& workArea, const QSize& size, const QPoint& pointer,
                    const QPoint& current);
 

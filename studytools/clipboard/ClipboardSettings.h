@@ -13,7 +13,7 @@ inline const QString Section = QStringLiteral("clipview");
 inline const auto& kDisable = ApiSettings::kClipboardMonitorDisable;
 // Paused while the program copies itself.
 inline const Config::TBool kDisableTemporarily{Section, "disable.temporarily", true};
-// The most references one copy shows.
+// The clipboard's text is cut to this many K characters.
 inline const Config::TInt kMaxSize{Section, "maxsize", 100};
 // Seconds between the monitor's rounds.
 inline const Config::TInt kChainReload{Section, "chain.reload", 300};

@@ -10,6 +10,7 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/WindowShadow.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/uDataMod.h"
@@ -54,6 +55,10 @@
 using namespace ClipboardSettings;
 
 namespace {
+
+// The drop shadow: 6 pixels, opacity 40.
+constexpr int ShadowSize = 6;
+constexpr int ShadowOpacity = 40;
 
 TfrmClipboardViewer::TTextSource GTextSource;
 TfrmClipboardViewer::TPointerSource GPointerSource;
@@ -117,7 +122,10 @@ TfrmClipboardViewer::TfrmClipboardViewer(TTntCustomIniFile* settings, TClipboard
     : QWidget(parent,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       FSettings(settings), FHost(std::move(host)), FResumeTimer(new QTimer(this)),
-      FChainTimer(new QTimer(this)), FTmr(new QTimer(this)), FTmrMouse(new QTimer(this)) {
+      FChainTimer(new QTimer(this)), FTmr(new QTimer(this)), FTmrMouse(new QTimer(this)),
+      FShadow(std::make_unique<TWindowShadow>(ShadowSize, ShadowOpacity)) {
+    // The shadow stays above other windows with the window it falls from.
+    FShadow->setWindowFlag(Qt::WindowStaysOnTopHint);
     setObjectName(QStringLiteral("frmClipboardViewer"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -177,9 +185,12 @@ void TfrmClipboardViewer::BuildWindow() {
     layout->setSpacing(0);
     auto* dock = new QWidget(this);
     dock->setObjectName(QStringLiteral("dock"));
-    auto* dockLayout = new QHBoxLayout(dock);
-    dockLayout->setContentsMargins(2, 1, 2, 1);
+    auto* dockRows = new QVBoxLayout(dock);
+    dockRows->setContentsMargins(2, 1, 2, 1);
+    dockRows->setSpacing(0);
+    auto* dockLayout = new QHBoxLayout;
     dockLayout->setSpacing(2);
+    dockRows->addLayout(dockLayout);
 
     FLeftBar = new QWidget(dock);
     FLeftBar->setObjectName(QStringLiteral("tlbLeft"));
@@ -195,7 +206,11 @@ void TfrmClipboardViewer::BuildWindow() {
     FTranslation->setFont(font);
     FTranslation->setContentsMargins(3, 0, 6, 0);
     FTranslation->setAttribute(Qt::WA_TransparentForMouseEvents);
-    leftLayout->addWidget(FTranslation);
+    // A long title or the hover hint is cut here rather than pushing the
+    // commands of the right toolbar off the window.
+    FTranslation->setMinimumWidth(1);
+    FTranslation->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    leftLayout->addWidget(FTranslation, 1);
     FProgress = new QProgressBar(FLeftBar);
     FProgress->setObjectName(QStringLiteral("prg"));
     FProgress->setFixedSize(57, 12);
@@ -204,11 +219,6 @@ void TfrmClipboardViewer::BuildWindow() {
     FProgress->installEventFilter(this);
     FProgress->setVisible(false);
     leftLayout->addWidget(FProgress);
-    FTopLabel = new QLabel(FLeftBar);
-    FTopLabel->setObjectName(QStringLiteral("lblTop"));
-    FTopLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    leftLayout->addWidget(FTopLabel);
-    leftLayout->addStretch(1);
     dockLayout->addWidget(FLeftBar, 1);
 
     FRightBar = new QToolBar(dock);
@@ -254,7 +264,19 @@ void TfrmClipboardViewer::BuildWindow() {
     FRightBar->addSeparator();
     button(QStringLiteral("cmdClose"), QStringLiteral("Close"),
            s->standardIcon(QStyle::SP_TitleBarCloseButton), &TfrmClipboardViewer::CloseClick);
+    // Every command stays on the window: the toolbar never folds buttons
+    // into an overflow menu.
+    FRightBar->setMinimumWidth(FRightBar->sizeHint().width());
+    FRightBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     dockLayout->addWidget(FRightBar, 0, Qt::AlignRight);
+    // What was left out of the copy, on a row of its own below the bars so
+    // that it is read whole; hidden while there is nothing to say.
+    FTopLabel = new QLabel(dock);
+    FTopLabel->setObjectName(QStringLiteral("lblTop"));
+    FTopLabel->setWordWrap(true);
+    FTopLabel->setContentsMargins(3, 0, 3, 1);
+    FTopLabel->setVisible(false);
+    dockRows->addWidget(FTopLabel);
     layout->addWidget(dock);
 
     FSheet = std::make_unique<TRVStyle>(dataMod().rvsBibleDef);
@@ -333,9 +355,10 @@ void TfrmClipboardViewer::HandleClipboard(bool always) {
             return;
         const int maxSize = Config::Read(Settings(), kMaxSize);
         const ClipboardRefs::TClipboardText text = ClipboardRefs::PrepareClipboardText(*raw, maxSize);
-        FTopLabel->setText(text.Truncated ? QStringLiteral("  ") + GetMessageText("rc_clip_truncate") +
-                                                QString::number(maxSize) + u'K'
-                                          : QString());
+        FTruncatedNote = text.Truncated ? QStringLiteral("  ") + GetMessageText("rc_clip_truncate") +
+                                              QString::number(maxSize) + u'K'
+                                        : QString();
+        SetTopNote(FTruncatedNote);
         if (FRepeat.Accept(text.Text, GetTickCount()))
             clpViewerText(text.Text);
     } catch (const std::exception&) {
@@ -343,8 +366,15 @@ void TfrmClipboardViewer::HandleClipboard(bool always) {
     }
 }
 
+void TfrmClipboardViewer::SetTopNote(const QString& note) {
+    FTopLabel->setText(note);
+    FTopLabel->setVisible(!note.isEmpty());
+}
+
 bool TfrmClipboardViewer::FindRefs(const QString& text) {
-    FRefs = ClipboardRefs::FindClipboardRefs(text);
+    bool cut = false;
+    FRefs = ClipboardRefs::FindClipboardRefs(text, &cut);
+    SetTopNote(cut ? FTruncatedNote + QStringLiteral("  ") + GetMessageText("rc_clip_toomany") : FTruncatedNote);
     FLastEntry = int(FRefs.size()) - 1;
     FNext->setEnabled(!FRefs.empty());
     FPrev->setEnabled(!FRefs.empty());
@@ -514,11 +544,28 @@ void TfrmClipboardViewer::HideMonitor() {
 
 void TfrmClipboardViewer::hideEvent(QHideEvent* event) {
     FTmrMouse->stop();
+    FShadow->hide();
     QWidget::hideEvent(event);
+}
+
+void TfrmClipboardViewer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    UpdateShadow();
+}
+
+void TfrmClipboardViewer::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    UpdateShadow();
+}
+
+void TfrmClipboardViewer::UpdateShadow() {
+    if (isVisible() && !FWithoutShadow)
+        FShadow->ShowFor(this, geometry());
 }
 
 void TfrmClipboardViewer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    UpdateShadow();
     if (isVisible() && !FFitting) {
         Config::Write(Settings(), kUserWidth, width());
         Config::Write(Settings(), kUserHeight, height());
@@ -670,6 +717,8 @@ bool TfrmClipboardViewer::ShiftRange(int entry, int range, bool up) {
     r.Chapter = BCVChapter(first);
     r.VerseFrom = BCVVerse(first);
     r.VerseTo = BCVVerse(last);
+    if (range == 0)
+        FRefs[size_t(entry)].Book = BCVBook(first);
     const int scroll = FReader->ScrollY();
     Utils::LockRedraw(FReader, true);
     RenderEntries();
@@ -682,13 +731,17 @@ void TfrmClipboardViewer::ShowOptions() {
     FTmrMouse->stop();
     FTmr->stop();
     FProgress->setVisible(false);
-    // Changing the flags hides the window: shown again as it was.
+    // Changing the flags hides the window: shown again as it was. No
+    // shadow while the dialog is over it.
     const bool wasVisible = isVisible();
+    FWithoutShadow = true;
+    FShadow->hide();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     if (wasVisible)
         show();
     const bool ok = FHost.ShowPreferences && FHost.ShowPreferences(QStringLiteral("tabClip"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    FWithoutShadow = false;
     if (wasVisible)
         show();
     if (isVisible() && ok) {

@@ -32,6 +32,7 @@ class QMenu;
 class TRichView;
 class TRVStyle;
 class TTntCustomIniFile;
+class TWindowShadow;
 namespace Utils2 {
 struct TClipboardMonitorHooks;
 }
@@ -94,6 +95,7 @@ public:
     QLabel& TopLabel() const { return *FTopLabel; }
     QLabel& TranslationLabel() const { return *FTranslation; }
     QProgressBar& Progress() const { return *FProgress; }
+    TWindowShadow& Shadow() const { return *FShadow; }
 
     // --- The window's commands ---------------------------------------------
     void HideMonitor();
@@ -125,6 +127,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -134,6 +138,7 @@ private:
     void Join();
     void HandleClipboard(bool always);
     bool FindRefs(const QString& text);
+    void SetTopNote(const QString& note);
     void RenderEntries();
     void ShowViewer();
     void FitHeight(const QRect& workArea, const QPoint& pointer);
@@ -141,6 +146,7 @@ private:
     void UpdateHover(const QPoint& client);
     bool WheelOverReader(const QPoint& client, int delta, Qt::KeyboardModifiers modifiers);
     void ApplyZoom(int ppi, bool store);
+    void UpdateShadow();
 
     TTntCustomIniFile* FSettings;
     TClipboardViewerHost FHost;
@@ -151,6 +157,7 @@ private:
     QTimer* FTmrMouse;
     ClipboardRefs::TRepeatFilter FRepeat;
     TClipRefs FRefs;
+    QString FTruncatedNote; // what the last clipboard text lost to "maxsize"
     int FCurrent = 0;
     int FLastEntry = -1;
     int FAutoClose = 0; // the s of the last showing
@@ -174,4 +181,6 @@ private:
     TRichView* FReader = nullptr;
     QPoint FDragStart;
     std::unique_ptr<Utils2::TClipboardMonitorHooks> FPreviousHooks; // given back at the end
+    std::unique_ptr<TWindowShadow> FShadow; // shown with the window, where the desktop blends
+    bool FWithoutShadow = false;            // while the Preferences are open
 };

@@ -12,6 +12,8 @@
 #include "studytools/clipboard/ClipboardSettings.h"
 #include "studytools/clipboard/ovDetectVerseRefs.h"
 #include "studytools/clipboard/uFrmClipboardViewer.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/ui/WindowShadow.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
 
@@ -20,6 +22,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QTest>
+#include <QLayout>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace ClipboardSettings;
@@ -64,6 +68,7 @@ protected:
         };
         host.ShowPreferences = [this](const QString& page) {
             pages << page;
+            shadowInPreferences = monitor->Shadow().isVisible();
             return preferencesOk;
         };
         host.ActiveBibleVolume = [this] { return activeVolume; };
@@ -108,6 +113,7 @@ protected:
     Qt::KeyboardModifiers keys;
     bool otherVisible = false;
     bool preferencesOk = false;
+    bool shadowInPreferences = false;
     TVolumePtr activeVolume;
     QList<int> gone;
     QStringList pages;
@@ -287,6 +293,93 @@ TEST_F(ClipboardMonitor, TheWheelShiftsARangeWithinTheBible) {
     EXPECT_FALSE(monitor->ShiftRange(1, 0, true));
     EXPECT_FALSE(monitor->ShiftRange(2, 0, false));
     EXPECT_FALSE(monitor->ShiftRange(5, 0, false));
+    // Into the next book: the entry names it.
+    Copy(u"Mal 4:6"_s);
+    ASSERT_EQ(monitor->Entries().size(), 1u);
+    EXPECT_TRUE(monitor->ShiftRange(0, 0, false));
+    EXPECT_EQ(ClipboardRefs::EntryDisplayText(monitor->Entries()[0]), u"Matthew 1:1"_s);
+    EXPECT_EQ(monitor->Entries()[0].Book, 40);
+}
+
+// Whatever the labels say (the size limit's note, the hover hint in bold),
+// every command of the right toolbar stays on the window, and the note is
+// read whole on its own row.
+TEST_F(ClipboardMonitor, TheToolbarKeepsEveryCommandWhateverTheLabelsSay) {
+    Config::Write(ini(), kMaxSize, 1);
+    const auto commandsOnTheWindow = [&] {
+        // The labels' new sizes go up through the nested layouts.
+        for (QWidget* w = &monitor->TranslationLabel(); w; w = w->parentWidget())
+            if (w->layout())
+                w->layout()->activate();
+        const auto* bar = monitor->findChild<QToolBar*>(u"tlbRight"_s);
+        if (!bar)
+            return false;
+        for (QAction* action : bar->actions()) {
+            const QWidget* button = bar->widgetForAction(action);
+            if (action->isSeparator())
+                continue;
+            if (!button || !button->isVisible() ||
+                !monitor->rect().contains(QRect(button->mapTo(monitor.get(), QPoint()), button->size())))
+                return false;
+        }
+        return true;
+    };
+    Copy(u"John 3:16 "_s + QString(1100, u'x'));
+    ASSERT_TRUE(monitor->isVisible());
+    EXPECT_EQ(monitor->TopLabel().text(), u"  Clipboard truncated to 1K"_s);
+    EXPECT_TRUE(monitor->TopLabel().isVisible());
+    EXPECT_GE(monitor->TopLabel().width(), monitor->TopLabel().sizeHint().width());
+    EXPECT_TRUE(commandsOnTheWindow());
+
+    QLabel& bible = monitor->TranslationLabel();
+    QFont bold = bible.font();
+    bold.setBold(true);
+    bible.setFont(bold);
+    bible.setText(GetMessageText("rc_clip_offsetvref"));
+    EXPECT_TRUE(commandsOnTheWindow());
+
+    // Nothing left out: no note, no row for it.
+    Copy(u"John 3:17"_s);
+    EXPECT_FALSE(monitor->TopLabel().isVisible());
+}
+
+// A copy with more verses than the window shows says so.
+TEST_F(ClipboardMonitor, TooManyVersesAreCutAndTheWindowSaysSo) {
+    QString text;
+    for (int i = 0; i < 7; ++i)
+        text += u"Ps 119; "_s;
+    Copy(text);
+    ASSERT_TRUE(monitor->isVisible());
+    EXPECT_EQ(monitor->Entries().size(), 6u);
+    EXPECT_EQ(monitor->TopLabel().text(), u"  Too many verses: not all are shown"_s);
+    EXPECT_TRUE(monitor->TopLabel().isVisible());
+}
+
+// The drop shadow (6 pixels, opacity 40) comes with the window, follows
+// it, is gone while the Preferences are open over it and when it hides.
+TEST_F(ClipboardMonitor, TheShadowComesAndGoesWithTheWindow) {
+    struct TRestore {
+        std::function<bool()> Previous = TWindowShadow::CanBlend;
+        ~TRestore() { TWindowShadow::CanBlend = Previous; }
+    } restore;
+    TWindowShadow::CanBlend = [] { return true; };
+    const TWindowShadow& shadow = monitor->Shadow();
+    EXPECT_EQ(shadow.Size(), 6);
+    EXPECT_EQ(shadow.Opacity(), 40);
+    Copy(u"John 3:16"_s);
+    ASSERT_TRUE(monitor->isVisible());
+    ASSERT_TRUE(shadow.isVisible());
+    EXPECT_EQ(shadow.Source(), monitor->geometry());
+    monitor->move(monitor->pos() + QPoint(20, 10));
+    EXPECT_EQ(shadow.Source(), monitor->geometry());
+
+    monitor->ShowOptions();
+    EXPECT_EQ(pages, QStringList{u"tabClip"_s});
+    EXPECT_FALSE(shadowInPreferences);
+    EXPECT_TRUE(shadow.isVisible()) << "made again after the dialog";
+
+    monitor->CloseClick();
+    EXPECT_FALSE(shadow.isVisible());
 }
 
 TEST_F(ClipboardMonitor, AutoCloseRunsOutUnlessTheMouseComes) {

@@ -46,6 +46,8 @@ TEST_F(ClipboardRefsTest, ReferencesOfCopiedText) {
         {"Gen 1:1-3; 2:4 and Rom 8:28-99", "Gen 1:1-3; 2:4=Genesis 1:1-3; 2:4 1-3 35-35 | "
                                            "Rom 8:28-99=Romans 8:28-39 28145-28156"},
         {"II Sam 3:1", "II Sam 3:1=2 Samuel 3:1 8083-8083"},
+        // A range into the next chapter names it.
+        {"John 3:16-4:3", "John 3:16-4:3=John 3:16-4:3 26137-26160"},
         {"no reference, only 3 apples 4:5", ""},
         {"", ""},
     };
@@ -59,6 +61,43 @@ TEST_F(ClipboardRefsTest, ManyNumbersThatNameNoBookBeforeAReference) {
         text += u"page "_s + QString::number(i % 97 + 1) + u", "_s;
     text += u"see 1 John 4:8 and 7 more"_s;
     EXPECT_EQ(Summary(cr::FindClipboardRefs(text)), "1 John 4:8=1 John 4:8 30612-30612");
+}
+
+// A long list of references (here a whole Psalm 12 800 times, 100K
+// characters) stops at the verses the window shows: the last reference
+// keeps the verses up to there, and the search says that it cut.
+TEST_F(ClipboardRefsTest, TheSearchStopsAtTheVersesShown) {
+    QString psalms;
+    for (int i = 0; i < 12800; ++i)
+        psalms += u"Ps 119; "_s;
+    QString verses;
+    for (int i = 0; i < 150; ++i)
+        verses += u"Jn 3:16, "_s;
+    const struct {
+        QString text;
+        size_t entries;
+        int verses;
+        bool cut;
+    } cases[] = {
+        {psalms, 6, cr::MaxShownVerses, true},
+        {verses, size_t(cr::MaxShownRefs), cr::MaxShownRefs, true},
+        {u"Ps 119; Ps 119"_s, 2, 352, false},
+    };
+    for (const auto& c : cases) {
+        bool cut = false;
+        const TClipRefs refs = cr::FindClipboardRefs(c.text, &cut);
+        int count = 0;
+        for (const TClipRef& ref : refs)
+            for (const TClipRange& range : ref.Ranges)
+                count += range.LastIndex - range.FirstIndex + 1;
+        EXPECT_EQ(refs.size(), c.entries) << c.text.left(20).toStdString();
+        EXPECT_EQ(count, c.verses) << c.text.left(20).toStdString();
+        EXPECT_EQ(cut, c.cut) << c.text.left(20).toStdString();
+    }
+    // The sixth Psalm 119 keeps verses 1 to 120 (5 x 176 before it).
+    const TClipRefs refs = cr::FindClipboardRefs(psalms);
+    ASSERT_EQ(refs.size(), 6u);
+    EXPECT_EQ(cr::EntryDisplayText(refs.back()), u"Psalms 119:1-120"_s);
 }
 
 TEST_F(ClipboardRefsTest, VerseListItemsPackTheCountAbove16Bits) {
@@ -119,6 +158,13 @@ TEST(ClipboardViewerRules, PlacementModes) {
         EXPECT_EQ(cr::PlaceViewer(c.mode, work, size, c.pointer, c.current), c.expected) << c.mode;
     // A work area that does not start at 0 (a second monitor, a top panel).
     EXPECT_EQ(cr::PlaceViewer(0, QRect(1280, 30, 1920, 1050), size, {}, {}), QPoint(2830, 780));
+    // Kept inside the left and top edges too: the pointer over a top panel,
+    // a place left on a screen on the left that is gone, a window larger
+    // than the work area.
+    const QRect panel(0, 30, 1280, 840);
+    EXPECT_EQ(cr::PlaceViewer(4, panel, size, {500, 10}, {}), QPoint(500, 30));
+    EXPECT_EQ(cr::PlaceViewer(5, panel, size, {}, {-1600, 200}), QPoint(0, 200));
+    EXPECT_EQ(cr::PlaceViewer(4, panel, QSize(1400, 900), {500, 400}, {}), QPoint(0, 30));
 }
 
 TEST(ClipboardViewerRules, AutoCloseAndPointer) {
