@@ -86,7 +86,14 @@ void DrawShown(QPainter& painter, const QRectF& rect, const QImage& image) {
     }
     const QRect target = DeviceRect(painter, rect);
     painter.save();
+    // The device transform holds more than the painter's own: a widget's
+    // place in its window's backing store and the screen's pixel ratio,
+    // which no reset takes away; undone here, the picture lands on the
+    // device pixels it was measured for.
     painter.resetTransform();
+    const QTransform base = painter.deviceTransform();
+    if (base.isInvertible())
+        painter.setTransform(base.inverted());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, image);
     painter.restore();

@@ -175,6 +175,7 @@ Ttips2::Ttips2(QWidget* parent)
                                       const QRect& rect, bool& doDefault) {
         DrawParaBack(painter, part, itemNo, rect, doDefault);
     });
+    reader2->SetOnPictureSized([this](TRichView*) { PictureSized(); });
     layout->addWidget(reader2, 1);
 
     lblBottom = new QLabel(QStringLiteral("Hold down right-mouse-button or SHIFT-key and move mouse to keep open"), this);
@@ -390,6 +391,7 @@ void Ttips2::PopupAtCursor(QWidget* control) {
     in.WidthSetting = widthSetting;
     in.RestrictToApp = restrict;
     const TPlacement placed = Place(in);
+    FPlaced = in;
 
     reader2->Clear();
     reader2->Style().SetPixelsPerInch(StoredPpi(Config::Read(kTipsPpi)));
@@ -449,6 +451,25 @@ void Ttips2::ShowTimerFired() {
         lblBottomDrag->hide();
         lblBottom->show();
     }
+}
+
+// A picture of the content came at a size not known when the pop-up was
+// placed (a raster picture without a set size is a small square until
+// then): placed again for what it holds now, by the same rules, unless the
+// user has moved or sized it since.
+void Ttips2::PictureSized() {
+    if (!isVisible() || FSizing.Active || geometry() != RectOf(FBounds))
+        return;
+    TPlaceInput in = FPlaced;
+    in.ContentWidth = std::max(in.ContentWidth,
+                               reader2->LinesRight() + reader2->LeftMargin() + reader2->RightMargin() + 20);
+    in.DocumentHeight = reader2->DocumentHeight();
+    in.LabelHeight = HintHeight(std::min(in.ContentWidth, WidthLimit(in.WidthSetting)));
+    FPlaced = in;
+    const TPlacement placed = Place(in);
+    reader2->SetVScrollBarShown(placed.ScrollBar);
+    FBounds = placed.Bounds;
+    setGeometry(RectOf(FBounds));
 }
 
 void Ttips2::CopyContent() {
@@ -630,7 +651,8 @@ void Ttips2::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (FSizing.Active)
         Config::Write(kTips2Width, width());
-    if (!FResizeHandler)
+    // The placement's own size is no user's sizing.
+    if (!FResizeHandler || size() == RectOf(FBounds).size())
         return;
     RenewBackground();
     if (!reader2->VScrollBarShown()) {

@@ -136,6 +136,7 @@ private:
     Tips2Rules::TEdges WindowEdges() const;
     Tips2Rules::TEdges WorkAreaAt(const QPoint& p) const;
     void CopyContent();
+    void PictureSized();
     // Both readers emptied and styled for the kind (0 Bible text, 1 book text).
     void PrepareReaders(int kind);
     void UpdateBottomLabels();
@@ -176,6 +177,8 @@ private:
     Tips2Rules::TTiming FTiming;
     THoverContent FContent;
     Tips2Rules::TEdges FBounds;
+    // What the pop-up was placed for (its content measured then).
+    Tips2Rules::TPlaceInput FPlaced;
     QPointer<QWidget> FLastControl;
     std::function<void(TRichView*, int)> FJump;
     std::unique_ptr<TRVStyle> FBibleStyle, FBookStyle;

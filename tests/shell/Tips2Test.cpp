@@ -1,14 +1,18 @@
+#include "../support/PictureWait.h"
 #include "../support/ProgramFixture.h"
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "markup/tags/ClipboardMonitor.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/ShellSettings.h"
 #include "shell/window/uTips2.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QClipboard>
 #include <QLabel>
 #include <QPointer>
@@ -110,6 +114,37 @@ TEST_F(Tips2Test, LongTextIsCutToTheWidthSetting) {
         ASSERT_TRUE(tips->isVisible());
         EXPECT_EQ(tips->width(), c.width);
     }
+}
+
+// A picture whose size comes only with it (a raster picture without a set
+// size: a small square until then) shows whole once it came: the pop-up is
+// placed again for the content it has then, and nothing of it is cut.
+TEST_F(Tips2Test, APictureShowsWholeOnceItCame) {
+    QImage image(240, 160, QImage::Format_RGB32);
+    image.fill(qRgb(255, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    Fill(QStringLiteral("A picture:"));
+    auto picture = std::make_unique<TRVPictureItem>();
+    ASSERT_TRUE(picture->LoadFromData(png, QStringLiteral("png")));
+    tips->Reader().Document().AddItem({}, std::move(picture));
+    tips->Reader().Document().AddNL(QStringLiteral("The text after it"), 0, 0);
+    ShowAtCursor();
+    ASSERT_TRUE(tips->isVisible());
+    const auto red = [this] {
+        const QImage shot = tips->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += shot.pixel(x, y) == qRgb(255, 0, 0);
+        return count;
+    };
+    // It comes while the event loop runs, as the program's does.
+    ASSERT_TRUE(WaitUntil([&] { return red() == 240 * 160; })) << red() << " of its pixels shown";
+    EXPECT_EQ(tips->geometry(), QRect(tips->PopupBounds().Left, tips->PopupBounds().Top,
+                                      tips->PopupBounds().Width(), tips->PopupBounds().Height()));
 }
 
 TEST_F(Tips2Test, BlankContentOrACursorThatLeftIsNotShown) {

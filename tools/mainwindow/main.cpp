@@ -93,6 +93,8 @@
 //   pointtext:TEXT  moves the pointer onto the middle of the first text item
 //                   holding TEXT in the last visible rich-text view that has
 //                   one (book views included)
+//   presstext:TEXT[:Ctrl]  the same, then clicks the left button there
+//                   (a link followed, the caret placed), with Ctrl if given
 //   pointnote:N     moves the pointer onto the mark of the Nth note (from 1,
 //                   footnotes and endnotes in document order) of the last
 //                   visible rich-text view that has one
@@ -839,7 +841,11 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             }
         return false;
     }
-    if (kind == QLatin1String("pointtext") || kind == QLatin1String("pointnote")) {
+    if (kind == QLatin1String("pointtext") || kind == QLatin1String("pointnote") ||
+        kind == QLatin1String("presstext")) {
+        // presstext:TEXT:Ctrl clicks with Ctrl (a link of an editable view).
+        const bool ctrl = kind == QLatin1String("presstext") && value.endsWith(QLatin1String(":Ctrl"));
+        const QString text = ctrl ? value.chopped(5) : value;
         TRichView* reader = nullptr;
         const TRVDocument* found = nullptr;
         int itemNo = 0;
@@ -849,8 +855,7 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
                     continue;
                 TRVDocument* part = nullptr;
                 int item = 0, offset = 0;
-                if (kind == QLatin1String("pointtext") &&
-                    FindText(view->Document(), value, part, item, offset)) {
+                if (kind != QLatin1String("pointnote") && FindText(view->Document(), text, part, item, offset)) {
                     reader = view;
                     found = part;
                     itemNo = item;
@@ -872,6 +877,13 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         QCursor::setPos(global);
         QMouseEvent move(QEvent::MouseMove, point, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(reader->viewport(), &move);
+        if (kind == QLatin1String("presstext"))
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent mouse(type, point, global, Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  ctrl ? Qt::ControlModifier : Qt::NoModifier);
+                QApplication::sendEvent(reader->viewport(), &mouse);
+            }
         return true;
     }
     if (kind == QLatin1String("buttonmenu")) {

@@ -1,0 +1,208 @@
+// A view's pictures as the program shows them: the view docked in a main
+// window below its tool bar (far from the window's origin), scrolled, its
+// pictures coming late from the (slow) tests' helper while the event loop
+// runs. Each picture lands whole inside its own box, at its place in the
+// text, and nowhere else.
+
+#include "platform/metafile/MetafileCache.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richview/TRichView.h"
+#include "tests/support/PictureWait.h"
+#include "tests/support/SlowPictures.h"
+
+#include <QDockWidget>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255), Green = qRgb(0, 160, 0);
+
+// The program's main window in small: a tool bar, the Bible's area in the
+// middle and the view docked at the right.
+class TWindow {
+public:
+    TWindow() {
+        FWindow.resize(900, 600);
+        FWindow.addToolBar(QStringLiteral("Tools"))->addAction(QStringLiteral("Tool"));
+        FWindow.setCentralWidget(new QLabel(QStringLiteral("Bible")));
+        auto* dock = new QDockWidget(QStringLiteral("Book"), &FWindow);
+        View = new TRichView(dock);
+        dock->setWidget(View);
+        FWindow.addDockWidget(Qt::RightDockWidgetArea, dock);
+        FWindow.resizeDocks({dock}, {420}, Qt::Horizontal);
+        FWindow.show();
+    }
+    QMainWindow& Window() { return FWindow; }
+    TRichView* View = nullptr;
+
+private:
+    QMainWindow FWindow;
+};
+
+// A picture of one colour, slow to come, at a set size.
+std::unique_ptr<TRVPictureItem> Slow(QRgb colour, QSize size, const QByteArray& name, TRVItemStart start) {
+    auto picture = std::make_unique<TRVPictureItem>();
+    const QByteArray png = SlowPictures::Raster(size.width(), size.height(), QColor(colour), "PNG");
+    EXPECT_TRUE(picture->LoadFromData(WithHelperMark(QByteArray(png + "\n" + name), "slow 300"), QStringLiteral("png")));
+    picture->Width = size.width();
+    picture->Height = size.height();
+    picture->Start = start;
+    return picture;
+}
+
+struct TShown {
+    QRgb Colour;
+    const TRVDocument* Part;
+    int ItemNo;
+    QSize Size;
+};
+
+// Text, then a picture of its own line, one beside text on a line, text
+// again and a table with a picture in a cell, then text enough to scroll.
+std::vector<TShown> FillWithPictures(TRVDocument& doc, const QByteArray& round) {
+    std::vector<TShown> shown;
+    for (int i = 0; i < 30; ++i)
+        doc.AddNL(QStringLiteral("Line %1 of the text before the pictures").arg(i), 0, 0);
+    doc.AddItem({}, Slow(Red, {120, 80}, "red " + round, TRVItemStart::ParaStart));
+    shown.push_back({Red, &doc, doc.ItemCount() - 1, {120, 80}});
+    doc.AddNL(QStringLiteral("Beside "), 0, 0);
+    doc.AddItem({}, Slow(Blue, {60, 40}, "blue " + round, TRVItemStart::Continue));
+    shown.push_back({Blue, &doc, doc.ItemCount() - 1, {60, 40}});
+    doc.Add(QStringLiteral(" the text"), 0);
+    auto table = std::make_unique<TRVTableItem>(2, 2, doc.Style());
+    table->BorderWidth = 1;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            TRVDocument& cell = table->Cells(r, c)->Data();
+            cell.Clear();
+            if (r == 1 && c == 1) {
+                cell.AddItem({}, Slow(Green, {50, 30}, "green " + round, TRVItemStart::ParaStart));
+                shown.push_back({Green, &cell, 0, {50, 30}});
+            } else {
+                cell.AddNL(QStringLiteral("cell"), 0, 0);
+            }
+        }
+    doc.AddItem(QStringLiteral("table"), std::move(table));
+    for (int i = 0; i < 40; ++i)
+        doc.AddNL(QStringLiteral("Line %1 of the text after the pictures").arg(i), 0, 0);
+    return shown;
+}
+
+// The picture's box in the window's coordinates.
+QRect InWindow(TRichView& view, QWidget& window, const TShown& picture) {
+    const std::optional<QRect> rect = view.GetItemRect(*picture.Part, picture.ItemNo);
+    if (!rect)
+        return {};
+    return QRect(view.viewport()->mapTo(&window, view.DocumentToClient(rect->topLeft())), rect->size());
+}
+
+int Count(const QImage& shot, const QRect& area, QRgb colour) {
+    int count = 0;
+    const QRect inside = area & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += shot.pixel(x, y) == colour;
+    return count;
+}
+
+// The picture's pixels, all of them (its size), inside its item's box and
+// none outside it.
+bool Whole(const QImage& shot, const QRect& box, QRgb colour, QSize size) {
+    const int pixels = size.width() * size.height();
+    return Count(shot, box, colour) == pixels && Count(shot, shot.rect(), colour) == pixels;
+}
+
+QImage Shot(QWidget& window, qreal ratio) {
+    QImage shot((QSizeF(window.size()) * ratio).toSize(), QImage::Format_RGB32);
+    shot.setDevicePixelRatio(ratio);
+    shot.fill(Qt::white);
+    window.render(&shot);
+    shot.setDevicePixelRatio(1);
+    return shot;
+}
+
+bool NothingOnItsWay() { return PictureHelper::Counts().OnTheirWay == 0; }
+
+QRect Scaled(const QRect& rect, qreal ratio) {
+    return QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+}
+
+} // namespace
+
+// Asked when first painted, the pictures come while the user has scrolled
+// on; each lands whole in its box where it is now, on the screen's pixels
+// and at twice as many.
+TEST(ShownPictures, LandWholeInTheirBoxesInADockedScrolledView) {
+    int round = 0;
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        Metafile::Drawings().Clear();
+        TWindow main;
+        TRichView& view = *main.View;
+        const std::vector<TShown> pictures = FillWithPictures(view.Document(), QByteArray::number(++round));
+        view.Format();
+        ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
+        const std::optional<QRect> first = view.GetItemRect(*pictures[0].Part, pictures[0].ItemNo);
+        ASSERT_TRUE(first);
+        view.ScrollTo(first->top() - 60);
+        ASSERT_GT(view.ScrollY(), 0);
+        // Painted as the window paints (at the ratio asked), so asked.
+        const qint64 asked = Metafile::Drawings().Counts().Misses;
+        Shot(main.Window(), ratio);
+        ASSERT_TRUE(WaitUntil([&] { return Metafile::Drawings().Counts().Misses >= asked + 3; }));
+        // The user scrolls on while they are drawn.
+        view.ScrollTo(view.ScrollY() + 25);
+        ASSERT_TRUE(WaitUntil(NothingOnItsWay));
+        QImage shot;
+        ASSERT_TRUE(WaitUntil([&] {
+            shot = Shot(main.Window(), ratio);
+            for (const TShown& picture : pictures)
+                if (!Whole(shot, Scaled(InWindow(view, main.Window(), picture), ratio), picture.Colour,
+                           (QSizeF(picture.Size) * ratio).toSize()))
+                    return false;
+            return true;
+        })) << "each picture whole in its box";
+        for (const TShown& picture : pictures) {
+            const QRect box = InWindow(view, main.Window(), picture);
+            EXPECT_TRUE(view.viewport()->rect().contains(view.viewport()->mapFrom(&main.Window(), box.center())));
+        }
+    }
+}
+
+// A picture larger than the view is painted inside the view only: nothing
+// of it over the window's other parts.
+TEST(ShownPictures, ALargePictureStaysInsideTheView) {
+    Metafile::Drawings().Clear();
+    TWindow main;
+    TRichView& view = *main.View;
+    view.Document().AddNL(QStringLiteral("A picture larger than the view"), 0, 0);
+    view.Document().AddItem({}, Slow(Red, {1200, 900}, "large", TRVItemStart::ParaStart));
+    view.Document().AddNL(QStringLiteral("After it"), 0, 0);
+    view.Format();
+    ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
+    view.ScrollTo(200);
+    view.viewport()->update();
+    ASSERT_TRUE(WaitUntil([] { return PictureHelper::Counts().OnTheirWay > 0; }));
+    ASSERT_TRUE(WaitUntil(NothingOnItsWay));
+    const TShown large{Red, &view.Document(), 1, {1200, 900}};
+    const QRect area =
+        InWindow(view, main.Window(), large) &
+        QRect(view.viewport()->mapTo(&main.Window(), QPoint(0, 0)), view.viewport()->size());
+    ASSERT_FALSE(area.isEmpty());
+    QImage shot;
+    ASSERT_TRUE(WaitUntil([&] {
+        shot = Shot(main.Window(), 1);
+        return Count(shot, area, Red) == area.width() * area.height();
+    }, 60'000)) << "the picture fills its part of the view";
+    EXPECT_EQ(Count(shot, shot.rect(), Red), area.width() * area.height()) << "and nothing outside it";
+}
