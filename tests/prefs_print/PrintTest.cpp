@@ -177,16 +177,26 @@ TEST_F(PreviewFixture, WholeOrSelectionWithAndWithoutTheBibleHeaderAndFooter) {
 
 // A document with two pictures that do not come (text-heavy metafiles the
 // helper is still drawing): the preview waits for them with the window
-// answering; its Cancel, or the close of the caller's window, ends the wait
-// and the preview shows the pages with the pictures' places, and does not
-// ask for them again while it shows. Printing asks again: its Cancel prints
-// nothing.
-TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseShowsThePreview) {
+// answering. Before the preview shows, its Cancel or the close of the
+// caller's window ends the wait and nothing is shown (the preview is not
+// opened). Once it shows (its pages laid out anew), a Cancel leaves it
+// showing the pages with the pictures' places, and it does not ask for them
+// again while it shows. Printing asks again: its Cancel prints nothing.
+TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseGivesThePreviewUp) {
     // The copy the preview makes of the document asks for its pictures
     // without waiting, as a view does.
     const SlowPictures::TStillBeingDrawn onTheirWay;
-    for (const bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "Cancel" : "the caller's window closed");
+    const struct {
+        const char* Name;
+        bool Shown; // the preview shows when the wait begins
+        bool Cancel; // else the caller's window closes
+    } cases[] = {
+        {"Cancel before the preview shows", false, true},
+        {"the caller's window closed before the preview shows", false, false},
+        {"Cancel while the preview shows", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         view.Clear();
         view.Document().AddNL(QStringLiteral("MAPS"), 0, 0);
         for (int i = 0; i < 2; ++i) {
@@ -197,22 +207,26 @@ TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseShowsThePreview)
         }
         view.Format();
         view.show();
+        if (c.Shown)
+            window->show();
         int shown = 0;
         TModalAnswer answer(
             TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& progress) {
                 ++shown;
-                if (!cancel)
+                if (!c.Cancel)
                     view.close();
                 else if (auto* button = progress.findChild<QPushButton*>())
                     button->click();
             }),
             0);
-        ASSERT_TRUE(window->LoadDocument(&view, false, false));
+        EXPECT_EQ(window->LoadDocument(&view, false, false), c.Shown);
         EXPECT_GT(shown, 0) << "the progress showed";
+        if (!c.Shown) {
+            EXPECT_EQ(window->PageCount(), 0) << "nothing laid out to show";
+            continue;
+        }
         EXPECT_EQ(window->PageCount(), 1);
         EXPECT_EQ(window->RVpp->pageCount(), 1) << "the preview's pages";
-        if (!cancel)
-            continue;
         // Laid out again (a larger font), the preview asks no more for what
         // was given up.
         shown = 0;
