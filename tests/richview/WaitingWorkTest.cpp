@@ -13,6 +13,9 @@
 #include "tests/support/SlowPictures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMainWindow>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
@@ -21,7 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -114,6 +120,79 @@ TEST(WaitingWork, CancelTheWindowsCloseAndTheEndGiveTheWorkUp) {
         int later = 0;
         EXPECT_FALSE(waiting.Run([&later](TWaitingWork::TProgress&) { ++later; })) << "a run after is given up";
         EXPECT_EQ(later, 0);
+    }
+}
+
+// The close box of a window, as an X11 window manager sends it: a client
+// message (WM_PROTOCOLS, WM_DELETE_WINDOW) to the window. False where the
+// program does not run on X11.
+bool ClickCloseBox(QWidget& window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window.winId());
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+    return true;
+}
+
+class TClosedWindow : public QMainWindow {
+public:
+    int Closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        ++Closes;
+        QMainWindow::closeEvent(event);
+    }
+};
+
+// While the dialog shows, the close box of the window it waits over, or of
+// a main window, gives the work up, and the window closes once the dialog
+// is gone (Qt drops a close of a window the dialog blocks: the close box did
+// nothing, and the work waited on). Runs on X11 (xvfb-run: the test of the
+// same name with "OnX11"); skipped on the offscreen platform.
+TEST(WaitingWorkOnX11, TheCloseBoxOfABlockedWindowGivesTheWorkUpAndClosesIt) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "the close box is the X11 window manager's";
+    for (const bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "the window waited over" : "another main window");
+        TClosedWindow main;
+        main.show();
+        QWidget other;
+        other.show();
+        QWidget& over = watched ? static_cast<QWidget&>(main) : other;
+        bool clicked = false;
+        TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog&) {
+            if (!clicked)
+                clicked = ClickCloseBox(main);
+        }));
+        TWaitingWork waiting(&over);
+        Metafile::TRefusal why = Metafile::TRefusal::None;
+        EXPECT_FALSE(waiting.Run([&](TWaitingWork::TProgress&) { PictureHelper::Render(Hanging, QSize(), QRect(), &why); }));
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(why, Metafile::TRefusal::Pending) << "the wait was given up";
+        EXPECT_EQ(main.Closes, 0) << "closed while the work ran";
+        QElapsedTimer bound;
+        bound.start();
+        while (main.Closes == 0 && bound.elapsed() < TModalAnswer::BoundMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(main.Closes, 1);
+        EXPECT_FALSE(main.isVisible());
     }
 }
 
