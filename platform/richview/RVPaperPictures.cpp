@@ -477,7 +477,8 @@ bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TW
     bool resized = false;
     for (const TPlace& place : PaperPlaces(doc)) {
         const TPaperPicture& picture = handler->Pictures[place.Id];
-        const QSize natural = pixels.Entries.value(picture.Key).Natural;
+        const QSize asked = pixels.Entries.value(picture.Key).Natural;
+        const QSize natural = asked.isValid() ? asked : picture.Natural;
         if (picture.IsMetafile || picture.SizeSet || natural.isEmpty() ||
             (place.Format.doubleProperty(QTextFormat::ImageWidth) == natural.width() &&
              place.Format.doubleProperty(QTextFormat::ImageHeight) == natural.height()))
