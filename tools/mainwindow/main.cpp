@@ -168,6 +168,7 @@
 #include "shell/window/Welcome.h"
 #include "store/TModuleManager.h"
 #include "store/TVolumeManager.h"
+#include "tests/support/CloseBox.h"
 #include "tools/support/NoUpdateCheck.h"
 
 #include <QAbstractButton>
@@ -200,9 +201,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <xcb/xcb.h>
 #include <memory>
 #include <vector>
 
@@ -663,29 +661,8 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         form.hide();
         return true;
     }
-    if (kind == QLatin1String("closebox")) {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-        if (!connection)
-            return false;
-        const auto atom = [connection](const char* name) {
-            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-                connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-            const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-            std::free(reply);
-            return found;
-        };
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = xcb_window_t(form.winId());
-        event.type = atom("WM_PROTOCOLS");
-        event.data.data32[0] = atom("WM_DELETE_WINDOW");
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-        xcb_flush(connection);
-        return true;
-    }
+    if (kind == QLatin1String("closebox"))
+        return CloseBox::Click(form);
     if (kind == QLatin1String("topic")) {
         const QString id = value.section(QLatin1Char(':'), 0, 0);
         const int topic = value.section(QLatin1Char(':'), 1).toInt();
