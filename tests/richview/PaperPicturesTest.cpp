@@ -4,18 +4,18 @@
 // read back with pdftoppm.
 
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
+#include "platform/richview/RVPaperPictures.h"
 #include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichView.h"
-#include "platform/metafile/PictureHelper.h"
-#include "platform/richview/RVPaperPictures.h"
-#include "tests/support/LargePng.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfFiles.h"
 #include "tests/support/SlowPictures.h"
+#include "tests/support/LargePng.h"
 
 #include <QBuffer>
 #include <QFileInfo>
