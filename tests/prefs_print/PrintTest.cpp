@@ -41,6 +41,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -186,14 +187,16 @@ TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseGivesThePreviewU
     // The copy the preview makes of the document asks for its pictures
     // without waiting, as a view does.
     const SlowPictures::TStillBeingDrawn onTheirWay;
+    enum class THow { Cancel, Close, End };
     const struct {
         const char* Name;
         bool Shown; // the preview shows when the wait begins
-        bool Cancel; // else the caller's window closes
+        THow How;
     } cases[] = {
-        {"Cancel before the preview shows", false, true},
-        {"the caller's window closed before the preview shows", false, false},
-        {"Cancel while the preview shows", true, true},
+        {"Cancel before the preview shows", false, THow::Cancel},
+        {"the caller's window closed before the preview shows", false, THow::Close},
+        {"the program's end (its SIGTERM) before the preview shows", false, THow::End},
+        {"Cancel while the preview shows", true, THow::Cancel},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -213,13 +216,19 @@ TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseGivesThePreviewU
         TModalAnswer answer(
             TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& progress) {
                 ++shown;
-                if (!c.Cancel)
+                if (c.How == THow::Close)
                     view.close();
+                else if (c.How == THow::End)
+                    QCoreApplication::exit(0); // every loop ends, as the SIGTERM handler's exit
                 else if (auto* button = progress.findChild<QPushButton*>())
                     button->click();
             }),
             0);
         EXPECT_EQ(window->LoadDocument(&view, false, false), c.Shown);
+        if (c.How == THow::End) { // the loops let run again
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
         EXPECT_GT(shown, 0) << "the progress showed";
         if (!c.Shown) {
             EXPECT_EQ(window->PageCount(), 0) << "nothing laid out to show";
