@@ -11,6 +11,7 @@
 #include "foundation/ui/PolyglotWidgetAdapters.h"
 #include "foundation/ui/ovLabelCheckBox.h"
 #include "markup/links/DocumentMarkers.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
@@ -250,6 +251,32 @@ TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseGivesThePreviewU
         EXPECT_FALSE(QFile::exists(file));
         window->reject(); // closed: the next caller's pictures are asked anew
     }
+}
+
+// The preview opened again (closed in between, the same topic or another
+// holding the same pictures) shows the pictures it drew without drawing
+// them again: a topic of large metafiles took seconds each time.
+TEST_F(PreviewFixture, APreviewOpenedAgainDrawsItsPicturesOnce) {
+    view.Document().AddNL(QStringLiteral("MAPS"), 0, 0);
+    for (const int colour : {0x0000FF, 0x00FF00}) {
+        auto picture = std::make_unique<TRVPictureItem>();
+        picture->Data = MetafileBytes::Wmf(400, 300, 100, colour);
+        picture->Format = QStringLiteral("wmf");
+        view.Document().AddItem({}, std::move(picture));
+    }
+    view.Format();
+    const auto asked = [] { return PictureHelper::Counts().Requests + PictureHelper::Counts().DrawnHere; };
+    const qint64 first = asked();
+    ASSERT_TRUE(window->LoadDocument(&view, false, false));
+    EXPECT_GT(asked(), first) << "drawn for the paper";
+    const int pages = window->PageCount();
+    window->reject();
+    const qint64 again = asked();
+    ASSERT_TRUE(window->LoadDocument(&view, false, false));
+    EXPECT_EQ(asked(), again) << "drawn again";
+    EXPECT_EQ(window->PageCount(), pages);
+    EXPECT_GT(window->Print().PictureBytes(), 0);
+    window->reject();
 }
 
 TEST_F(PreviewFixture, PageHeadersAndFootersWithTheirPlaceholders) {
