@@ -65,6 +65,8 @@
 //   theme:NAME      makes the toolbar theme of that name current and shows it
 //   at:MS:STEP      runs the step in MS milliseconds (also inside a modal
 //                   dialog that a later step opens)
+//   onmodal:CLASS:STEP  runs the step once a modal dialog of that class
+//                   (e.g. QProgressDialog) is on top, one a later step opens
 //   cell:NAME:R:C:TEXT  puts the text into the cell (row R, column C) of the
 //                   visible list or tree of that object name, as its editor
 //                   would on Enter
@@ -110,6 +112,12 @@
 //   float:NAME      floats the view panel of that object name
 //   hide:           hides the main window, as minimising to the tray does
 //   close:          closes the main window, as its close box does
+//   closebox:       clicks the main window's close box as an X11 window
+//                   manager does (a WM_DELETE_WINDOW client message to the
+//                   window; fails on other platforms): a modal dialog up
+//                   blocks it, as it blocks the user's click
+//   topic:ID:N      shows the topic N (its id) of the module of that id in
+//                   the first book view
 //   say:TEXT        writes the text as a line to standard output
 //   state:          writes what the window shows to standard output: the
 //                   active Bible view's verse ("verse: B.C.V"), each view
@@ -160,6 +168,7 @@
 #include "shell/window/Welcome.h"
 #include "store/TModuleManager.h"
 #include "store/TVolumeManager.h"
+#include "tests/support/CloseBox.h"
 #include "tools/support/NoUpdateCheck.h"
 
 #include <QAbstractButton>
@@ -652,6 +661,19 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         form.hide();
         return true;
     }
+    if (kind == QLatin1String("closebox"))
+        return CloseBox::Click(form);
+    if (kind == QLatin1String("topic")) {
+        const QString id = value.section(QLatin1Char(':'), 0, 0);
+        const int topic = value.section(QLatin1Char(':'), 1).toInt();
+        TModule* module = nullptr;
+        if (ModuleManager())
+            for (TModule* each : ModuleManager()->Modules())
+                if (each->Id() == id)
+                    module = each;
+        const auto views = form.Views().BookViews();
+        return module && !views.isEmpty() && views.first()->ShowTopic(module, topic, false, true, nullptr, QString());
+    }
     if (kind == QLatin1String("close")) {
         form.close();
         return true;
@@ -734,6 +756,26 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             if (!RunStep(form, later))
                 std::fprintf(stderr, "mainwindow: the step %s found nothing\n", qPrintable(later));
         });
+        return true;
+    }
+    if (kind == QLatin1String("onmodal")) {
+        // onmodal:CLASS:STEP runs the step once a modal dialog of that class
+        // is on top (one a later step opens).
+        const QString type = value.section(QLatin1Char(':'), 0, 0);
+        const QString later = value.section(QLatin1Char(':'), 1);
+        if (type.isEmpty() || later.isEmpty())
+            return false;
+        auto* watch = new QTimer(&form);
+        QObject::connect(watch, &QTimer::timeout, &form, [&form, watch, type, later] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || !modal->inherits(type.toLatin1().constData()))
+                return;
+            watch->deleteLater();
+            watch->stop();
+            if (!RunStep(form, later))
+                std::fprintf(stderr, "mainwindow: the step %s found nothing\n", qPrintable(later));
+        });
+        watch->start(20);
         return true;
     }
     if (kind == QLatin1String("cell")) {
