@@ -1,13 +1,12 @@
 #include "platform/richtext/RVPictureOut.h"
 
 #include "foundation/lang/ovMessages.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVTable.h"
-
-#include "platform/metafile/MetafileCache.h"
 
 #include <QBuffer>
 #include <QHash>
