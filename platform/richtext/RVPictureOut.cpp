@@ -243,9 +243,11 @@ TDrawn PixelsOf(const TRVPictureItem& picture, const TNeed& need) {
         ThrowIfGivenUp();
         drawn = Made(answer, need.Written);
     }
-    // Too complex at the size it takes: written at its own, as it was
-    // before a size was asked.
-    if (drawn->Refusal == TRefusal::TooComplex && need.Written && Usable(need.Ask.Size)) {
+    // Too complex at a size it takes larger than its own: written at its
+    // own, as it was before a size was asked (never the same asked twice).
+    const QSize own = picture.HeaderSize();
+    if (drawn->Refusal == TRefusal::TooComplex && need.Written && Usable(need.Ask.Size) &&
+        (!Usable(own) || need.Ask.Size.width() > own.width() || need.Ask.Size.height() > own.height())) {
         TNeed own = need;
         own.Ask.Size = QSize();
         return PixelsOf(picture, own);

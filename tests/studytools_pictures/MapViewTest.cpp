@@ -6,7 +6,7 @@
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
 #include "tests/store/ModuleTestSupport.h"
-#include "tests/support/EmfBytes.h"
+#include "tests/support/BudgetFiles.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/PictureWait.h"
 
@@ -292,18 +292,6 @@ TEST_F(MapView, MovingOnGivesUpThePictureStillBeingDrawn) {
     }
 }
 
-// An EMF of filled squares over the whole picture (1000 pixels square by
-// its header), so many that the budget draws it at 1024 pixels a side and
-// refuses it at 2048 (four times the pixels): a third of the work, and a
-// third more than all of it.
-QByteArray TooComplexAtTwiceItsSize() {
-    using namespace EmfBytes;
-    QByteArray records = Select(NullPen) + Brush(1, 0, 0x00A000) + Select(1);
-    for (int i = 0; i < 2400; ++i)
-        records += Record(Rectangle, {0, 0, 1001, 1001});
-    return Picture(records, 1000, 1000, 2);
-}
-
 // A too-complex refusal belongs to the size it was asked at: a topic's
 // picture refused at 2048 pixels a side, then fitted to 1024, is asked
 // again and drawn, and the viewer, handed the view's item (as a double click
@@ -316,7 +304,7 @@ TEST_F(MapView, ARefusalBelongsToTheSizeAskedAt) {
         Metafile::TRefusal Large; // at 2048
         bool Smaller;             // drawn at 1024, and in the viewer
     } cases[] = {
-        {"too complex at 2048", TooComplexAtTwiceItsSize(), Metafile::TRefusal::TooComplex, true},
+        {"too complex at 2048", BudgetFiles::TooComplexAtTwiceItsSide(), Metafile::TRefusal::TooComplex, true},
         {"damaged", MetafileBytes::Emf(5292, 2646, 0).left(100), Metafile::TRefusal::Damaged, false},
     };
     Metafile::Drawings().Clear();
