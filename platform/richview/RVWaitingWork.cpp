@@ -274,7 +274,10 @@ bool SaveRTFWaiting(TWaitingWork& waiting, const TRVDocument& document, std::str
     TRVDocument copy(sheet);
     LoadRVF(copy, SaveRVF(document));
     std::string made;
-    if (!waiting.Run([&](TWaitingWork::TProgress&) { made = SaveRTF(copy); }))
+    if (!waiting.Run([&](TWaitingWork::TProgress&) {
+            const RVPictureOut::TWritingPictures pictures(copy, {RVPictureOut::TTarget::Rtf});
+            made = SaveRTF(copy);
+        }))
         return false;
     rtf = std::move(made);
     return true;

@@ -36,6 +36,18 @@ private:
     Metafile::TBounds FWas;
 };
 
+// An EMF of filled squares over the whole picture (1000 pixels square by
+// its header), so many that the budget draws it at 1024 pixels a side and
+// refuses it at 2048 (four times the pixels): a third of the work, and a
+// third more than all of it.
+inline QByteArray TooComplexAtTwiceItsSide() {
+    using namespace EmfBytes;
+    QByteArray records = Select(NullPen) + Brush(1, 0, 0x00A000) + Select(1);
+    for (int i = 0; i < 2400; ++i)
+        records += Record(Rectangle, {0, 0, 1001, 1001});
+    return Picture(records, 1000, 1000, 2);
+}
+
 // A run-length bitmap (RLE8) side pixels square of one colour, its rows of
 // runs of 255 pixels, or (empty) only "end of bitmap": some 50 bytes that
 // say side x side pixels, every one left transparent.
