@@ -45,9 +45,11 @@
 //                   that name ("kjv"), or "Compare" or "List";
 //                   bibletab:Compare:kjv+web compares the Bibles named
 //   click:TEXT      clicks the middle of that item
-//   later:MS:PNG    in MS milliseconds saves a picture of the screen and closes
-//                   the modal dialog then open (put it before the step that
-//                   opens a dialog with its own event loop)
+//   later:MS:PNG    in MS milliseconds, or once a modal dialog is open after
+//                   them, saves a picture of the screen and closes the
+//                   dialog (a box of Yes and No answered No, as --boxes
+//                   does; put it before the step that opens a dialog with
+//                   its own event loop)
 //   laterkeys:MS:SEQUENCE:PNG  in MS milliseconds saves a picture of the
 //                   screen, then presses the keys in the modal dialog then
 //                   open, as the user would (e.g. laterkeys:800:Return:a.png)
@@ -324,6 +326,20 @@ bool ClickText(TRichView& reader, const QString& text, bool contextMenu = false)
     return true;
 }
 
+// Closes the modal dialog as the user would. The program's boxes of Yes and
+// No refuse to close: No acts the least. A box left open would hold the
+// run until something from outside ended it.
+void CloseModal(QWidget* modal) {
+    const QPointer<QWidget> shown = modal;
+    modal->close();
+    if (auto* box = qobject_cast<QMessageBox*>(shown.data()); box && box->isVisible())
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::NoRole) {
+                button->click();
+                break;
+            }
+}
+
 // Where the steps look for a widget by name: the modal dialog open now
 // first, then every window.
 QList<QWidget*> SearchedWindows() {
@@ -442,11 +458,22 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         if (picture.isEmpty())
             return false;
         QTimer::singleShot(ms, &form, [&form, picture] {
-            QScreen* screen = form.screen();
-            if (!screen || !screen->grabWindow(0).save(picture))
-                std::fprintf(stderr, "mainwindow: the picture %s could not be saved\n", qPrintable(picture));
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
+            // A dialog the action shows only after some work of its own
+            // (the shade laid over the window first) is waited for.
+            auto* poll = new QTimer(&form);
+            QObject::connect(poll, &QTimer::timeout, &form, [&form, picture, poll] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal)
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                QScreen* screen = form.screen();
+                if (!screen || !screen->grabWindow(0).save(picture))
+                    std::fprintf(stderr, "mainwindow: the picture %s could not be saved\n",
+                                 qPrintable(picture));
+                CloseModal(modal);
+            });
+            poll->start(20);
         });
         return true;
     }
@@ -983,15 +1010,7 @@ void PictureAndCloseBoxes(int ms, const QString& prefix) {
         const QString picture = prefix + u'-' + QString::number(++count) + QStringLiteral(".png");
         if (!screen || !screen->grabWindow(0).save(picture))
             std::fprintf(stderr, "mainwindow: the picture %s could not be saved\n", qPrintable(picture));
-        const QPointer<QWidget> shown = modal;
-        modal->close();
-        // The program's boxes of Yes and No refuse to close: No acts the least.
-        if (auto* box = qobject_cast<QMessageBox*>(shown.data()); box && box->isVisible())
-            for (QAbstractButton* button : box->buttons())
-                if (box->buttonRole(button) == QMessageBox::NoRole) {
-                    button->click();
-                    break;
-                }
+        CloseModal(modal);
     });
     timer->start(ms);
 }
