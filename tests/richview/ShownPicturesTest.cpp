@@ -206,3 +206,32 @@ TEST(ShownPictures, ALargePictureStaysInsideTheView) {
     }, 60'000)) << "the picture fills its part of the view";
     EXPECT_EQ(Count(shot, shot.rect(), Red), area.width() * area.height()) << "and nothing outside it";
 }
+
+// The own size a document keeps is what a picture is laid out at before it
+// comes; where the picture's own is another (the document made elsewhere),
+// the picture takes its own once it comes, laid out anew.
+TEST(ShownPictures, AKeptSizeThatIsNotThePicturesGivesWayToItsOwn) {
+    Metafile::Drawings().Clear();
+    TWindow main;
+    TRichView& view = *main.View;
+    view.Document().AddNL(QStringLiteral("Before"), 0, 0);
+    std::unique_ptr<TRVPictureItem> picture = Slow(Red, {120, 80}, "kept", TRVItemStart::ParaStart);
+    picture->Width = picture->Height = 0;
+    picture->Natural = QSize(300, 200);
+    view.Document().AddItem({}, std::move(picture));
+    view.Document().AddNL(QStringLiteral("After"), 0, 0);
+    view.Format();
+    ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
+    const TShown shown{Red, &view.Document(), 1, {120, 80}};
+    EXPECT_GE(InWindow(view, main.Window(), shown).width(), 300) << "laid out at the kept size at first";
+    // Painted, so asked at the kept size; once the answer is in, the
+    // picture is laid out at its own size, then drawn at it.
+    Shot(main.Window(), 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        return static_cast<const TRVPictureItem&>(view.Document().GetItem(1)).Natural == shown.Size;
+    }));
+    EXPECT_LT(InWindow(view, main.Window(), shown).width(), 130) << "laid out anew at its own size";
+    ASSERT_TRUE(WaitUntil([&] {
+        return Whole(Shot(main.Window(), 1), InWindow(view, main.Window(), shown), Red, shown.Size);
+    })) << "the picture whole at its own size";
+}
