@@ -7,6 +7,7 @@
 #include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichView.h"
 #include "tests/support/PictureWait.h"
@@ -234,4 +235,56 @@ TEST(ShownPictures, AKeptSizeThatIsNotThePicturesGivesWayToItsOwn) {
     ASSERT_TRUE(WaitUntil([&] {
         return Whole(Shot(main.Window(), 1), InWindow(view, main.Window(), shown), Red, shown.Size);
     })) << "the picture whole at its own size";
+}
+
+// A table of a module's RTF topic: its columns as wide as the cells' edges
+// (\\cellx) say, a picture in a cell whole inside it. Laid out by their
+// content, the columns came out narrower, and so did the picture's cell.
+TEST(ShownPictures, ATableOfRtfHasTheColumnsItsEdgesSayAndItsPictureFits) {
+    Metafile::Drawings().Clear();
+    TWindow main;
+    TRichView& view = *main.View;
+    const QByteArray png = SlowPictures::Raster(90, 60, QColor(Red), "PNG");
+    // Columns of 1, 2 and 1.5 inches (96, 192 and 144 pixels) from the row's
+    // left, the picture 90 x 60 pixels in the middle one.
+    const std::string rtf = "{\\rtf1\\trowd\\trgaph108\\trleft-108\\cellx1332\\cellx4212\\cellx6372"
+                            "\\pard\\intbl A verse\\cell {\\pict\\pngblip\\picw90\\pich60 " +
+                            png.toHex().toStdString() + "}\\cell Notes\\cell\\row\\pard After\\par}";
+    ASSERT_TRUE(LoadRTF(view.Document(), rtf));
+    view.Format();
+    ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
+    const TRVTableItem* table = nullptr;
+    for (int i = 0; i < view.Document().ItemCount() && !table; ++i)
+        table = view.Document().GetTable(i);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->ColCount(), 3);
+    const int widths[] = {96, 192, 144};
+    std::vector<QRect> cells;
+    for (int c = 0; c < 3; ++c) {
+        const std::optional<QRect> cell = view.GetCellRect(table->Cells(0, c)->Data());
+        ASSERT_TRUE(cell) << c;
+        cells.push_back(*cell);
+        // The cell's text area, inside its padding (\\trgaph, 7 pixels).
+        EXPECT_NEAR(cell->width() + 2 * table->CellPadding, widths[c], 2) << "column " << c;
+        if (c > 0)
+            EXPECT_NEAR(cell->left() - cells[size_t(c) - 1].left(), widths[c - 1] + table->CellHSpacing, 2)
+                << "column " << c << " begins where the one before ends";
+    }
+    // The picture comes whole inside its cell.
+    const TShown picture{Red, &table->Cells(0, 1)->Data(), 0, {90, 60}};
+    Shot(main.Window(), 1);
+    ASSERT_TRUE(WaitUntil(NothingOnItsWay));
+    ASSERT_TRUE(WaitUntil([&] {
+        return Whole(Shot(main.Window(), 1), InWindow(view, main.Window(), picture), Red, picture.Size);
+    }));
+    const std::optional<QRect> cell = view.GetCellRect(table->Cells(0, 1)->Data());
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->width(), cells[1].width());
+    const QRect cellInWindow(view.viewport()->mapTo(&main.Window(), view.DocumentToClient(cell->topLeft())),
+                             cell->size());
+    const QRect pictureInWindow = InWindow(view, main.Window(), picture);
+    EXPECT_TRUE(cellInWindow.adjusted(-1, -1, 1, 3).contains(pictureInWindow))
+        << "cell " << cellInWindow.x() << "," << cellInWindow.y() << " " << cellInWindow.width() << "x"
+        << cellInWindow.height() << ", picture " << pictureInWindow.x() << "," << pictureInWindow.y() << " "
+        << pictureInWindow.width() << "x" << pictureInWindow.height();
 }
