@@ -11,6 +11,7 @@
 #include "platform/richview/RVPrint.h"
 #include "platform/richview/RVWaitingWork.h"
 #include "platform/richview/TRichView.h"
+#include "tests/richview/WindowPicture.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfFiles.h"
@@ -402,15 +403,6 @@ QRect RedBox(const QImage& image) {
     return box;
 }
 
-QImage Rendered(QWidget& window, qreal ratio) {
-    QImage shot((QSizeF(window.size()) * ratio).toSize(), QImage::Format_RGB32);
-    shot.setDevicePixelRatio(ratio);
-    shot.fill(Qt::white);
-    window.render(&shot);
-    shot.setDevicePixelRatio(1);
-    return shot;
-}
-
 // A widget that paints a page of a print copy, as a page shown on screen
 // would be painted.
 class TPageWidget : public QWidget {
@@ -489,7 +481,7 @@ TEST_F(PaperPictures, APagePaintedOnScreenHasItsPicturesInTheirPlace) {
     const QPoint at = pageWidget->mapTo(&window, QPoint());
     for (const qreal ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
-        EXPECT_EQ(RedBox(Rendered(window, ratio)),
+        EXPECT_EQ(RedBox(WindowPicture(window, ratio)),
                   QRect((place.topLeft() + at) * ratio, place.size() * ratio))
             << "a widget inside a window";
     }
@@ -511,8 +503,8 @@ TEST_F(PaperPictures, APagePaintedOnScreenHasItsPicturesInTheirPlace) {
     preview->updatePreview();
     preview->fitInView();
     QCoreApplication::processEvents();
-    const QRect once = RedBox(Rendered(previewWindow, 1));
-    const QRect both = RedBox(Rendered(previewWindow, 2));
+    const QRect once = RedBox(WindowPicture(previewWindow, 1));
+    const QRect both = RedBox(WindowPicture(previewWindow, 2));
     ASSERT_FALSE(once.isEmpty());
     // Qt's preview scales the page's pixels to the zoom: a pixel's leeway.
     EXPECT_NEAR(both.left(), 2 * once.left(), 2);

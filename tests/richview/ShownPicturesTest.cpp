@@ -10,6 +10,7 @@
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichView.h"
+#include "tests/richview/WindowPicture.h"
 #include "tests/support/PictureWait.h"
 #include "tests/support/SlowPictures.h"
 
@@ -123,15 +124,6 @@ bool Whole(const QImage& shot, const QRect& box, QRgb colour, QSize size) {
     return Count(shot, box, colour) == pixels && Count(shot, shot.rect(), colour) == pixels;
 }
 
-QImage Shot(QWidget& window, qreal ratio) {
-    QImage shot((QSizeF(window.size()) * ratio).toSize(), QImage::Format_RGB32);
-    shot.setDevicePixelRatio(ratio);
-    shot.fill(Qt::white);
-    window.render(&shot);
-    shot.setDevicePixelRatio(1);
-    return shot;
-}
-
 bool NothingOnItsWay() { return PictureHelper::Counts().OnTheirWay == 0; }
 
 QRect Scaled(const QRect& rect, qreal ratio) {
@@ -159,14 +151,14 @@ TEST(ShownPictures, LandWholeInTheirBoxesInADockedScrolledView) {
         ASSERT_GT(view.ScrollY(), 0);
         // Painted as the window paints (at the ratio asked), so asked.
         const qint64 asked = Metafile::Drawings().Counts().Misses;
-        Shot(main.Window(), ratio);
+        WindowPicture(main.Window(), ratio);
         ASSERT_TRUE(WaitUntil([&] { return Metafile::Drawings().Counts().Misses >= asked + 3; }));
         // The user scrolls on while they are drawn.
         view.ScrollTo(view.ScrollY() + 25);
         ASSERT_TRUE(WaitUntil(NothingOnItsWay));
         QImage shot;
         ASSERT_TRUE(WaitUntil([&] {
-            shot = Shot(main.Window(), ratio);
+            shot = WindowPicture(main.Window(), ratio);
             for (const TShown& picture : pictures)
                 if (!Whole(shot, Scaled(InWindow(view, main.Window(), picture), ratio), picture.Colour,
                            (QSizeF(picture.Size) * ratio).toSize()))
@@ -202,7 +194,7 @@ TEST(ShownPictures, ALargePictureStaysInsideTheView) {
     ASSERT_FALSE(area.isEmpty());
     QImage shot;
     ASSERT_TRUE(WaitUntil([&] {
-        shot = Shot(main.Window(), 1);
+        shot = WindowPicture(main.Window(), 1);
         return Count(shot, area, Red) == area.width() * area.height();
     }, 60'000)) << "the picture fills its part of the view";
     EXPECT_EQ(Count(shot, shot.rect(), Red), area.width() * area.height()) << "and nothing outside it";
@@ -227,13 +219,13 @@ TEST(ShownPictures, AKeptSizeThatIsNotThePicturesGivesWayToItsOwn) {
     EXPECT_GE(InWindow(view, main.Window(), shown).width(), 300) << "laid out at the kept size at first";
     // Painted, so asked at the kept size; once the answer is in, the
     // picture is laid out at its own size, then drawn at it.
-    Shot(main.Window(), 1);
+    WindowPicture(main.Window(), 1);
     ASSERT_TRUE(WaitUntil([&] {
         return static_cast<const TRVPictureItem&>(view.Document().GetItem(1)).Natural == shown.Size;
     }));
     EXPECT_LT(InWindow(view, main.Window(), shown).width(), 130) << "laid out anew at its own size";
     ASSERT_TRUE(WaitUntil([&] {
-        return Whole(Shot(main.Window(), 1), InWindow(view, main.Window(), shown), Red, shown.Size);
+        return Whole(WindowPicture(main.Window(), 1), InWindow(view, main.Window(), shown), Red, shown.Size);
     })) << "the picture whole at its own size";
 }
 
@@ -266,16 +258,17 @@ TEST(ShownPictures, ATableOfRtfHasTheColumnsItsEdgesSayAndItsPictureFits) {
         cells.push_back(*cell);
         // The cell's text area, inside its padding (\\trgaph, 7 pixels).
         EXPECT_NEAR(cell->width() + 2 * table->CellPadding, widths[c], 2) << "column " << c;
-        if (c > 0)
+        if (c > 0) {
             EXPECT_NEAR(cell->left() - cells[size_t(c) - 1].left(), widths[c - 1] + table->CellHSpacing, 2)
                 << "column " << c << " begins where the one before ends";
+        }
     }
     // The picture comes whole inside its cell.
     const TShown picture{Red, &table->Cells(0, 1)->Data(), 0, {90, 60}};
-    Shot(main.Window(), 1);
+    WindowPicture(main.Window(), 1);
     ASSERT_TRUE(WaitUntil(NothingOnItsWay));
     ASSERT_TRUE(WaitUntil([&] {
-        return Whole(Shot(main.Window(), 1), InWindow(view, main.Window(), picture), Red, picture.Size);
+        return Whole(WindowPicture(main.Window(), 1), InWindow(view, main.Window(), picture), Red, picture.Size);
     }));
     const std::optional<QRect> cell = view.GetCellRect(table->Cells(0, 1)->Data());
     ASSERT_TRUE(cell);
