@@ -11,6 +11,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichView.h"
 #include "tests/richview/WindowPicture.h"
+#include "tests/support/MetafileBytes.h"
 #include "tests/support/PictureWait.h"
 #include "tests/support/SlowPictures.h"
 
@@ -128,6 +129,20 @@ bool NothingOnItsWay() { return PictureHelper::Counts().OnTheirWay == 0; }
 
 QRect Scaled(const QRect& rect, qreal ratio) {
     return QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+}
+
+// The smallest rectangle that holds every pixel of the colour.
+QRect Bounds(const QImage& shot, QRgb colour) {
+    QRect bounds;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == colour)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+std::string Text(const QRect& rect) {
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
 }
 
 } // namespace
@@ -280,4 +295,79 @@ TEST(ShownPictures, ATableOfRtfHasTheColumnsItsEdgesSayAndItsPictureFits) {
         << "cell " << cellInWindow.x() << "," << cellInWindow.y() << " " << cellInWindow.width() << "x"
         << cellInWindow.height() << ", picture " << pictureInWindow.x() << "," << pictureInWindow.y() << " "
         << pictureInWindow.width() << "x" << pictureInWindow.height();
+}
+
+// Each kind of picture from outside, at a set size and at its own, shown
+// in the view docked inside the window (far from the window's corner) on
+// the screen's pixels and at twice as many: once it has come, its colour
+// fills its box and nothing of it lies outside.
+TEST(ShownPictures, EachKindLandsInItsBoxAtItsSetSizeAndItsOwn) {
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        QSize Own;
+        QSize Set; // empty: shown at its own size
+    };
+    constexpr quint32 GreenRef = 0x0000A000; // 0x00BBGGRR
+    // 100 x 50 pixels at 96 an inch: a WMF of 1440 units an inch, an EMF
+    // whose frame is in hundredths of a millimetre.
+    const QByteArray wmf = MetafileBytes::Wmf(1500, 750, 1440, GreenRef);
+    const QByteArray emf = MetafileBytes::Emf(2646, 1323, GreenRef);
+    const QByteArray png = SlowPictures::Raster(100, 50, QColor(Green), "PNG");
+    const QByteArray gif = SlowPictures::Raster(100, 50, QColor(Green), "GIF");
+    const QImage gifRead = QImage::fromData(gif);
+    ASSERT_EQ(gifRead.size(), QSize(100, 50));
+    ASSERT_EQ(gifRead.pixel(99, 49), Green);
+    const std::vector<TCase> cases = {
+        {"EMF", emf, {100, 50}, {}},         {"EMF", emf, {100, 50}, {140, 90}},
+        {"WMF", wmf, {100, 50}, {}},         {"WMF", wmf, {100, 50}, {140, 90}},
+        {"PNG", png, {100, 50}, {}},         {"PNG", png, {100, 50}, {140, 90}},
+        {"GIF", gif, {100, 50}, {}},         {"GIF", gif, {100, 50}, {140, 90}},
+    };
+    int round = 0;
+    for (const TCase& c : cases)
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << c.Name << " set " << c.Set.width() << "x" << c.Set.height()
+                                            << " ratio " << ratio);
+            Metafile::Drawings().Clear();
+            TWindow main;
+            TRichView& view = *main.View;
+            TRVDocument& doc = view.Document();
+            for (int i = 0; i < 4; ++i)
+                doc.AddNL(QStringLiteral("Line %1 of the text before the picture").arg(i), 0, 0);
+            doc.AddNL(QStringLiteral("Beside "), 0, 0);
+            auto picture = std::make_unique<TRVPictureItem>();
+            const QByteArray bytes = WithHelperMark(c.Bytes + "\n" + QByteArray::number(++round), "slow 200");
+            ASSERT_TRUE(picture->LoadFromData(bytes, TRVPictureItem::FormatOf(c.Bytes)));
+            if (!c.Set.isEmpty()) {
+                picture->Width = c.Set.width();
+                picture->Height = c.Set.height();
+            }
+            picture->Start = TRVItemStart::Continue;
+            doc.AddItem({}, std::move(picture));
+            const TShown shown{Green, &doc, doc.ItemCount() - 1, c.Set.isEmpty() ? c.Own : c.Set};
+            doc.Add(QStringLiteral(" the text"), 0);
+            for (int i = 0; i < 4; ++i)
+                doc.AddNL(QStringLiteral("Line %1 of the text after the picture").arg(i), 0, 0);
+            view.Format();
+            ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
+            const QPoint place = view.viewport()->mapTo(&main.Window(), QPoint());
+            ASSERT_GT(place.x(), 100) << "the view lies away from the window's corner";
+            ASSERT_GT(place.y(), 20);
+            // Painted as the window paints, so asked; then it comes.
+            WindowPicture(main.Window(), ratio);
+            ASSERT_TRUE(WaitUntil(NothingOnItsWay));
+            QRect box, drawn;
+            const bool came = WaitUntil([&] {
+                box = Scaled(InWindow(view, main.Window(), shown), ratio);
+                drawn = Bounds(WindowPicture(main.Window(), ratio), Green);
+                // A metafile's own size from its frame, rounded, and its
+                // rectangle's pen at the edge: a few pixels.
+                return !drawn.isEmpty() && drawn.width() >= (shown.Size.width() - 3) * ratio &&
+                       drawn.height() >= (shown.Size.height() - 3) * ratio;
+            });
+            EXPECT_TRUE(came && box.contains(drawn)) << "the picture in its box " << Text(box) << ", drawn at " << Text(drawn);
+            EXPECT_NEAR(box.width(), shown.Size.width() * ratio, 4 * ratio) << Text(box);
+            EXPECT_NEAR(box.height(), shown.Size.height() * ratio, 4 * ratio) << Text(box);
+        }
 }
