@@ -1615,6 +1615,10 @@ void Reader::EndPicture() {
         const int h = goal(FPicHGoal, FPicScaleY, 0);
         item->Width = w == FPicW ? 0 : w;
         item->Height = h == FPicH ? 0 : h;
+        // Kept as its own size until an answer gives the picture's: laid
+        // out at it from the first paint (not a small square that jumps).
+        if (FPicW > 0 && FPicH > 0 && FPicW <= MaxPictureSize && FPicH <= MaxPictureSize)
+            item->Natural = QSize(FPicW, FPicH);
     }
     if (const Field* link = CurrentLink())
         item->Tag = WideToUTF8(link->target);

@@ -188,7 +188,7 @@ TEST_F(RtfReader, ReadsPicturesAndGivesMetafilesAPlaceholder) {
     ASSERT_EQ(doc.ItemCount(), 2);
     const auto& pic = static_cast<const TRVPictureItem&>(doc.GetItem(0));
     EXPECT_EQ(pic.Data, png) << "its bytes, decoded by nothing";
-    EXPECT_FALSE(pic.NaturalSize().isValid()) << "its size comes with its first answer";
+    EXPECT_EQ(pic.NaturalSize(), QSize(6, 4)) << "its own size as written, until its first answer";
     EXPECT_EQ(pic.Width, 12); // 180 twips
     EXPECT_EQ(pic.Height, 0); // 60 twips is the natural height
     const auto& meta = static_cast<const TRVPictureItem&>(doc.GetItem(1));
