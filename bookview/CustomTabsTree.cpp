@@ -2,6 +2,7 @@
 
 #include "foundation/ui/ScreenCursors.h"
 #include "store/TModule.h"
+#include "store/TModuleManager.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -22,7 +23,8 @@ namespace {
 
 QStandardItem* MakeItem(const TTabLayoutRec& rec, bool withAuthor) {
     auto* item = new QStandardItem(
-        rec.Module ? (withAuthor ? rec.Module->GetCaptionWithAuthor() : rec.Module->Abbreviation())
+        rec.Module ? (withAuthor ? DistinctModuleCaption(*rec.Module, rec.Module->GetCaptionWithAuthor())
+                                 : rec.Module->Abbreviation())
                    : rec.Caption);
     item->setData(rec.Id, IdRole);
     item->setData(QVariant::fromValue<void*>(rec.Module), ModuleRole);
@@ -49,7 +51,7 @@ void Append(QStandardItemModel& model, QStandardItem* parent, const QList<QStand
 QStandardItem* CloneWithIds(const QStandardItem* item, const std::function<QString()>& newId) {
     QStandardItem* copy = item->clone();
     if (TModule* module = ItemModule(item))
-        copy->setText(module->GetCaptionWithAuthor());
+        copy->setText(DistinctModuleCaption(*module, module->GetCaptionWithAuthor()));
     if (newId)
         copy->setData(newId(), IdRole);
     for (int row = 0; row < item->rowCount(); ++row)

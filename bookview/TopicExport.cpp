@@ -7,12 +7,15 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVDocxWriter.h"
 #include "platform/richtext/RVHtmlWriter.h"
+#include "platform/richtext/RVPictureOut.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 #include <set>
 
 namespace TopicExport {
@@ -191,6 +194,14 @@ int RemoveHyperlinks(TRVDocument& document, bool resetStyle) {
 }
 
 std::string Save(const TRVDocument& document, TFormat format) {
+    // The pictures the format draws, all asked at once (several helpers
+    // draw them together) before the writing.
+    std::optional<RVPictureOut::TWritingPictures> pictures;
+    if (format != TFormat::Unsupported)
+        pictures.emplace(document, std::initializer_list<RVPictureOut::TTarget>{
+                                       format == TFormat::Rtf    ? RVPictureOut::TTarget::Rtf
+                                       : format == TFormat::Docx ? RVPictureOut::TTarget::Docx
+                                                                 : RVPictureOut::TTarget::Html});
     switch (format) {
     case TFormat::Rtf:
         return SaveRTF(document);

@@ -532,8 +532,8 @@ void TFmBookView::actDeleteModuleExecute() {
     TModuleManager* manager = ModuleManager();
     if (!module || !manager)
         return;
-    const QString text =
-        FormatMessage(GetMessageText("rc_bookview_deletemod_confirm"), {module->GetCaption()});
+    const QString text = FormatMessage(GetMessageText("rc_bookview_deletemod_confirm"),
+                                       {manager->DistinctCaption(*module, module->GetCaption(), true)});
     if (Ask(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     // Edits of a topic of the module go with it.

@@ -17,6 +17,7 @@
 #include "platform/docking/DockablePanel.h"
 #include "platform/richview/ovRichViewEditEx.h"
 #include "shell/api/ShellServices.h"
+#include "store/TModuleManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,7 +87,8 @@ void TFmBookView::CreateTabCommands() {
         items.clear();
         *listed = edtVolCandidates(text);
         for (size_t i = 0; i < listed->size(); ++i)
-            items.push_back({(*listed)[i]->GetCaptionWithAuthor(), int(i)});
+            items.push_back(
+                {DistinctModuleCaption(*(*listed)[i], (*listed)[i]->GetCaptionWithAuthor()), int(i)});
     };
     edtVol->OnSelectedItem = [this, listed](TVerseSelectEdit&, const TTypedProposals& items, int index) {
         // A choice after the text was emptied (Escape, the focus gone) is none.

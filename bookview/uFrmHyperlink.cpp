@@ -350,7 +350,8 @@ void TfrmHyperlink::RefillLists() {
                              : IsDictionaryClass(*module)                       ? cmbDct
                                                                                 : nullptr;
             if (box)
-                box->addItem(module->GetCaption(), QVariant::fromValue<void*>(module));
+                box->addItem(modules->DistinctCaption(*module, module->GetCaption()),
+                             QVariant::fromValue<void*>(module));
         }
     cmbCmt->setCurrentIndex(cmbCmt->findText(cmt));
     cmbDct->setCurrentIndex(cmbDct->findText(dct));

@@ -20,6 +20,7 @@
 #include "store/TReadingPlan.h"
 #include "store/UserFileRepair.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -345,6 +346,27 @@ TModules TModuleManager::Modules() const {
     return modules;
 }
 
+QString TModuleManager::NamesakeHint(const TModule& module, bool wholePath) const {
+    const QString caption = module.GetCaption();
+    const QString fileName = QFileInfo(module.Path()).fileName();
+    bool namesake = false;
+    for (const auto& other : FModules) {
+        if (other.get() == &module || other->GetCaption().compare(caption, Qt::CaseInsensitive) != 0)
+            continue;
+        namesake = true;
+        if (QFileInfo(other->Path()).fileName().compare(fileName, Qt::CaseInsensitive) == 0)
+            wholePath = true;
+    }
+    if (!namesake)
+        return {};
+    return wholePath ? QDir::toNativeSeparators(module.Path()) : fileName;
+}
+
+QString TModuleManager::DistinctCaption(const TModule& module, const QString& caption, bool wholePath) const {
+    const QString hint = NamesakeHint(module, wholePath);
+    return hint.isEmpty() ? caption : caption + QStringLiteral(" (") + hint + u')';
+}
+
 TModules TModuleManager::Templates() const {
     TModules templates;
     templates.reserve(FTemplates.size());
@@ -605,4 +627,9 @@ TModuleManager& CreateModuleManager() {
 
 void FreeModuleManager() {
     ModuleManagerInstance().reset();
+}
+
+QString DistinctModuleCaption(const TModule& module, const QString& caption, bool wholePath) {
+    const TModuleManager* manager = ModuleManager();
+    return manager ? manager->DistinctCaption(module, caption, wholePath) : caption;
 }

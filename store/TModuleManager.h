@@ -83,6 +83,14 @@ public:
     // The modules in their order (by abbreviation, ASCII letter case
     // ignored).
     TModules Modules() const;
+    // What tells the module from another loaded module of the same caption
+    // (letter case ignored): its file's name, or its whole path when asked
+    // for or when such a module's file has that name too. Empty when no
+    // other module has its caption.
+    QString NamesakeHint(const TModule& module, bool wholePath = false) const;
+    // The caption with the namesake hint after it in brackets, when there
+    // is one.
+    QString DistinctCaption(const TModule& module, const QString& caption, bool wholePath = false) const;
     // Reading plans whose config "template" is "1".
     TModules Templates() const;
     const std::vector<TFailedModule>& FailedModules() const { return FFailed; }
@@ -183,3 +191,7 @@ private:
 TModuleManager* ModuleManager();
 TModuleManager& CreateModuleManager();
 void FreeModuleManager();
+
+// The caption as the program's module manager tells it apart
+// (`TModuleManager::DistinctCaption`); the caption itself without one.
+QString DistinctModuleCaption(const TModule& module, const QString& caption, bool wholePath = false);

@@ -8,6 +8,12 @@
 // And topics of pictures that come to the view as they are drawn: 50 that
 // the helper takes 500 ms each to draw against 50 plain ones, and six PNGs
 // of 8000 x 8000 shown at 400 x 400 (TopicPictures...).
+// And the same pictures on paper against on screen (Paper...): a PNG of
+// 10000 x 10000 shown at 400 x 400 printed into a PDF file, and a print
+// preview of six PNGs of 8000 x 8000 at their own size (each made to fit
+// the page): the process's resident memory at its highest beyond what it
+// held before, showing and on paper. Goals: printing within 50 MB of
+// showing, the preview within 200 MB.
 
 #include "bench/support/ProgramFolder.h"
 #include "bench/support/ResidentMemory.h"
@@ -18,7 +24,9 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVRtfWriter.h"
+#include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "tests/support/LargePng.h"
 #include "store/TDictionary.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
@@ -33,6 +41,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -181,6 +191,8 @@ public:
         FView.Editor()->viewport()->repaint();
         return double(timer.nsecsElapsed()) / 1e6;
     }
+    TRichView& Editor() { return *FView.Editor(); }
+    QString FilePath(const QString& name) const { return FDir.filePath(name); }
     void Leave() {
         FView.Editor()->Clear();
         FView.Editor()->Format();
@@ -330,6 +342,101 @@ void TopicPicturesSixLargePngs(benchmark::State& state) {
     state.counters["drawings_mb"] = held;
 }
 BENCHMARK(TopicPicturesSixLargePngs)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// A topic's pictures shown (the view's drawings let go of first): the
+// resident memory's highest rise, in MB.
+double ShowingPeak(TPictureBook& book, int topic) {
+    book.Leave();
+    RunUntilNothingOnItsWay();
+    Metafile::Drawings().Clear();
+    const TResidentRise rise;
+    book.Show(topic);
+    RunUntilNothingOnItsWay();
+    return double(rise.Peak()) / (1024 * 1024);
+}
+
+// A PNG of 10000 x 10000 shown at 400 x 400, then printed into a PDF file
+// (A4, 20 mm margins, the PDF printer's resolution): the highest rise of
+// each, and whether it printed.
+void PaperOneHugePng(benchmark::State& state) {
+    static const QByteArray png = LargePng::Make(10000, 10000, QColor(40, 200, 60));
+    TPictureBook book;
+    double shown = 0, printed = 0;
+    bool ok = true;
+    int round = 0;
+    for (auto _ : state) {
+        const int topic = book.Topic({{png + "\n" + QByteArray::number(++round), "pngblip"}}, QSize(400, 400));
+        shown = std::max(shown, ShowingPeak(book, topic));
+        TRVPrint print;
+        print.AssignSource(book.Editor());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(book.FilePath(QStringLiteral("huge.pdf")));
+        const TResidentRise rise;
+        ok = print.PrintAll(printer) && ok;
+        printed = std::max(printed, double(rise.Peak()) / (1024 * 1024));
+        book.Leave();
+    }
+    state.counters["show_peak_mb"] = shown;
+    state.counters["print_peak_mb"] = printed;
+    state.counters["more_mb"] = printed - shown;
+    state.counters["printed"] = ok ? 1 : 0;
+}
+BENCHMARK(PaperOneHugePng)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Six PNGs of 8000 x 8000 at their own size shown, then in a print preview
+// as the program's (its pages laid out for the PDF printer, the pictures
+// asked, the pages painted into the preview widget and shown): the highest
+// rise of each, what the preview holds while it shows, and what paper's
+// store holds.
+void PaperPreviewSixLargePngs(benchmark::State& state) {
+    static const std::vector<QByteArray> pngs = [] {
+        std::vector<QByteArray> made;
+        for (int k = 0; k < 6; ++k)
+            made.push_back(LargePng::Make(8000, 8000, QColor::fromHsv(k * 60, 200, 230)));
+        return made;
+    }();
+    TPictureBook book;
+    double shown = 0, previewed = 0, held = 0, store = 0;
+    int round = 0;
+    for (auto _ : state) {
+        std::vector<std::pair<QByteArray, const char*>> pictures;
+        ++round;
+        for (const QByteArray& png : pngs)
+            pictures.emplace_back(png + "\n" + QByteArray::number(round), "pngblip");
+        const int topic = book.Topic(pictures, QSize());
+        shown = std::max(shown, ShowingPeak(book, topic));
+        const qint64 before = TResidentRise::Field("VmRSS:");
+        const TResidentRise rise;
+        {
+            TRVPrint print;
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            QPrintPreviewWidget preview(&printer);
+            QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+                             [&print](QPrinter* device) { print.PaintPreview(*device); });
+            preview.resize(800, 900);
+            print.AssignSource(book.Editor());
+            print.FormatPages(printer);
+            print.AskPictures(printer, 0, 0, false);
+            preview.updatePreview();
+            preview.show();
+            QCoreApplication::processEvents();
+            preview.grab();
+            previewed = std::max(previewed, double(rise.Peak()) / (1024 * 1024));
+            held = std::max(held, double(TResidentRise::Field("VmRSS:") - before) / (1024 * 1024));
+            store = std::max(store, double(print.PictureBytes()) / (1024 * 1024));
+            state.counters["pages"] = print.PagesCount();
+        }
+        book.Leave();
+    }
+    state.counters["show_peak_mb"] = shown;
+    state.counters["preview_peak_mb"] = previewed;
+    state.counters["more_mb"] = previewed - shown;
+    state.counters["preview_held_mb"] = held;
+    state.counters["paper_store_mb"] = store;
+}
+BENCHMARK(PaperPreviewSixLargePngs)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1058,6 +1058,95 @@ BENCHMARK(GradientSlivers)
     ->ArgNames({"kind", "clip", "side"})
     ->Unit(benchmark::kMillisecond);
 
+// Fills whose edges reach so many pictures' heights (0, 1, 100) beyond a
+// picture of 2000 x 1500 (POLYGON, 32-bit points): 0 slivers slanted from
+// above the picture to below it, a few pixels across; 1 upright bars from
+// above to below; 2 triangles nearly level reaching as far beyond the left
+// and right sides; 3 triangles of one long slanted edge beside the picture
+// (left of it) from above to below and two into the middle; 4 triangles of
+// an upright edge from above to below and two into the picture; 5 bars of
+// a step in the middle, from above to below, all their edges upright or
+// level.
+QByteArray FarEdges(int kind, int reach) {
+    using namespace EmfBytes;
+    const int w = 2000, h = 1500, r = reach * h;
+    QByteArray records = EmfRedNoPen();
+    const int count = reach > 1 ? 4 : 200;
+    for (int i = 0; i < count; ++i) {
+        const int x = 5 + (i * 97) % (w - 20), y = 5 + (i * 37) % (h - 10);
+        QList<QPoint> points;
+        switch (kind) {
+        case 0:
+            points = {{x, -r}, {x + 7, h + r}, {x + 9, h + r}};
+            break;
+        case 1:
+            points = {{x, -r}, {x + 2, -r}, {x + 2, h + r}, {x, h + r}};
+            break;
+        case 2:
+            points = {{-r, y}, {w + r, y + 5}, {w + r, y}};
+            break;
+        case 3:
+            points = {{-100, -r}, {-90 + i % 10, h + r}, {w / 2, y}};
+            break;
+        case 4:
+            points = {{x, -r}, {x, h + r}, {x + 40, y}};
+            break;
+        default:
+            points = {{x, -r}, {x + 2, -r}, {x + 2, y}, {x + 4, y}, {x + 4, h + r}, {x, h + r}};
+            break;
+        }
+        records += Points32(Polygon, points);
+    }
+    return Emf2000(records);
+}
+void FarFills(benchmark::State& state) {
+    Units(state, FarEdges(int(state.range(0)), int(state.range(1))));
+}
+BENCHMARK(FarFills)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 100}})
+    ->ArgNames({"kind", "reach"})
+    ->Unit(benchmark::kMillisecond);
+
+// Wide pens whose outlines reach far beyond the picture: a polygon of 40
+// points zigzagging across 1000 x 1000 pixels in a pen 50 wide through a comb
+// of excluded stripes, every fifth point so many rows below the picture (0,
+// 1,000, 30,000); polylines of 150 points under a window a unit wide (64 x
+// 48 pixels, a unit 64 across) spread over so many units each way.
+void FarWidePens(benchmark::State& state) {
+    const int kind = int(state.range(0)), reach = int(state.range(1));
+    Units(state,
+          kind == 0 ? BudgetFiles::CombWidePolygon(40, reach) : BudgetFiles::SquashedPolylines(4, reach));
+}
+BENCHMARK(FarWidePens)
+    ->Args({0, 0})
+    ->Args({0, 1000})
+    ->Args({0, 30'000})
+    ->Args({1, 1000})
+    ->Args({1, 30'000})
+    ->ArgNames({"kind", "reach"})
+    ->Unit(benchmark::kMillisecond);
+
+// Text under a clip of each kind (ManySpans over 2048 x 1536 pixels: none, a
+// comb of 512 stripes, a clip path of 125 rectangles, two such paths
+// intersected): 2,000 short texts of two glyphs all over the picture (0),
+// 70 lines of 150 glyphs (1), in a font of 20 pixels, transparent.
+void ClippedText(benchmark::State& state) {
+    const int shape = int(state.range(0)), clip = int(state.range(1));
+    QByteArray records = ManySpans(clip, 2048, 1536) +
+                         FontOf(3, -20, 0, 400, 0, QStringLiteral("DejaVu Sans")) + Select(3) +
+                         Record(EmfBytes::SetBkMode, {1});
+    const QString line =
+        QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(4).left(150);
+    for (int i = 0; i < (shape == 0 ? 2000 : 70); ++i)
+        records += shape == 0 ? EmfBytes::TextW({(i * 97) % 2000, 20 + (i * 37) % 1500}, QStringLiteral("ab"))
+                              : EmfBytes::TextW({4, 20 + i * 21}, line);
+    Units(state, EmfBytes::Picture(records, 2048, 1536, 64));
+}
+BENCHMARK(ClippedText)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->ArgNames({"shape", "clip"})
+    ->Unit(benchmark::kMillisecond);
+
 // ---- paths
 
 // A path of 1,000 points crossing the picture widened by a pen 50 units
@@ -1310,6 +1399,31 @@ BENCHMARK_CAPTURE(Budget, DashedPolylines, BudgetFiles::DashedPolylines(4000, 20
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(Budget, GradientColumns, BudgetFiles::GradientColumns(100'000, 4096))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// Fills whose edges reach far beyond the picture (Qt's rasteriser walks them
+// whole in every band they reach into): 100 slivers from 100,000 rows above
+// a picture of 4096 pixels to as far below, 1,000 triangles nearly level
+// reaching a million pixels beyond either side; 4,000 lines of 100
+// characters under a comb of 512 stripes over 2048 rows (each glyph
+// crosses the spans of its rows).
+BENCHMARK_CAPTURE(Budget, FarSlivers, BudgetFiles::FarFills(100, 100'000, 0, 4096))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, FarLevelTriangles, BudgetFiles::FarFills(1000, 1'000'000, 1, 4096))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, TextsUnderClip, BudgetFiles::TextsUnderClip(4000, 2048))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// Wide pens reaching far beyond the picture: polygons of 40 points through
+// a comb of stripes in a pen 50 wide, every fifth point 30,000 rows below a
+// picture of 100 pixels; polylines under a window a unit wide spread over
+// 30,000 units each way.
+BENCHMARK_CAPTURE(Budget, CombWidePolygons, BudgetFiles::CombWidePolygon(40, 30'000, 100, 10))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, SquashedPolylines, BudgetFiles::SquashedPolylines(20, 30'000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 } // namespace

@@ -10,6 +10,7 @@
 #include "markup/document/RvBibleDoc.h"
 #include "markup/document/ovRvDocFuncs.h"
 #include "markup/document/uDataMod.h"
+#include "markup/links/DocumentMarkers.h"
 #include "markup/render/BibleViewStyles.h"
 #include "markup/render/TopicRenderer.h"
 #include "markup/render/VersePipeline.h"
@@ -607,7 +608,10 @@ void TChapterRendering::AddCommentaryLinks(TRVDocument& container, int l) {
         if (topic == 0)
             continue;
         const TModule& module = *FOptions.CmtLinkModules[i];
-        container.Add(QString::fromLatin1(any ? ", " : " ["), tsRelativeCmts);
+        // The marker's brackets and commas keep its colour but are no link:
+        // a link item without a target would be taken for a file's name.
+        container.Add(QString::fromLatin1(any ? ", " : " ["), tsRelativeCmts,
+                      std::string(DocumentMarkers::NoLinkFlag));
         any = true;
         const std::string anchor = at < FCmtAnchors[i].size() ? FCmtAnchors[i][at] : std::string();
         const std::string tag = "ov://cmt." + module.Id().toStdString() + "?tid=" + std::to_string(topic) +
@@ -616,7 +620,7 @@ void TChapterRendering::AddCommentaryLinks(TRVDocument& container, int l) {
         container.Add(module.Abbreviation(), tsRelativeCmts, tag);
     }
     if (any)
-        container.Add(QStringLiteral("]"), tsRelativeCmts);
+        container.Add(QStringLiteral("]"), tsRelativeCmts, std::string(DocumentMarkers::NoLinkFlag));
 }
 
 void TChapterRendering::AddInlineCommentariesAfter(TRVDocument& container, int l) {

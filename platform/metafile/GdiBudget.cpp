@@ -160,12 +160,13 @@ qint64 GdiParts::RegionWork(const QRegion& region) {
 
 // ---------------------------------------------------------------- Qt's rasteriser
 
-void TRasterWork::Start(double rows) {
+void TRasterWork::Start(double rows, bool far) {
     FRows = std::max(1.0, std::ceil(rows));
+    FWalksFar = far;
     FSegments = 0;
     FRightward = 0;
     FAny = false;
-    FUpright = FSlanted = 0;
+    FUpright = FSlanted = FFar = 0;
     FSpan = 0;
 }
 
@@ -185,8 +186,9 @@ void TRasterWork::Reach(qint64 from, qint64 to) {
             end = std::min<qint64>(std::max<qint64>(qint64(FRows) + 2, end), end + more);
     }
     const size_t span = size_t(end - base), offset = size_t(FSpan > 0 ? FBase - base : 0);
-    for (std::vector<double>* v : {&FCells, &FCrossings, &FUprightEnds, &FUprightStarts, &FSlantedEnds,
-                                   &FSlantedStarts, &FUprightSpread, &FSlantedSpread}) {
+    for (std::vector<double>* v :
+         {&FCells, &FCrossings, &FUprightEnds, &FUprightStarts, &FSlantedEnds, &FSlantedStarts,
+          &FUprightSpread, &FSlantedSpread, &FFarEnds, &FFarStarts}) {
         if (FSpan == 0) {
             v->assign(span, 0);
             continue;
@@ -250,7 +252,26 @@ void TRasterWork::Edge(QPointF a, QPointF b, double segments, double pieces, dou
     }
 }
 
+void TRasterWork::Far(double top, double bottom, double units) {
+    if (top > bottom)
+        std::swap(top, bottom);
+    if (!(units > 0) || !(bottom > top) || !std::isfinite(top) || !std::isfinite(bottom) || bottom <= 0 ||
+        top >= FRows)
+        return;
+    const double from = std::max(top, 0.0), to = std::min(bottom, FRows);
+    FFirst = FAny ? std::min(FFirst, from) : from;
+    FLast = FAny ? std::max(FLast, to) : to;
+    FAny = true;
+    const qint64 r0 = qint64(std::floor(from)), r1 = std::max(r0 + 1, qint64(std::ceil(to)));
+    Reach(r0, r1);
+    units = std::min(units, 1e15);
+    FFarEnds[size_t(r1 - FBase)] += units;
+    FFarStarts[size_t(r0 - FBase)] += units;
+    FFar += units;
+}
+
 qint64 TRasterWork::Units() {
+    FSwept = 0;
     if (!FAny)
         return TMetafileBudget::PixelUnits(FSegments, TMetafileBudget::BandSegmentsPerUnit);
     const qint64 rightward = TMetafileBudget::PixelUnits(FRightward, TMetafileBudget::RightwardCellsPerUnit);
@@ -267,10 +288,12 @@ qint64 TRasterWork::Units() {
     double* const slantedStarts = FSlantedStarts.data() + at;
     const double* const uprightSpread = FUprightSpread.data() + at;
     const double* const slantedSpread = FSlantedSpread.data() + at;
-    const double upright = FUpright, slanted = FSlanted;
+    double* const farEnds = FFarEnds.data() + at;
+    double* const farStarts = FFarStarts.data() + at;
+    const double upright = FUpright, slanted = FSlanted, far = FFar;
     // The cells of each row and their running sum; the square of the
     // crossings.
-    double inRow = 0, fullest = 0, squares = 0, uprightInRow = 0, slantedInRow = 0, crossing = 0;
+    double inRow = 0, fullest = 0, squares = 0, uprightInRow = 0, slantedInRow = 0, crossing = 0, swept = 0;
     std::vector<double>& sums = FCellSums;
     sums.assign(rows + 1, 0);
     FUprightSums.assign(rows + 1, 0);
@@ -280,27 +303,31 @@ qint64 TRasterWork::Units() {
         crossing += crossings[r];
         fullest = std::max(fullest, inRow);
         squares += crossing * crossing;
+        swept += inRow > 0.5 ? 1 : 0;
         sums[r + 1] = sums[r] + inRow;
         uprightInRow += uprightSpread[r];
         slantedInRow += slantedSpread[r];
         FUprightSums[r + 1] = FUprightSums[r] + uprightInRow;
         FSlantedSums[r + 1] = FSlantedSums[r] + slantedInRow;
     }
+    FSwept = swept;
     // Walked by a band [a, b): what does not end at or before a nor start
     // at or after b.
     for (size_t r = 1; r < rows + 2; ++r) {
         uprightEnds[r] += uprightEnds[r - 1];
         slantedEnds[r] += slantedEnds[r - 1];
+        farEnds[r] += farEnds[r - 1];
     }
     for (size_t r = rows + 1; r-- > 0;) {
         uprightStarts[r] += uprightStarts[r + 1];
         slantedStarts[r] += slantedStarts[r + 1];
+        farStarts[r] += farStarts[r + 1];
     }
     const double pool = std::max(TMetafileBudget::RasterPoolCells, fullest);
     const size_t bandRows =
         std::max<size_t>(size_t(TMetafileBudget::RasterBandRows),
                          (rows + TMetafileBudget::RasterBands - 1) / TMetafileBudget::RasterBands);
-    double bands = 0, uprightWalked = 0, slantedWalked = 0;
+    double bands = 0, uprightWalked = 0, slantedWalked = 0, farWalked = 0;
     std::vector<std::pair<size_t, size_t>>& pending = FPending;
     for (size_t from = 0; from < rows; from += bandRows) {
         pending.assign(1, {from, std::min(rows, from + bandRows)});
@@ -316,6 +343,7 @@ qint64 TRasterWork::Units() {
                 share * (upright - uprightEnds[a] - uprightStarts[b] + FUprightSums[b] - FUprightSums[a]);
             slantedWalked +=
                 share * (slanted - slantedEnds[a] - slantedStarts[b] + FSlantedSums[b] - FSlantedSums[a]);
+            farWalked += share * (far - farEnds[a] - farStarts[b]);
             if (overflows) {
                 const size_t middle = a + (b - a) / 2;
                 pending.push_back({middle, b});
@@ -326,7 +354,8 @@ qint64 TRasterWork::Units() {
     return rightward + TMetafileBudget::PixelUnits(FSegments * bands, TMetafileBudget::BandSegmentsPerUnit) +
            TMetafileBudget::PixelUnits(slantedWalked, TMetafileBudget::BandCellsPerUnit) +
            TMetafileBudget::PixelUnits(uprightWalked, TMetafileBudget::BandRowsPerUnit) +
-           TMetafileBudget::PixelUnits(squares, TMetafileBudget::RowCrossingsPerUnit);
+           TMetafileBudget::PixelUnits(squares, TMetafileBudget::RowCrossingsPerUnit) +
+           TMetafileBudget::PixelUnits(farWalked, 1);
 }
 
 // ---------------------------------------------------------------- the charges of shapes
@@ -494,9 +523,38 @@ double TGdiDevice::TImpl::FilledPixels(const QPainterPath& path) const {
     return std::min(pixels, AreaWithin(path.controlPointRect(), Picture));
 }
 
+bool TGdiDevice::TImpl::RasterWalksFar(const QRectF& reach) {
+    // Qt's outline of a shape reaching beyond its raster's fixed point is
+    // first clipped to the picture.
+    constexpr double limit = TMetafileBudget::RasterCoordLimit;
+    return reach.left() >= -limit && reach.right() <= limit && reach.top() >= -limit &&
+           reach.bottom() <= limit && reach.width() <= limit && reach.height() <= limit;
+}
+
 void TGdiDevice::TImpl::RasterEdge(QPointF a, QPointF b, double segments, double pieces, double share) const {
     if (pieces == 0)
         pieces = segments;
+    // Qt walks the whole edge in each band it reaches into (the rows beyond
+    // the picture one by one, the columns beyond its sides each), but an
+    // upright one.
+    const double dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+    if (Raster.WalksFar() && dy > 0 && std::lround(a.x() * 64) != std::lround(b.x() * 64) &&
+        std::isfinite(dx) && std::isfinite(dy)) {
+        const QRectF box = Picture.adjusted(-1, 0, 1, 0);
+        double rows = 0, columns = 0;
+        const double inside = ClippedLength(a, b, box), length = Length(b - a);
+        if (inside > 0 && length > 0) {
+            rows = dy * inside / length;
+            columns = dx * inside / length;
+        }
+        const double whole =
+            share * (dy / TMetafileBudget::FarRowsPerUnit + dx / TMetafileBudget::FarCellsPerUnit);
+        const double far = share * ((dy - rows) / TMetafileBudget::FarRowsPerUnit +
+                                    (dx - columns) / TMetafileBudget::FarCellsPerUnit);
+        // In pieces (a curve's, a dash's) a band walks whole only those at
+        // its ends.
+        Raster.Far(a.y(), b.y(), pieces > 1 ? std::min(far, 2 * whole / pieces) : far);
+    }
     // The cells an edge crosses within the picture's columns.
     const double length = Length(b - a), within = ClippedLength(a, b, Picture.adjusted(-1, -1e9, 1, 1e9));
     if (length > 0 && within < length) {
@@ -525,13 +583,16 @@ qint64 TGdiDevice::TImpl::FillUnits(const QPainterPath& path, bool byTheBrush, b
     qint64 units = !clip            ? PixelsCost(FilledPixels(path), rate)
                    : rows.isValid() ? qint64(std::ceil(rows.height())) * TMetafileBudget::ClipRowUnits
                                     : 0;
-    units += pattern;
-    Raster.Start(Picture.height());
+    Raster.Start(Picture.height(), RasterWalksFar(path.controlPointRect()));
     Walk(
         path, true,
         [&](QPointF a, QPointF b, double segments, double share) { RasterEdge(a, b, segments, 0, share); },
         [](QPointF, QPointF, QPointF) {});
-    return units + RasterUnits();
+    const qint64 raster = RasterUnits();
+    // A narrow shape's rows cost more than its pixels say.
+    if (!clip)
+        units = std::max(units, qint64(Raster.Swept()) * TMetafileBudget::SweptRowUnits);
+    return pattern + units + raster;
 }
 
 qint64 TGdiDevice::TImpl::WideUnits(const QPainterPath& path, const QPen& pen, double width) const {
@@ -569,7 +630,7 @@ qint64 TGdiDevice::TImpl::WideUnits(const QPainterPath& path, const QPen& pen, d
                 path.elementAt(i).type == (i % 2 ? QPainterPath::LineToElement : QPainterPath::MoveToElement);
         if (lines) {
             double clip = 0;
-            Raster.Start(Picture.height());
+            Raster.Start(Picture.height(), false);
             Walk(
                 path, false,
                 [&](QPointF a, QPointF b, double, double share) {
@@ -599,7 +660,8 @@ qint64 TGdiDevice::TImpl::WideUnits(const QPainterPath& path, const QPen& pen, d
         if (made >= Budget.Limit() - Budget.Used())
             return area + made;
         const QRectF reachable = Picture.adjusted(-width, -width, width, width);
-        Raster.Start(Picture.height());
+        Raster.Start(Picture.height(),
+                     RasterWalksFar(path.controlPointRect().adjusted(-width, -width, width, width)));
         Walk(
             path, false,
             [&](QPointF a, QPointF b, double, double share) {
@@ -634,7 +696,10 @@ qint64 TGdiDevice::TImpl::WideUnits(const QPainterPath& path, const QPen& pen, d
                                     : 2;
     double points = 0, arcs = 0;
     const bool round = pen.joinStyle() == Qt::RoundJoin || pen.capStyle() == Qt::RoundCap;
-    Raster.Start(Picture.height());
+    // A miter's point reaches as far as the limit lets it.
+    const double miter = mitred ? half * std::max(1.0, pen.miterLimit()) : width;
+    Raster.Start(Picture.height(),
+                 RasterWalksFar(path.controlPointRect().adjusted(-miter, -miter, miter, miter)));
     Walk(
         path, false,
         [&](QPointF a, QPointF b, double segments, double share) {

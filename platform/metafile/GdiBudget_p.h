@@ -71,6 +71,25 @@ public:
     static constexpr double RowCrossingsPerUnit = 8;   // the square of the edges crossing a row, summed
     // The square of a rightward edge's cells in a row, summed.
     static constexpr double RightwardCellsPerUnit = 5;
+    // An edge is walked whole by every band it reaches into, also where it
+    // lies beyond the picture, whose cells are only passed over there: its
+    // rows above or below the picture (or beside it) one by one, its
+    // columns beyond the sides each (slivers from 150,000 rows above the
+    // picture to as far below: 7.5 ns a row and band; nearly level edges
+    // reaching 150,000 pixels beyond each side: 2 ns a column). Qt does not
+    // walk an upright edge's rows so (bars from as far above to as far
+    // below cost what they cost within), and clips to the picture a shape
+    // reaching beyond RasterCoordLimit (its raster's fixed point) before it
+    // walks anything.
+    // Each row a filled shape's edges reach within the picture is swept for
+    // its cells and its spans blended, however narrow the shape: a shape
+    // pays its pixels or so many units a row, whichever is more (bars 2
+    // pixels wide and 1500 high: 49 ns a row, 52 at 20 wide, 88 at 200,
+    // where the pixels and the walks paid 11 for the narrow ones).
+    static constexpr qint64 SweptRowUnits = 4;
+    static constexpr double FarRowsPerUnit = 1.3;
+    static constexpr double FarCellsPerUnit = 5;
+    static constexpr double RasterCoordLimit = (1 << 23) - 1;
     static constexpr int RasterBandRows = 42;
     static constexpr int RasterBands = 39;
     static constexpr double RasterPoolCells = 341;
@@ -179,6 +198,12 @@ public:
     // the clip's spans in its rows (2000 pixels across under 500 spans a
     // row: 3.5 ms; 2048 pixels under 512, 1.7 ms).
     static constexpr double ClipWalkPixelSpansPerUnit = 5;
+    // A glyph drawn from Qt's cache under a clip of many spans is blended
+    // on its own, each of its rows crossing the clip's spans of that row
+    // from the row's start: each glyph the spans of its cell's rows (70
+    // lines of 150 glyphs of 20 pixels under a comb of 512 stripes: 0.13
+    // s, charged 18 ms as one crossing a text; 1 ns a glyph's row and span).
+    static constexpr double GlyphClipSpansPerUnit = 10;
     static constexpr qint64 ClipRowUnits = 2; // a row of a clip path or a text's clipping rectangle made
     static constexpr qint64 DefaultUnits = MaxWork;
     // The backstop (0: none, as the tests that compare the units with the
@@ -259,8 +284,11 @@ QImage RenderPartWithin(const QByteArray& data, QSize size, QRect part, TMetafil
 // weights say how it goes). Linear in the edges and the shape's rows.
 class TRasterWork {
 public:
-    // Rows of the picture: [0, rows).
-    void Start(double rows);
+    // Rows of the picture: [0, rows); far: whether Qt walks the edges'
+    // parts beyond the picture (not where it clips the shape first, nor for
+    // its line rasteriser, which clips each line).
+    void Start(double rows, bool far = true);
+    bool WalksFar() const { return FWalksFar; }
     // An edge from a to b (pixels) of so many segments handed to Qt, in so
     // many pieces one after another (a curve's control polygon carries its
     // flattened segments, a dashed line its dashes): a band walks the
@@ -268,10 +296,15 @@ public:
     // share: the part of its length the edge stands for (a curve is shorter
     // than its control polygon).
     void Edge(QPointF a, QPointF b, double segments = 1, double pieces = 1, double share = 1);
+    // The walk of an edge's part beyond the picture, so many units, paid by
+    // every band its rows [top, bottom) reach into.
+    void Far(double top, double bottom, double units);
     // The units of the work given: the segments visited by every band, the
     // edges walked by the bands they reach into, and the square of the
     // edges crossing each row.
     qint64 Units();
+    // The rows the edges reach within the picture, that Units() counted.
+    double Swept() const { return FSwept; }
 
 private:
     // Each edge is counted into the rows it reaches as it comes (no edge is
@@ -280,6 +313,7 @@ private:
     // as the edges reach further.
     void Reach(qint64 from, qint64 to);
     double FRows = 1;
+    bool FWalksFar = true;
     double FSegments = 0;
     double FRightward = 0;
     bool FAny = false;
@@ -292,6 +326,9 @@ private:
     // share of a walk in pieces that each row holds.
     std::vector<double> FCells, FCrossings, FUprightEnds, FUprightStarts, FSlantedEnds, FSlantedStarts;
     std::vector<double> FUprightSpread, FSlantedSpread;
+    std::vector<double> FFarEnds, FFarStarts;
+    double FFar = 0;
+    double FSwept = 0;
     std::vector<double> FCellSums, FUprightSums, FSlantedSums;
     std::vector<std::pair<size_t, size_t>> FPending;
 };

@@ -257,6 +257,9 @@ struct TGdiDevice::TImpl {
     // Qt's rasteriser's work on the edges given to TRasterWork.
     qint64 RasterUnits() const { return Raster.Units(); }
     void RasterEdge(QPointF a, QPointF b, double segments, double pieces = 0, double share = 1) const;
+    // Whether Qt walks the edges of a shape of these bounds beyond the
+    // picture (TRasterWork::Start).
+    static bool RasterWalksFar(const QRectF& reach);
     // A filled shape: the pixels it covers at the rate of the brush (a hatch,
     // a pattern and a ROP2 are filled a pixel at a time, and a pattern's
     // bitmap is made ready each time), and the rasteriser's work.

@@ -1176,6 +1176,17 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     }
     // Measured only, the text is laid out and no glyph drawn.
     const qint64 drawn = Measuring ? 0 : 1;
+    // Each glyph from the cache crosses the clip's spans of its rows (those
+    // drawn as outlines are one shape, its rows crossing them once); the
+    // text's own crossing (ClipUnits) pays for the first few.
+    const double cachedShown = std::max(0.0, std::ceil(double(glyphs) * shown) - outlined);
+    const double cellRows = seen.isValid() ? std::ceil(seen.bottom()) - std::floor(seen.top()) : 0;
+    const double crossed = cellRows > 0 ? cellRows * ClipSpansInRow(seen.top(), seen.bottom()) : 0;
+    const qint64 glyphClip = TMetafileBudget::PixelUnits(
+        std::min(cachedShown * crossed / TMetafileBudget::GlyphClipSpansPerUnit -
+                     crossed / TMetafileBudget::ClipSpansPerUnit,
+                 1e15),
+        1);
     const qint64 newGlyphs = drawn * TMetafileBudget::NewGlyphUnits * NewGlyphs(font, text.Text);
     if (!Budget.Spend(TMetafileBudget::TextDrawUnits * calls + boxes +
                       drawn * qint64(std::ceil(double(glyphs) * shown)) * TMetafileBudget::DrawnGlyphUnits +
@@ -1185,7 +1196,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                       drawn * (qint64(outlined) * (TMetafileBudget::OutlineGlyphUnits +
                                                    qint64(tall) * TMetafileBudget::OutlineGlyphRowUnits) +
                                TMetafileBudget::PixelUnits(outlined * outlined * tall,
-                                                           TMetafileBudget::OutlineGlyphPairRowsPerUnit)) +
+                                                           TMetafileBudget::OutlineGlyphPairRowsPerUnit) +
+                               glyphClip) +
                       ClipUnits(cellPixels)) ||
         !Budget.FirstUse(newGlyphs))
         return;

@@ -180,6 +180,39 @@ TAnswer TDrawings::Answer(const TAsk& ask) {
     return TAnswer{QImage(), TRefusal::Pending, QSize()};
 }
 
+void TDrawings::AnswerEach(const std::vector<TAsk>& asks, const std::function<void(size_t, const TAnswer&)>& each) {
+    if (!PictureHelper::MayWait()) {
+        for (size_t i = 0; i < asks.size(); ++i)
+            each(i, Answer(asks[i]));
+        return;
+    }
+    std::vector<TAsk> asked;
+    std::vector<size_t> indexes;
+    std::vector<std::pair<TAsk, QByteArray>> keys; // the kept ask and its key, by the asked one
+    for (size_t i = 0; i < asks.size(); ++i) {
+        TAsk kept = Keyed(asks[i]);
+        QByteArray key = PictureHelper::Detail::AskKey(kept);
+        std::optional<TAnswer> found;
+        {
+            QMutexLocker locker(&F->Lock);
+            found = F->Found(key);
+            if (!found)
+                ++F->Counts.Misses;
+        }
+        if (found) {
+            each(i, *found);
+            continue;
+        }
+        asked.push_back(asks[i]);
+        indexes.push_back(i);
+        keys.emplace_back(std::move(kept), std::move(key));
+    }
+    PictureHelper::AnswerEach(asked, [&](size_t n, const TAnswer& answer) {
+        F->Keep(keys[n].first, keys[n].second, answer);
+        each(indexes[n], answer);
+    });
+}
+
 QImage TDrawings::Render(const QByteArray& data, QSize size, TRefusal* refusal) {
     TAsk ask;
     ask.Data = data;

@@ -28,8 +28,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QObject;
 
@@ -70,6 +72,13 @@ public:
     // and kept; a thread that may not wait gets Pending at once while the
     // picture is asked for and kept once it comes.
     PictureHelper::TAnswer Answer(const PictureHelper::TAsk& ask);
+
+    // Several answers, as Answer gives each: those kept at once, the rest
+    // asked all together (PictureHelper::AnswerEach: as many helpers draw
+    // them at once as may run) and kept as they come; each(index, answer)
+    // called on this thread for every ask.
+    void AnswerEach(const std::vector<PictureHelper::TAsk>& asks,
+                    const std::function<void(size_t index, const PictureHelper::TAnswer& answer)>& each);
 
     // A metafile's drawing at the size (empty: its natural size), as
     // Metafile::Render draws it, through Answer. Bytes that are no metafile

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -343,6 +344,73 @@ TAnswer Waited(const TAsk& ask) {
     return answer;
 }
 
+// The asks' answers, waited for on this thread (which may wait), all asked
+// at once: served together by as many helpers as may run, each handed on as
+// it comes (so no more of them are held at once than are served). Given up,
+// the rest are Pending.
+void WaitedEach(const std::vector<TAsk>& asks, const std::function<void(size_t, const TAnswer&)>& each) {
+    std::vector<std::optional<TAnswer>> now(asks.size());
+    for (size_t i = 0; i < asks.size(); ++i)
+        now[i] = AnswerAtOnce(asks[i]);
+    TRequests& requests = TRequests::Get();
+    std::vector<std::pair<size_t, std::shared_ptr<TRequest>>> held;
+    std::unique_lock lock(requests.Lock);
+    for (size_t i = 0; i < asks.size(); ++i)
+        if (!now[i])
+            held.emplace_back(i, requests.Hold(asks[i], Detail::AskKey(asks[i])));
+    // What is still held is let go however the wait ends (their helpers end).
+    struct TLetGo {
+        TRequests& Requests;
+        std::vector<std::pair<size_t, std::shared_ptr<TRequest>>>& Held;
+        ~TLetGo() {
+            const std::lock_guard lock(Requests.Lock);
+            for (const auto& h : Held)
+                Requests.Release(h.second);
+        }
+    };
+    lock.unlock();
+    const TLetGo letGo{requests, held};
+    for (size_t i = 0; i < asks.size(); ++i)
+        if (now[i])
+            each(i, *now[i]);
+    lock.lock();
+    bool counted = false;
+    while (!held.empty() && !GivingUp()) {
+        const auto done = std::find_if(held.begin(), held.end(), [](const auto& h) {
+            return h.second->State == TRequest::TState::Done;
+        });
+        if (done == held.end()) {
+            if (!counted && OnGuiThread())
+                ++requests.GuiWaits;
+            counted = true;
+            requests.Changed.wait_for(lock, std::chrono::milliseconds(GiveUpPollMs));
+            continue;
+        }
+        const size_t index = done->first;
+        const std::shared_ptr<TRequest> request = done->second;
+        held.erase(done);
+        const TAnswer answer = request->Answer;
+        requests.Release(request);
+        lock.unlock();
+        each(index, answer);
+        lock.lock();
+    }
+    lock.unlock();
+    if (held.empty())
+        return;
+    std::vector<size_t> rest;
+    for (const auto& h : held)
+        rest.push_back(h.first);
+    {
+        const std::lock_guard released(requests.Lock);
+        for (const auto& h : held)
+            requests.Release(h.second);
+        held.clear();
+    }
+    for (const size_t index : rest)
+        each(index, Refused(TRefusal::Pending));
+}
+
 } // namespace
 
 // Defined outside the unnamed namespace: TTicket names it.
@@ -461,6 +529,15 @@ TAnswer Answer(const TAsk& ask) {
     // A thread that may not wait takes what the program's drawings have;
     // they ask for the rest and keep it once it comes.
     return MayWait() ? Waited(ask) : Metafile::Drawings().Answer(ask);
+}
+
+void AnswerEach(const std::vector<TAsk>& asks, const std::function<void(size_t index, const TAnswer& answer)>& each) {
+    if (!MayWait()) {
+        for (size_t i = 0; i < asks.size(); ++i)
+            each(i, Metafile::Drawings().Answer(asks[i]));
+        return;
+    }
+    WaitedEach(asks, each);
 }
 
 QImage Render(const QByteArray& data, QSize size, QRect part, TRefusal* refusal) {

@@ -39,6 +39,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QObject;
 
@@ -105,6 +106,13 @@ TTicket AskFor(const TAsk& ask, QObject* receiver, TDone done);
 // the GUI thread outside a TWaitingFully: the program's drawings' answer,
 // Pending when they do not have it yet).
 TAnswer Answer(const TAsk& ask);
+
+// The answers of several asks, waited for as Answer waits: all asked at
+// once, so that as many helpers draw them together as may run, and each
+// handed to each(index, answer) on this thread as it comes, in the order
+// they come (held no longer than that). A wait given up (TGivingUp) gives
+// the rest up, Pending.
+void AnswerEach(const std::vector<TAsk>& asks, const std::function<void(size_t index, const TAnswer& answer)>& each);
 
 // The size a picture is made at when a size is asked: within
 // Metafile::MaxSide and MaxPixels, its proportions kept (as Metafile::Render

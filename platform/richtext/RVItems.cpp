@@ -43,6 +43,7 @@ bool TRVPictureItem::LoadFromData(const QByteArray& data, const QString& format)
     Data = data;
     Format = format == QLatin1String("jpg") ? QStringLiteral("jpeg") : format;
     Refusal = Metafile::TRefusal::None;
+    RefusedAt = QSize();
     Natural = QSize();
     if (!IsKnownFormat(Format))
         return false;
@@ -88,6 +89,48 @@ PictureHelper::TAnswer TRVPictureItem::Pixels(QSize size) const {
     if (std::optional<PictureHelper::TAnswer> shown = Metafile::Drawings().Find(ask))
         return *shown;
     return PictureHelper::Answer(ask);
+}
+
+namespace {
+
+bool Refused(Metafile::TRefusal why) {
+    return why != Metafile::TRefusal::None && why != Metafile::TRefusal::Pending;
+}
+
+bool Usable(QSize size) {
+    return size.isValid() && !size.isEmpty();
+}
+
+} // namespace
+
+bool TRVPictureItem::CannotBeDrawnAt(QSize size) const {
+    if (!Refused(Refusal))
+        return false;
+    if (Refusal != Metafile::TRefusal::TooComplex || !Usable(RefusedAt))
+        return true;
+    const QSize at = Usable(size) ? size : NaturalSize();
+    // Not known at this size: a size smaller on a side is asked again.
+    return !Usable(at) || (at.width() >= RefusedAt.width() && at.height() >= RefusedAt.height());
+}
+
+bool TRVPictureItem::LearnRefusal(Metafile::TRefusal why, QSize size) {
+    if (!Refused(why))
+        return false;
+    if (why != Metafile::TRefusal::TooComplex) {
+        const bool news = Refusal != why || Usable(RefusedAt);
+        Refusal = why;
+        RefusedAt = QSize();
+        return news;
+    }
+    if (Refused(Refusal) && Refusal != Metafile::TRefusal::TooComplex)
+        return false; // damaged stays damaged
+    // Refused at a size not told (its own, not known): at every size.
+    const QSize at = Usable(size) ? size : NaturalSize();
+    if (Refusal == Metafile::TRefusal::TooComplex && CannotBeDrawnAt(at))
+        return false;
+    Refusal = why;
+    RefusedAt = Usable(at) ? at : QSize();
+    return true;
 }
 
 QByteArray TRVPictureItem::SaveData(QString& format) const {

@@ -92,8 +92,10 @@ public:
 // Natural is the picture's own size once an answer gave it (a metafile's
 // header gives it before: HeaderSize), Refusal why it cannot be drawn once
 // an answer said so (damaged, too complex); a picture that cannot be drawn
-// shows as a placeholder of its size. A picture made from an image alone
-// has no data, holds its image and is saved as PNG.
+// shows as a placeholder of its size. Too complex belongs to the size it
+// was asked at (RefusedAt): a smaller size is asked again; damaged holds at
+// every size. A picture made from an image alone has no data, holds its
+// image and is saved as PNG.
 class TRVPictureItem final : public TRVItem {
 public:
     TRVPictureItem() = default;
@@ -128,6 +130,14 @@ public:
     // this thread may wait (off the GUI thread, or within
     // PictureHelper::TWaitingFully behind a progress dialog).
     PictureHelper::TAnswer Pixels(QSize size = QSize()) const;
+    // Whether an answer said the picture cannot be drawn at the size (device
+    // pixels; empty: its natural size): damaged at any, too complex at the
+    // size it was refused at and every size not smaller on either side.
+    bool CannotBeDrawnAt(QSize size) const;
+    // An answer's refusal at the size asked (empty: the natural size) noted;
+    // true when it tells the picture something new (a first refusal, or too
+    // complex at a size smaller than the one noted).
+    bool LearnRefusal(Metafile::TRefusal why, QSize size);
     // The bytes to save and their format: the original ones, or PNG of the image.
     QByteArray SaveData(QString& format) const;
     // The picture as PNG at its natural size (its pixels as Pixels gives
@@ -138,6 +148,7 @@ public:
     QByteArray Data;
     QString Format;
     Metafile::TRefusal Refusal = Metafile::TRefusal::None; // why it cannot be drawn, once known
+    QSize RefusedAt; // the size too complex was said at; empty: at every size
     QSize Natural; // its own size, once known
     int Width = 0;  // set size in pixels; 0 is the natural size
     int Height = 0;

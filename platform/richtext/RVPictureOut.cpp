@@ -1,6 +1,7 @@
 #include "platform/richtext/RVPictureOut.h"
 
 #include "foundation/lang/ovMessages.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
@@ -8,7 +9,13 @@
 #include "platform/richtext/RVTable.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace RVPictureOut {
 
@@ -43,17 +50,154 @@ QString Note(TRefusal why) {
                                                       : "rc_picture_out_damaged");
 }
 
-// The picture's pixels, waited for as this thread waits; a wait given up
-// gives the writing up.
-PictureHelper::TAnswer PixelsOf(const TRVPictureItem& picture) {
-    PictureHelper::TAnswer answer = picture.Pixels();
-    ThrowIfGivenUp();
-    if (!answer.Image.isNull() && !Usable(answer.Natural))
-        answer.Natural = answer.Image.size();
-    return answer;
+QString FormatOf(const TRVPictureItem& picture) {
+    return picture.Format == QLatin1String("jpg") ? QStringLiteral("jpeg") : picture.Format;
 }
 
+bool HasBytes(const TRVPictureItem& picture) {
+    return !picture.Data.isEmpty() && TRVPictureItem::IsKnownFormat(FormatOf(picture));
+}
+
+bool SizeSet(const TRVPictureItem& picture) {
+    return picture.Width > 0 && picture.Height > 0;
+}
+
+// What a target needs drawn of a picture: the ask, and whether the drawing
+// is written (as PNG) or only tells the picture's own size.
+struct TNeed {
+    PictureHelper::TAsk Ask;
+    bool Written = false;
+};
+
+// The size a metafile is drawn at to be written: the size it takes, within
+// a drawing's bounds (a map shown at 2000 x 1500 is written so, not at the
+// size the library gives a WMF of no size of its own, at most 1024 a
+// side); its own where it takes no size known.
+QSize DrawnAt(const TRVPictureItem& picture) {
+    const QSize taken = Taken(picture, picture.HeaderSize());
+    return Usable(taken) ? PictureHelper::BoundedSize(taken) : QSize();
+}
+
+// What the target draws of the picture; none where it writes its bytes as
+// they are with a size it knows. A picture made from an image alone is
+// written as PNG of it, drawn by nobody.
+std::optional<TNeed> NeedOf(const TRVPictureItem& picture, TTarget target) {
+    const QString format = FormatOf(picture);
+    if (!HasBytes(picture))
+        return TNeed{PictureHelper::TAsk(), true};
+    if (TRVPictureItem::IsMetafileFormat(format)) {
+        // RTF carries a metafile as it is: drawn only to learn its own size
+        // where neither its header nor a set size tells it.
+        if (target == TTarget::Rtf)
+            return Usable(picture.HeaderSize()) || SizeSet(picture) ? std::nullopt
+                                                                    : std::optional(TNeed{picture.Ask(), false});
+        return TNeed{picture.Ask(DrawnAt(picture)), true};
+    }
+    if (format == QLatin1String("png") || format == QLatin1String("jpeg")) {
+        // Every target carries PNG and JPEG as they are; their own size is
+        // asked only where it is needed (a side not set; a browser takes
+        // the picture's own when neither is).
+        if (SizeSet(picture) || Usable(picture.NaturalSize()) ||
+            (target == TTarget::Html && picture.Width <= 0 && picture.Height <= 0))
+            return std::nullopt;
+        return TNeed{picture.Ask(), false};
+    }
+    // GIF, BMP and ICO: PNG of their own pixels.
+    return TNeed{picture.Ask(), true};
+}
+
+// What a writing keeps of an answer: PNG of the drawing where it is
+// written, the picture's own size, why it was not drawn.
+struct TDrawn {
+    bool Drawn = false;
+    QByteArray Png;
+    QSize Natural;
+    TRefusal Refusal = TRefusal::None;
+};
+
+TDrawn Made(const PictureHelper::TAnswer& answer, bool written) {
+    TDrawn drawn;
+    drawn.Drawn = !answer.Image.isNull();
+    drawn.Refusal = answer.Refusal;
+    drawn.Natural = drawn.Drawn && !Usable(answer.Natural) ? answer.Image.size() : answer.Natural;
+    if (drawn.Drawn && written)
+        drawn.Png = Png(answer.Image);
+    return drawn;
+}
+
+// The key of an ask among a writing's pictures.
+QByteArray KeyOf(const PictureHelper::TAsk& ask) {
+    return PictureHelper::BytesKey(ask.Data) + '/' + QByteArray::number(int(ask.Kind)) + '/' +
+           QByteArray::number(ask.Size.width()) + 'x' + QByteArray::number(ask.Size.height()) + '/' + ask.Format;
+}
+
+void ForEachPicture(const TRVDocument& part, const std::function<void(const TRVPictureItem&)>& each) {
+    for (int i = 0; i < part.ItemCount(); ++i) {
+        const TRVItem& item = part.GetItem(i);
+        if (const auto* picture = dynamic_cast<const TRVPictureItem*>(&item)) {
+            each(*picture);
+        } else if (const auto* table = dynamic_cast<const TRVTableItem*>(&item)) {
+            for (int row = 0; row < table->RowCount(); ++row)
+                for (int col = 0; col < table->ColCount(); ++col)
+                    if (const TRVTableCell* cell = table->Cells(row, col))
+                        ForEachPicture(cell->Data(), each);
+        } else if (const TRVNoteItem* note = NoteOf(item)) {
+            ForEachPicture(note->Document(), each);
+        }
+    }
+}
+
+using TDrawnSet = QHash<QByteArray, TDrawn>;
+
+// This thread's writing's pictures, none outside one.
+thread_local const TDrawnSet* Writing = nullptr;
+
 } // namespace
+
+struct TWritingPictures::TImpl {
+    TDrawnSet Drawn;
+};
+
+TWritingPictures::TWritingPictures(const TRVDocument& document, std::initializer_list<TTarget> targets)
+    : F(std::make_unique<TImpl>()) {
+    ThrowIfGivenUp();
+    std::vector<PictureHelper::TAsk> asks;
+    std::vector<QByteArray> keys;
+    std::vector<bool> written;
+    QHash<QByteArray, size_t> index;
+    ForEachPicture(document, [&](const TRVPictureItem& picture) {
+        if (!HasBytes(picture))
+            return;
+        for (const TTarget target : targets)
+            if (const std::optional<TNeed> need = NeedOf(picture, target)) {
+                const QByteArray key = KeyOf(need->Ask);
+                if (const auto found = index.constFind(key); found != index.cend()) {
+                    written[*found] = written[*found] || need->Written;
+                    continue;
+                }
+                index.insert(key, asks.size());
+                asks.push_back(need->Ask);
+                keys.push_back(key);
+                written.push_back(need->Written);
+            }
+    });
+    Metafile::Drawings().AnswerEach(asks, [&](size_t i, const PictureHelper::TAnswer& answer) {
+        // Not there yet (a thread that does not wait) or given up: left to
+        // the writer.
+        if (answer.Refusal != TRefusal::Pending)
+            F->Drawn.insert(keys[i], Made(answer, written[i]));
+    });
+    ThrowIfGivenUp();
+    FBefore = std::exchange(Writing, &F->Drawn);
+}
+
+TWritingPictures::~TWritingPictures() {
+    Writing = static_cast<const TDrawnSet*>(FBefore);
+}
+
+int TWritingPictures::Count() const {
+    return int(F->Drawn.size());
+}
 
 bool HasPicturesFromOutside(const TRVDocument& part) {
     for (int i = 0; i < part.ItemCount(); ++i) {
@@ -75,19 +219,7 @@ bool HasPicturesFromOutside(const TRVDocument& part) {
 
 int PictureCount(const TRVDocument& part) {
     int count = 0;
-    for (int i = 0; i < part.ItemCount(); ++i) {
-        const TRVItem& item = part.GetItem(i);
-        if (dynamic_cast<const TRVPictureItem*>(&item)) {
-            ++count;
-        } else if (const auto* table = dynamic_cast<const TRVTableItem*>(&item)) {
-            for (int row = 0; row < table->RowCount(); ++row)
-                for (int col = 0; col < table->ColCount(); ++col)
-                    if (const TRVTableCell* cell = table->Cells(row, col))
-                        count += PictureCount(cell->Data());
-        } else if (const TRVNoteItem* note = NoteOf(item)) {
-            count += PictureCount(note->Document());
-        }
-    }
+    ForEachPicture(part, [&count](const TRVPictureItem&) { ++count; });
     return count;
 }
 
@@ -96,36 +228,65 @@ void ThrowIfGivenUp() {
         throw EWritingGivenUp();
 }
 
+namespace {
+
+// What the target needs drawn of the picture: the writing's drawing where
+// this thread writes within one, else asked and waited for as this thread
+// waits; a wait given up gives the writing up.
+TDrawn PixelsOf(const TRVPictureItem& picture, const TNeed& need) {
+    std::optional<TDrawn> drawn;
+    if (Writing && HasBytes(picture))
+        if (const auto found = Writing->constFind(KeyOf(need.Ask)); found != Writing->cend())
+            drawn = *found;
+    if (!drawn) {
+        const PictureHelper::TAnswer answer = picture.Pixels(need.Ask.Size);
+        ThrowIfGivenUp();
+        drawn = Made(answer, need.Written);
+    }
+    // Too complex at a size it takes larger than its own: written at its
+    // own, as it was before a size was asked (never the same asked twice).
+    const QSize own = picture.HeaderSize();
+    if (drawn->Refusal == TRefusal::TooComplex && need.Written && Usable(need.Ask.Size) &&
+        (!Usable(own) || need.Ask.Size.width() > own.width() || need.Ask.Size.height() > own.height())) {
+        TNeed own = need;
+        own.Ask.Size = QSize();
+        return PixelsOf(picture, own);
+    }
+    return *drawn;
+}
+
+} // namespace
+
 TOut Out(const TRVPictureItem& picture, TTarget target) {
     ThrowIfGivenUp();
     TOut out;
-    const QString format = picture.Format == QLatin1String("jpg") ? QStringLiteral("jpeg") : picture.Format;
-    const bool bytes = !picture.Data.isEmpty() && TRVPictureItem::IsKnownFormat(format);
+    const QString format = FormatOf(picture);
+    const bool bytes = HasBytes(picture);
+    const std::optional<TNeed> need = NeedOf(picture, target);
     const auto keep = [&](QSize natural) {
         out.Data = picture.Data;
         out.Format = format;
         out.Natural = natural;
         out.Size = Taken(picture, natural);
     };
-    const auto drawn = [&](const PictureHelper::TAnswer& answer) {
-        out.Data = Png(answer.Image);
+    const auto drawn = [&](const TDrawn& pixels) {
+        out.Data = pixels.Png;
         out.Format = QStringLiteral("png");
-        out.Natural = answer.Natural;
-        out.Size = Taken(picture, answer.Natural);
+        out.Natural = pixels.Natural;
+        out.Size = Taken(picture, pixels.Natural);
     };
 
     if (bytes && TRVPictureItem::IsMetafileFormat(format)) {
         const QSize header = picture.HeaderSize();
-        const bool sizeSet = picture.Width > 0 && picture.Height > 0;
         // RTF carries a metafile as it is: no drawing needed where its
         // header or its set size tells its size.
-        if (target == TTarget::Rtf && (Usable(header) || sizeSet)) {
+        if (!need) {
             keep(header);
             return out;
         }
-        const PictureHelper::TAnswer answer = PixelsOf(picture);
-        if (!answer.Image.isNull() && target != TTarget::Rtf) {
-            drawn(answer);
+        const TDrawn pixels = PixelsOf(picture, *need);
+        if (pixels.Drawn && need->Written) {
+            drawn(pixels);
             return out;
         }
         // Not drawn: its own bytes where the target carries them, at its
@@ -133,30 +294,25 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
         // carries them also without a size to give (its reader takes the
         // size the picture has), so that a document stored as RTF keeps
         // them.
-        const QSize natural = Usable(header) ? header : answer.Natural;
+        const QSize natural = Usable(header) ? header : pixels.Natural;
         if (target == TTarget::Rtf || (target != TTarget::Html && Usable(Taken(picture, natural)))) {
             keep(natural);
             return out;
         }
-        out.Note = Note(answer.Refusal);
+        out.Note = Note(pixels.Refusal);
         return out;
     }
 
     if (bytes && (format == QLatin1String("png") || format == QLatin1String("jpeg"))) {
-        // Every target carries PNG and JPEG as they are; their own size is
-        // asked only where it is needed (a side not set; a browser takes
-        // the picture's own when neither is). RTF gives their own size only
-        // where it is known: read back, a size given that is not the
-        // picture's own is its set size.
-        const bool sizeSet = picture.Width > 0 && picture.Height > 0;
-        const QSize known = picture.NaturalSize();
-        if (sizeSet || Usable(known) || (target == TTarget::Html && picture.Width <= 0 && picture.Height <= 0)) {
-            keep(known);
+        // RTF gives their own size only where it is known: read back, a size
+        // given that is not the picture's own is its set size.
+        if (!need) {
+            keep(picture.NaturalSize());
             return out;
         }
-        const PictureHelper::TAnswer answer = PixelsOf(picture);
-        if (!answer.Image.isNull()) {
-            keep(answer.Natural);
+        const TDrawn pixels = PixelsOf(picture, *need);
+        if (pixels.Drawn) {
+            keep(pixels.Natural);
             return out;
         }
         // Still on its way (this thread does not wait) or not decoded: RTF
@@ -166,17 +322,17 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
             keep(QSize());
             return out;
         }
-        out.Note = Note(answer.Refusal);
+        out.Note = Note(pixels.Refusal);
         return out;
     }
 
     // GIF, BMP and ICO, and a picture made from an image alone: PNG of it.
-    const PictureHelper::TAnswer answer = PixelsOf(picture);
-    if (answer.Image.isNull()) {
-        out.Note = Note(answer.Refusal);
+    const TDrawn pixels = PixelsOf(picture, need.value_or(TNeed{picture.Ask(), true}));
+    if (!pixels.Drawn) {
+        out.Note = Note(pixels.Refusal);
         return out;
     }
-    drawn(answer);
+    drawn(pixels);
     return out;
 }
 

@@ -4,11 +4,12 @@
 // or, where the target cannot carry the picture, what it says in its
 // place. Never a picture left out without a word, never one at 0 x 0.
 //
-// The pixels a target needs (a metafile's drawing, a GIF, BMP or ICO as
-// PNG, a raster picture's own size) are asked through
-// TRVPictureItem::Pixels and waited for as this thread waits: off the GUI
-// thread for as long as it takes (platform/richview's TWaitingWork runs the
-// writing so, behind a progress dialog). A picture that cannot be drawn
+// The pixels a target needs (a metafile's drawing at the size it takes, a
+// GIF, BMP or ICO as PNG, a raster picture's own size) are the writing's
+// (TWritingPictures), else asked through TRVPictureItem::Pixels; waited for
+// as this thread waits: off the GUI thread for as long as it takes
+// (platform/richview's TWaitingWork runs the writing so, behind a progress
+// dialog). A picture that cannot be drawn
 // (damaged, too complex) is written as its own bytes where the target
 // carries them (a metafile in RTF and Word, at its header's size) and is
 // said where it stands elsewhere. When this thread's
@@ -20,6 +21,9 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+
+#include <initializer_list>
+#include <memory>
 
 class TRVDocument;
 class TRVPictureItem;
@@ -55,6 +59,30 @@ struct TOut {
 // The picture as the target writes it. Throws EWritingGivenUp when this
 // thread's waits are given up.
 TOut Out(const TRVPictureItem& picture, TTarget target);
+
+// The pictures of one writing (a copy's RTF and HTML, an export's file, an
+// RTF stored): what its targets draw of the document's pictures (its
+// tables' cells and notes too), asked all at once before the writing so
+// that as many helpers draw them together as may run (the program's
+// pictures as shown keep them too), and kept for its length, as PNG where
+// a target writes the drawing: one drawing serves every format written.
+// While it lives, this thread's Out takes the pictures from it. Throws
+// EWritingGivenUp when this thread's waits are given up.
+class TWritingPictures {
+public:
+    TWritingPictures(const TRVDocument& document, std::initializer_list<TTarget> targets);
+    ~TWritingPictures();
+    TWritingPictures(const TWritingPictures&) = delete;
+    TWritingPictures& operator=(const TWritingPictures&) = delete;
+
+    // The drawings kept (answers that came, refusals too).
+    int Count() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> F;
+    const void* FBefore = nullptr; // the writing this one is within
+};
 
 // Whether the part (its tables' cells and notes too) holds a picture with
 // bytes from outside, whose writing may wait for the picture helper.

@@ -253,6 +253,9 @@ QMimeData* MakeCopyMimeData(std::string rvf, QWidget* window) {
     TWaitingWork waiting(window);
     const bool made = waiting.Run([&](TWaitingWork::TProgress& progress) {
         progress.Total = int(places.size()) + 1;
+        // One drawing of a picture for both formats, all drawn at once.
+        const RVPictureOut::TWritingPictures pictures(snapshot->Doc(),
+                                                      {RVPictureOut::TTarget::Rtf, RVPictureOut::TTarget::Html});
         rtf = QByteArray::fromStdString(SaveRTF(snapshot->Doc()));
         ++progress.Done;
         for (size_t i = 0; i < places.size(); ++i) {

@@ -25,6 +25,8 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <set>
+#include <tuple>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -44,28 +46,30 @@ struct TPaperPicture {
     QByteArray Key;    // the bytes' hash
     bool IsMetafile = false;
     bool SizeSet = false; // the item's size is set (else a raster picture takes its own)
+    QSize Natural;        // its own size where the item knows it
 };
 
 } // namespace
 
-// What came for the pictures, by their bytes.
+// What came for the pictures, by their bytes, held within PaperBytes as a
+// whole.
 struct TPaperPixels {
     struct TEntry {
-        QImage Natural;            // a raster picture's own pixels
+        QSize Natural;             // a raster picture's own size, once asked
         bool NaturalAsked = false; // asked (also when refused)
         std::map<std::pair<int, int>, QImage> Drawn; // for device sizes (null: refused)
         bool GivenUp = false;
+        quint64 Used = 0; // the last round of asks that wanted it
     };
     QHash<QByteArray, TEntry> Entries;
+    quint64 Round = 0;
 
-    // What a picture paints with at about the size: its own pixels, else
-    // what was drawn nearest the size.
+    // What a picture paints with at about the size: what was drawn nearest
+    // the size.
     QImage PixelsFor(const QByteArray& key, QSize size) const {
         const auto it = Entries.constFind(key);
         if (it == Entries.constEnd())
             return {};
-        if (!it->Natural.isNull())
-            return it->Natural;
         QImage nearest;
         int distance = INT_MAX;
         for (const auto& [drawnFor, image] : it->Drawn)
@@ -74,6 +78,34 @@ struct TPaperPixels {
                 nearest = image;
             }
         return nearest;
+    }
+
+    qint64 Bytes() const {
+        qint64 bytes = 0;
+        for (const TEntry& entry : Entries)
+            for (const auto& [size, image] : entry.Drawn)
+                bytes += image.sizeInBytes();
+        return bytes;
+    }
+
+    // Lets go of what this round does not want (what other rounds wanted
+    // first, the oldest first), until what is held and what is coming fit
+    // the bound.
+    void MakeRoom(const std::set<std::pair<QByteArray, std::pair<int, int>>>& wanted, qint64 coming) {
+        std::vector<std::tuple<quint64, QByteArray, std::pair<int, int>>> order;
+        for (auto it = Entries.constBegin(); it != Entries.constEnd(); ++it)
+            for (const auto& [size, image] : it->Drawn)
+                if (!wanted.count({it.key(), size}))
+                    order.emplace_back(it->Used, it.key(), size);
+        std::sort(order.begin(), order.end());
+        qint64 held = Bytes();
+        for (const auto& [used, key, size] : order) {
+            if (held + coming <= PaperBytes)
+                break;
+            auto& drawn = Entries[key].Drawn;
+            held -= drawn[size].sizeInBytes();
+            drawn.erase(size);
+        }
     }
 };
 
@@ -227,13 +259,14 @@ struct TPaperAsk {
     QByteArray Key;
     bool IsMetafile = false;
     QByteArray Bytes, Format;
-    QSize Wanted; // device pixels; empty: a raster picture's own size
+    QSize Wanted; // device pixels; empty: a raster picture's own size only
     QSize Screen; // a metafile's size at 96 dpi, when the device's is refused
+    QSize Natural; // a raster picture's own size, where known
     QImage Pixels;
     bool Came = false; // false: given up on the way
 };
 
-TPaperAsk Ask(int id, const TPaperPicture& picture, QSize wanted, QSize screen) {
+TPaperAsk Ask(int id, const TPaperPicture& picture, QSize wanted, QSize screen, QSize natural) {
     TPaperAsk ask;
     ask.Id = id;
     ask.Key = picture.Key;
@@ -242,20 +275,40 @@ TPaperAsk Ask(int id, const TPaperPicture& picture, QSize wanted, QSize screen) 
     ask.Format = picture.Format;
     ask.Wanted = wanted;
     ask.Screen = screen;
+    ask.Natural = natural;
     return ask;
 }
 
+// A raster picture is decoded in the helper at the size the paper needs
+// (its own where that is smaller), as the views ask for what they show:
+// decoded whole here, a picture of 10000 x 10000 was beyond Qt's limit of
+// an image's memory (a grey box), and one of 8000 x 8000 took 256 MB.
+// Asked for its own size alone, it is decoded at a pixel, its size read
+// from its header.
+void AskRaster(TPaperAsk& ask) {
+    PictureHelper::TAsk picture;
+    picture.Kind = PictureHelper::TPictureKind::Raster;
+    picture.Data = ask.Bytes;
+    picture.Format = ask.Format;
+    const bool naturalOnly = !ask.Wanted.isValid() || ask.Wanted.isEmpty();
+    if (naturalOnly)
+        picture.Size = QSize(1, 1);
+    else if (!(ask.Natural.isValid() && ask.Natural.width() <= ask.Wanted.width() &&
+               ask.Natural.height() <= ask.Wanted.height()))
+        picture.Size = ask.Wanted;
+    const PictureHelper::TAnswer answer = PictureHelper::Answer(picture);
+    ask.Came = answer.Refusal != TRefusal::Pending;
+    ask.Natural = answer.Natural;
+    if (!naturalOnly)
+        ask.Pixels = answer.Image;
+}
+
 void AskOne(TPaperAsk& ask) {
-    TRefusal why = TRefusal::None;
     if (!ask.IsMetafile) {
-        ask.Pixels = PictureHelper::Decode(ask.Bytes, ask.Format, &why);
-        // No more pixels than the paper shows.
-        if (!ask.Pixels.isNull() && ask.Wanted.isValid() && !ask.Wanted.isEmpty() &&
-            ask.Pixels.width() > ask.Wanted.width() && ask.Pixels.height() > ask.Wanted.height())
-            ask.Pixels = ask.Pixels.scaled(ask.Wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        ask.Came = why != TRefusal::Pending;
+        AskRaster(ask);
         return;
     }
+    TRefusal why = TRefusal::None;
     const QSize size = Metafile::BoundedPaperSize(ask.Wanted);
     const std::vector<QRect> parts = Metafile::PaperParts(size);
     QImage picture;
@@ -324,12 +377,14 @@ void PutPaperPictures(QTextDocument& doc, const TRVItemStore& store) {
             paper.IsMetafile = TRVPictureItem::IsMetafileFormat(picture->Format);
             paper.Format = paper.IsMetafile ? QByteArray() : picture->Format.toLatin1();
             paper.SizeSet = picture->Width > 0 && picture->Height > 0;
+            if (!paper.IsMetafile)
+                paper.Natural = picture->NaturalSize();
             paper.Key = QCryptographicHash::hash(picture->Data, QCryptographicHash::Sha1) + paper.Format;
             QTextCharFormat object = format;
             object.setObjectType(PaperPictureObjectType);
             // The size the view lays it out at, else its header's.
             if (!(format.doubleProperty(QTextFormat::ImageWidth) > 0 && format.doubleProperty(QTextFormat::ImageHeight) > 0)) {
-                const QSize header = picture->HeaderSize();
+                const QSize header = picture->NaturalSize();
                 // As doubles: Qt reads the size with doubleProperty, 0 for an int.
                 object.setProperty(QTextFormat::ImageWidth,
                                    qreal(picture->Width > 0 ? picture->Width : header.isValid() ? header.width() : 32));
@@ -361,12 +416,22 @@ void KeepPixelsIn(QTextDocument& doc, const std::shared_ptr<TPaperPixels>& pixel
         handler->Pixels = pixels;
 }
 
+qint64 HeldBytes(const TPaperPixels& pixels) {
+    return pixels.Bytes();
+}
+
+void ForgetGivenUp(TPaperPixels& pixels) {
+    for (TPaperPixels::TEntry& entry : pixels.Entries)
+        entry.GivenUp = false;
+}
+
 bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TWaitingWork& waiting,
                  bool askGivenUp) {
     TPaperPictureObject* handler = HandlerOf(doc);
     if (!handler)
         return true;
     TPaperPixels& pixels = *handler->Pixels;
+    ++pixels.Round;
     const auto wanted = [&](const TPaperPicture& picture) {
         return askGivenUp || !pixels.Entries.value(picture.Key).GivenUp;
     };
@@ -375,13 +440,16 @@ bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TW
         for (const TPaperAsk& ask : asks) {
             TPaperPixels::TEntry& entry = pixels.Entries[ask.Key];
             entry.GivenUp = !ask.Came;
+            entry.Used = pixels.Round;
             if (!ask.Came)
                 continue;
             if (natural) {
-                entry.Natural = ask.Pixels;
+                entry.Natural = ask.Natural;
                 entry.NaturalAsked = true;
             } else {
                 entry.Drawn[{ask.Wanted.width(), ask.Wanted.height()}] = ask.Pixels;
+                if (!entry.Natural.isValid())
+                    entry.Natural = ask.Natural;
             }
         }
     };
@@ -390,17 +458,19 @@ bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TW
     std::vector<TPaperAsk> asks;
     for (const auto& [id, picture] : handler->Pictures) {
         const QByteArray& key = picture.Key;
-        if (!picture.IsMetafile && !picture.SizeSet && !pixels.Entries.value(key).NaturalAsked && wanted(picture) &&
+        if (!picture.IsMetafile && !picture.SizeSet && !picture.Natural.isValid() &&
+            !pixels.Entries.value(key).NaturalAsked && wanted(picture) &&
             std::none_of(asks.begin(), asks.end(), [&key](const TPaperAsk& ask) { return ask.Key == key; }))
-            asks.push_back(Ask(id, picture, QSize(), QSize()));
+            asks.push_back(Ask(id, picture, QSize(), QSize(), QSize()));
     }
     const bool sized = RunAsks(asks, waiting);
     keep(asks, true);
     bool resized = false;
     for (const TPlace& place : PaperPlaces(doc)) {
         const TPaperPicture& picture = handler->Pictures[place.Id];
-        const QImage natural = pixels.Entries.value(picture.Key).Natural;
-        if (picture.IsMetafile || picture.SizeSet || natural.isNull() ||
+        const QSize asked = pixels.Entries.value(picture.Key).Natural;
+        const QSize natural = asked.isValid() ? asked : picture.Natural;
+        if (picture.IsMetafile || picture.SizeSet || natural.isEmpty() ||
             (place.Format.doubleProperty(QTextFormat::ImageWidth) == natural.width() &&
              place.Format.doubleProperty(QTextFormat::ImageHeight) == natural.height()))
             continue;
@@ -418,27 +488,53 @@ bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TW
     if (!sized)
         return false;
 
-    // Each picture on the pages asked, for the device.
-    const double dots = std::min(dotsPerUnit, PaperDpi / 96);
-    asks.clear();
+    // Each picture on the pages asked, for the device: at the device's
+    // resolution (at most PaperDpi) while all of them fit PaperBytes
+    // together, else all at a resolution that lets them fit, not below the
+    // layout's own (as the screen shows them).
+    struct TWanted {
+        int Id;
+        QSizeF Fitted;
+    };
+    std::vector<TWanted> places;
+    std::map<QByteArray, QSizeF> largest; // by key: the largest size on the pages
     for (const TPlace& place : PaperPlaces(doc)) {
         const TPaperPicture& picture = handler->Pictures[place.Id];
-        const TPaperPixels::TEntry entry = pixels.Entries.value(picture.Key);
-        // A raster picture is asked once, at its own size or the first
-        // device's.
-        if (!wanted(picture) || (!picture.IsMetafile && (entry.NaturalAsked || !entry.Drawn.empty())))
+        if (!wanted(picture))
             continue;
         const auto [from, to] = PagesOf(doc, place.Position);
         if ((first > 0 && to < first) || (last > 0 && from > last))
             continue;
         const QSizeF fitted = Fitted(&doc, place.Position, place.Format);
-        const QSize size = Rounded(fitted * dots);
+        places.push_back({place.Id, fitted});
+        QSizeF& most = largest[picture.Key];
+        most = most.width() * most.height() >= fitted.width() * fitted.height() ? most : fitted;
+    }
+    double dots = std::min(dotsPerUnit, PaperDpi / 96);
+    double units = 0; // the layout's square units of every picture once
+    for (const auto& [key, size] : largest)
+        units += size.width() * size.height();
+    if (units * dots * dots * 4 > double(PaperBytes))
+        dots = std::max(std::min(1.0, dotsPerUnit), std::sqrt(double(PaperBytes) / (units * 4)));
+
+    asks.clear();
+    qint64 coming = 0;
+    std::set<std::pair<QByteArray, std::pair<int, int>>> sizes; // wanted now
+    for (const TWanted& place : places) {
+        const TPaperPicture& picture = handler->Pictures[place.Id];
+        TPaperPixels::TEntry& entry = pixels.Entries[picture.Key];
+        entry.Used = pixels.Round;
+        const QSize size = Rounded(place.Fitted * dots);
+        sizes.insert({picture.Key, {size.width(), size.height()}});
         if (entry.Drawn.count({size.width(), size.height()}) ||
             std::any_of(asks.begin(), asks.end(),
                         [&](const TPaperAsk& ask) { return ask.Key == picture.Key && ask.Wanted == size; }))
             continue;
-        asks.push_back(Ask(place.Id, picture, size, Rounded(fitted)));
+        asks.push_back(Ask(place.Id, picture, size, Rounded(place.Fitted),
+                           entry.Natural.isValid() ? entry.Natural : picture.Natural));
+        coming += qint64(size.width()) * size.height() * 4;
     }
+    pixels.MakeRoom(sizes, coming);
     const bool asked = RunAsks(asks, waiting);
     keep(asks, false);
     return asked;

@@ -12,6 +12,8 @@
 // the paper's resolution cannot draw prints as drawn at the size it takes
 // on screen.
 
+#include <QtGlobal>
+
 #include <memory>
 
 class QTextDocument;
@@ -27,6 +29,13 @@ struct TPaperPixels;
 // grow fourfold with each doubling.
 constexpr double PaperDpi = 600;
 
+// The most a print component holds of its pictures' pixels, all of them
+// together (a page-sized metafile on A4 at PaperDpi takes about as much):
+// pictures that would take more on the pages asked are all asked at a
+// resolution that fits it (not below the layout's own); what other pages
+// and earlier layouts wanted is let go of first.
+constexpr qint64 PaperBytes = 96LL * 1024 * 1024;
+
 // The pictures with bytes of a print copy (written from the view's items,
 // as CreatePrintDocument makes it) become objects drawn for the paper.
 void PutPaperPictures(QTextDocument& doc, const TRVItemStore& store);
@@ -37,6 +46,10 @@ void PutPaperPictures(QTextDocument& doc, const TRVItemStore& store);
 // the same, so that what came is not asked again.
 std::shared_ptr<TPaperPixels> MakePaperPixels();
 void KeepPixelsIn(QTextDocument& doc, const std::shared_ptr<TPaperPixels>& pixels);
+// The bytes of pixels held (at most about PaperBytes).
+qint64 HeldBytes(const TPaperPixels& pixels);
+// What the user gave up is asked again (a new showing), what came stays.
+void ForgetGivenUp(TPaperPixels& pixels);
 
 // Asks, behind the waiting work, what the copy laid out on its pages
 // (its page size set) needs of its pictures, first the size of every

@@ -127,8 +127,12 @@ void TRVPrint::AssignSource(const TRichView& view) {
 
 void TRVPrint::Clear() {
     FDocument.reset();
-    FPixels = RVPaper::MakePaperPixels();
+    RVPaper::ForgetGivenUp(*FPixels);
     FPages = 0;
+}
+
+qint64 TRVPrint::PictureBytes() const {
+    return RVPaper::HeldBytes(*FPixels);
 }
 
 QRectF TRVPrint::PrintArea(const QPrinter& printer, int page) const {

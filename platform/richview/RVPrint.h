@@ -99,8 +99,8 @@ public:
     // (0: from the first, to the last), waiting with the window answering
     // (RVPaper::AskPictures behind TWaitingWork); the document laid out
     // anew where a picture's own size changed it. What came is kept for the
-    // documents assigned later, until Clear; what the user gave up is asked
-    // again only with askGivenUp. False when the user gave it up: the
+    // documents assigned later; what the user gave up is asked again only
+    // with askGivenUp (or after Clear). False when the user gave it up: the
     // pictures not there print as placeholders.
     bool AskPictures(QPrinter& printer, int first = 0, int last = 0, bool askGivenUp = true);
     int PagesCount() const { return FPages; }
@@ -119,8 +119,13 @@ public:
     // Paints every page once with the pictures asked so far, asking none
     // (the preview, which asks them when it lays the pages out).
     bool PaintPreview(QPrinter& printer);
-    // Releases the document and its pages, and what came for its pictures.
+    // Releases the document and its pages. What came for its pictures stays
+    // (within RVPaper::PaperBytes, as the pages ask) for the documents
+    // assigned later: a preview opened again does not draw them anew; what
+    // the user gave up is asked again.
     void Clear();
+    // The bytes of the pictures' pixels held.
+    qint64 PictureBytes() const;
 
 private:
     void DrawPage(QPainter& painter, QPrinter& printer, int page);

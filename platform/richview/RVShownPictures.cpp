@@ -138,10 +138,6 @@ void TRVShownPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDo
         DrawImage(*painter, rect, picture->Image.isNull() ? RefusedImage() : picture->Image);
         return;
     }
-    if (CannotBeDrawn(picture->Refusal)) {
-        DrawImage(*painter, rect, RefusedImage());
-        return;
-    }
     // At the size it takes on the device; where that size is not known yet
     // (a raster picture without a set size), at its own size, which lays
     // it out anew once it comes.
@@ -152,10 +148,16 @@ void TRVShownPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDo
         if (size.isEmpty())
             return;
     }
+    // Too complex at a larger size is asked again at this one.
+    if (picture->CannotBeDrawnAt(size)) {
+        DrawImage(*painter, rect, RefusedImage());
+        return;
+    }
     PictureHelper::TAsk ask = picture->Ask(size);
     ask.DataKey = DataKey(id, *picture);
     const QByteArray key = ask.DataKey + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
     TAsked& asked = Slot(key);
+    asked.Size = size;
     if (std::find(asked.Rects.begin(), asked.Rects.end(), rect) == asked.Rects.end())
         asked.Rects.push_back(rect);
     const std::pair<int, int> place(position, id);
@@ -168,12 +170,12 @@ void TRVShownPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDo
         // Found, not delivered to this view: what it tells the picture is
         // learned as a delivery's (a layout changes outside this paint).
         const bool news = (!picture->Natural.isValid() && shown->Natural.isValid()) ||
-                          (CannotBeDrawn(shown->Refusal) && picture->Refusal != shown->Refusal);
+                          (CannotBeDrawn(shown->Refusal) && !picture->CannotBeDrawnAt(size));
         if (news)
             QMetaObject::invokeMethod(
                 this,
-                [this, places = asked.Places, answer = *shown] {
-                    if (Learn(places, answer) && FHooks.Sized)
+                [this, places = asked.Places, answer = *shown, size] {
+                    if (Learn(places, answer, size) && FHooks.Sized)
                         FHooks.Sized();
                 },
                 Qt::QueuedConnection);
@@ -212,7 +214,7 @@ void TRVShownPictures::Came(const QByteArray& key, const PictureHelper::TAnswer&
         asked.Ticket.reset();
         asked.Came = answer;
     }
-    const bool sized = Learn(asked.Places, answer);
+    const bool sized = Learn(asked.Places, answer, asked.Size);
     if (FHooks.Repaint)
         for (const QRectF& rect : asked.Rects)
             FHooks.Repaint(rect);
@@ -220,7 +222,8 @@ void TRVShownPictures::Came(const QByteArray& key, const PictureHelper::TAnswer&
         FHooks.Sized();
 }
 
-bool TRVShownPictures::Learn(const std::vector<std::pair<int, int>>& places, const PictureHelper::TAnswer& answer) {
+bool TRVShownPictures::Learn(const std::vector<std::pair<int, int>>& places, const PictureHelper::TAnswer& answer,
+                             QSize size) {
     bool sized = false;
     for (const auto& [position, id] : places) {
         // The character there may have changed since (an editor's text).
@@ -238,10 +241,8 @@ bool TRVShownPictures::Learn(const std::vector<std::pair<int, int>>& places, con
             picture->Natural = answer.Natural;
             learned = true;
         }
-        if (CannotBeDrawn(answer.Refusal) && picture->Refusal != answer.Refusal) {
-            picture->Refusal = answer.Refusal;
+        if (picture->LearnRefusal(answer.Refusal, size))
             learned = true;
-        }
         if (learned && FHooks.Learned)
             FHooks.Learned(position, *picture);
         if (unsized && (picture->Width <= 0 || picture->Height <= 0) && picture->NaturalSize().isValid()) {

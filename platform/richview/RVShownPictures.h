@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QObject>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QTextObjectInterface>
 #include <functional>
@@ -70,13 +71,15 @@ private:
         std::optional<PictureHelper::TAnswer> Came; // until the paint after it came
         std::vector<QRectF> Rects;         // where it was painted
         std::vector<std::pair<int, int>> Places; // the positions and ids of its pictures
+        QSize Size;                        // asked at (empty: the picture's own size)
     };
     TAsked& Slot(const QByteArray& key);
 
     void Came(const QByteArray& key, const PictureHelper::TAnswer& answer);
-    // What the answer tells the pictures at the places (position, id) is
-    // noted; true when one of them is laid out anew at its own size.
-    bool Learn(const std::vector<std::pair<int, int>>& places, const PictureHelper::TAnswer& answer);
+    // What the answer at the size tells the pictures at the places
+    // (position, id) is noted; true when one of them is laid out anew at
+    // its own size.
+    bool Learn(const std::vector<std::pair<int, int>>& places, const PictureHelper::TAnswer& answer, QSize size);
     QByteArray DataKey(int id, const TRVPictureItem& picture);
 
     TRVItemStore& FStore;

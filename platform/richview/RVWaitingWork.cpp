@@ -8,14 +8,20 @@
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QMainWindow>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <thread>
 
@@ -48,6 +54,67 @@ protected:
 
 private:
     QPointer<QWidget> FWindow;
+};
+
+// The close box of a window the dialog blocks. Qt drops a window system's
+// request to close a window that a modal dialog blocks, so the main
+// window's close box did nothing while the dialog showed (the work ran to
+// its end). On X11 (where the program runs, through XWayland on a Wayland
+// desktop) the window manager asks by a client message (WM_PROTOCOLS,
+// WM_DELETE_WINDOW), seen here before Qt drops it: for the watched window
+// or a main window, the work is given up and the window closed once the
+// dialog is gone.
+class TCloseBoxes final : public QAbstractNativeEventFilter {
+public:
+    std::function<void(QWidget& window)> OnCloseBox;
+
+    TCloseBoxes(QWidget* watched, QWidget* dialog) : FWatched(watched), FDialog(dialog) {
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection)
+            return;
+        FProtocols = Atom(connection, "WM_PROTOCOLS");
+        FDelete = Atom(connection, "WM_DELETE_WINDOW");
+        if (FProtocols != XCB_ATOM_NONE && FDelete != XCB_ATOM_NONE)
+            QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~TCloseBoxes() override {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    TCloseBoxes(const TCloseBoxes&) = delete;
+    TCloseBoxes& operator=(const TCloseBoxes&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !OnCloseBox)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->format != 32 || client->type != FProtocols || client->data.data32[0] != FDelete)
+            return false;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->internalWinId() == WId(client->window) && window != FDialog &&
+                (window == FWatched || qobject_cast<QMainWindow*>(window)) &&
+                QApplication::activeModalWidget() && QApplication::activeModalWidget() != window) {
+                OnCloseBox(*window);
+                break;
+            }
+        return false; // Qt drops it (the window is blocked)
+    }
+
+private:
+    static xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    QPointer<QWidget> FWatched, FDialog;
+    xcb_atom_t FProtocols = XCB_ATOM_NONE, FDelete = XCB_ATOM_NONE;
 };
 
 TWaitingWork::TWaitingWork(QWidget* window, const QString& label)
@@ -130,12 +197,21 @@ bool TWaitingWork::Run(const TWork& work) {
     };
     FWatch->Watch(FWindow.data());
     QMetaObject::Connection canceled;
+    std::unique_ptr<TCloseBoxes> closeBoxes;
+    QPointer<QWidget> closeAfter; // its close box was clicked while the dialog blocked it
     const auto watchDialog = [&] {
-        if (FDialog)
-            canceled = QObject::connect(FDialog.get(), &QProgressDialog::canceled, &context, [&] {
-                giveUp();
-                wakeUp(TWake::GiveUp);
-            });
+        if (!FDialog)
+            return;
+        canceled = QObject::connect(FDialog.get(), &QProgressDialog::canceled, &context, [&] {
+            giveUp();
+            wakeUp(TWake::GiveUp);
+        });
+        closeBoxes = std::make_unique<TCloseBoxes>(FWindow.data(), FDialog.get());
+        closeBoxes->OnCloseBox = [&](QWidget& window) {
+            closeAfter = &window;
+            giveUp();
+            wakeUp(TWake::GiveUp);
+        };
     };
     watchDialog();
 
@@ -174,9 +250,14 @@ bool TWaitingWork::Run(const TWork& work) {
     }
     thread.join();
     FWatch->OnClose = nullptr;
+    closeBoxes.reset();
     QObject::disconnect(canceled);
     if (FGivenUp && FDialog)
         FDialog->hide();
+    // The close the dialog held, carried out once the caller is back in
+    // its loop.
+    if (closeAfter)
+        QMetaObject::invokeMethod(closeAfter.data(), &QWidget::close, Qt::QueuedConnection);
     if (shared.Error && !FGivenUp)
         std::rethrow_exception(shared.Error);
     return !FGivenUp;
@@ -193,7 +274,10 @@ bool SaveRTFWaiting(TWaitingWork& waiting, const TRVDocument& document, std::str
     TRVDocument copy(sheet);
     LoadRVF(copy, SaveRVF(document));
     std::string made;
-    if (!waiting.Run([&](TWaitingWork::TProgress&) { made = SaveRTF(copy); }))
+    if (!waiting.Run([&](TWaitingWork::TProgress&) {
+            const RVPictureOut::TWritingPictures pictures(copy, {RVPictureOut::TTarget::Rtf});
+            made = SaveRTF(copy);
+        }))
         return false;
     rtf = std::move(made);
     return true;

@@ -1556,6 +1556,7 @@ void TRichView::PictureLearned(int position, const TRVPictureItem& picture) {
     if (auto* item = dynamic_cast<TRVPictureItem*>(&place.Part->GetItem(place.ItemNo))) {
         item->Natural = picture.Natural;
         item->Refusal = picture.Refusal;
+        item->RefusedAt = picture.RefusedAt;
     }
 }
 

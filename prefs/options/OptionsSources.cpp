@@ -38,7 +38,7 @@ std::vector<TOptionModule> TStoreOptionsSources::Modules() const {
         TOptionModule entry;
         entry.Id = module->Id();
         entry.Abbreviation = module->Abbreviation();
-        entry.Caption = module->GetCaption();
+        entry.Caption = manager->DistinctCaption(*module, module->GetCaption());
         entry.Dictionary = module->GetModuleKind() == TModuleKind::Dictionary;
         entry.DictionaryClass = IsDictionaryClass(*module);
         entry.Commentary = module->GetModuleKind() == TModuleKind::Commentary;

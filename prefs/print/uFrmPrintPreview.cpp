@@ -227,7 +227,13 @@ bool TfrmPrintPreview::LoadDocument(TRichView* source, bool reuse, bool whiteTab
             FSizeOffset = trackBar->value();
             ApplySizeOffset();
         }
-        Paginate();
+        // Given up before the preview shows: nothing is shown (a Cancel of
+        // a preview that shows leaves it showing what came).
+        if (!Paginate() && !isVisible()) {
+            RVPrint->Clear();
+            FSourceEditor = nullptr;
+            return false;
+        }
     } catch (const std::exception& e) {
         const QString what = QString::fromUtf8(e.what());
         DebugLog(QStringLiteral("Print preview: %1").arg(what));
@@ -276,14 +282,16 @@ void TfrmPrintPreview::ApplySizeOffset() {
     reader->Format();
 }
 
-void TfrmPrintPreview::Paginate() {
+bool TfrmPrintPreview::Paginate() {
     RVPrint->AssignSource(*reader);
     RVPrint->FormatPages(FPrinter);
     // The pictures are waited for over this window once it shows, else over
     // the caller's; given up, the preview shows what came, and asks no more
     // for what was given up until it closes ("&Print..." asks again).
     RVPrint->Window = isVisible() ? static_cast<QWidget*>(this) : FSourceEditor ? FSourceEditor->window() : nullptr;
-    RVPrint->AskPictures(FPrinter, 0, 0, false);
+    const bool asked = RVPrint->AskPictures(FPrinter, 0, 0, false);
+    if (!asked && !isVisible())
+        return false;
     const int pages = RVPrint->PagesCount();
     cbPages->clear();
     for (int page = 1; page <= pages; ++page)
@@ -292,6 +300,7 @@ void TfrmPrintPreview::Paginate() {
     RVpp->updatePreview();
     RVpp->setCurrentPage(1);
     cbPages->setCurrentIndex(pages > 0 ? 0 : -1);
+    return asked;
 }
 
 int TfrmPrintPreview::PageCount() const {

@@ -39,7 +39,8 @@ public:
     void SetBibleHeaderFooterVisible(bool visible);
     // Prepares the document: a caller's source (reuse false), or the last
     // source again (no source); false when no printer is installed or the
-    // document could not be prepared (the user is told).
+    // document could not be prepared (the user is told), or the wait for its
+    // pictures was given up before the preview showed (nothing to show).
     bool LoadDocument(TRichView* source, bool reuse, bool whiteTables);
 
     // Prints pages first to last (0: from the first / to the last) of the
@@ -87,7 +88,8 @@ protected:
 
 private:
     void Prepare(TRichView& source);
-    void Paginate();
+    // False when the wait for the pictures was given up.
+    bool Paginate();
     void ApplySizeOffset();
     void SliderChanged(int position);
     void PaintHeaderFooter(QPainter& painter, int page, const QRectF& pageRect, const QRectF& area);

@@ -544,10 +544,12 @@ void TfmMapView::SetPicture(const QImage& picture) {
 }
 
 void TfmMapView::ShowPictureOf(const TRVPictureItem& picture) {
-    // A picture made from an image alone, or one known not to be drawn
-    // (damaged, too complex), shows as it is.
+    // A picture made from an image alone, or one known not to be drawn at
+    // the viewer's size, its own (damaged; too complex at it or a smaller
+    // one: a view's refusal at a larger size is no answer here), shows as it
+    // is.
     if (picture.Data.isEmpty() || !TRVPictureItem::IsKnownFormat(picture.Format) ||
-        (picture.Refusal != Metafile::TRefusal::None && picture.Refusal != Metafile::TRefusal::Pending)) {
+        picture.CannotBeDrawnAt(QSize())) {
         SetPicture(picture.Image);
         if (OnPictureCame)
             OnPictureCame(picture.Image.isNull() ? picture.Refusal : Metafile::TRefusal::None);

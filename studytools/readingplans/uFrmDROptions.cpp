@@ -195,7 +195,8 @@ void TfrmChooseDevotionals::FillList() {
     for (TModule* module : modules->Modules()) {
         if (!module || !module->HasDevotions())
             continue;
-        auto* item = new QListWidgetItem(module->GetCaptionWithAuthor(), lstDevotionals);
+        auto* item = new QListWidgetItem(modules->DistinctCaption(*module, module->GetCaptionWithAuthor()),
+                                         lstDevotionals);
         item->setData(Qt::UserRole, module->Id());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         const bool read = Config::Read(*FSettings, kDevotionalRead.For(module->Id()));

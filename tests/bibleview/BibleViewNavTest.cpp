@@ -474,6 +474,42 @@ TEST_F(BibleViewNavTest, TheDesktopOpensWebAddressesOnlyAndNoFileWithoutItsModul
 
 // ---- Clicks ------------------------------------------------------------------
 
+// A verse's commentary marker, " [CMT]": the module's name is its link; the
+// brackets around it are no link, and a click there neither opens the topic
+// nor takes the bracket for the name of a file to open.
+TEST_F(BibleViewNavTest, OnlyTheNameInACommentaryMarkerIsALink) {
+    TCommentary& commentary = modules.AddStoredCommentary(QStringLiteral("cmt"));
+    ASSERT_TRUE(commentary.SetAbbreviation(QStringLiteral("CMT")));
+    const int topic = commentary.AddTopicForRange({MakeBCV(43, 3, 16), MakeBCV(43, 3, 16)});
+    ASSERT_GT(topic, 0);
+    modules.verseSync = {&commentary};
+    std::vector<int> topics;
+    view->Events().OnBookTopic = [&](IBibleView*, TModule*, int id, const std::string&) { topics.push_back(id); };
+    view->ShowVerseInVolume(John3v16, kjv);
+
+    int open = -1;
+    for (int i = 0; i + 2 < Doc().ItemCount() && open < 0; ++i)
+        if (Doc().GetItemText(i) == QStringLiteral(" [") && Doc().GetItemText(i + 1) == QStringLiteral("CMT"))
+            open = i;
+    ASSERT_GE(open, 0) << "the marker is shown";
+    ASSERT_EQ(Doc().GetItemText(open + 2), QStringLiteral("]"));
+    const struct {
+        int Item;
+        std::vector<int> Topics;
+    } clicks[] = {{open, {}}, {open + 1, {topic}}, {open + 2, {topic}}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(Doc().GetItemText(click.Item).toStdString());
+        const std::optional<QRect> rect = Reader().GetItemRect(Doc(), click.Item);
+        ASSERT_TRUE(rect);
+        Reader().ScrollTo(std::max(0, rect->top() - 20));
+        const QPoint at = Reader().DocumentToClient(rect->center());
+        Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+        Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+        EXPECT_EQ(topics, click.Topics);
+        EXPECT_TRUE(asked.empty()) << asked.front().toStdString();
+    }
+}
+
 // A search hit belongs to the verse it was found in: moving the current
 // verse (a click in another verse, the verse keys, a linked view) does not
 // carry it along, and every refresh and the parallel passage keep it there.

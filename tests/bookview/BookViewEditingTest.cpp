@@ -743,4 +743,44 @@ TEST_F(BookViewEditingTest, ADeletedModuleLeavesTheViewsAndItsFile) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+// The same module installed again under another folder: two tabs "Notes".
+// The delete question names the file that goes, the module box lists each
+// with its file, and each tab's hint shows its path.
+TEST_F(BookViewEditingTest, ModulesOfOneNameAreToldApartByTheirFiles) {
+    RecordedBoxes boxes;
+    const QString twinPath = Program(u"Books/notes.ovm"_qs);
+    QDir().mkpath(QFileInfo(twinPath).path());
+    TNewModuleInfo info;
+    info.ContentType = "rvf";
+    info.Title = u"My notes"_qs;
+    info.Abbreviation = u"Notes"_qs;
+    TDictionary::CreateNew(twinPath, info);
+    TModule* twin = ModuleManager()->AddModuleFile(twinPath);
+    ASSERT_TRUE(twin);
+    view->SetTabsLayout(nullptr);
+
+    for (TModule* module : {static_cast<TModule*>(&Notes()), twin}) {
+        SCOPED_TRACE(module->Path().toStdString());
+        ASSERT_TRUE(view->SelectTab(module));
+        QAction* tab = view->CurrentTabItem();
+        EXPECT_TRUE(view->TabHint(tab).contains(module->Path()));
+        ASSERT_TRUE(view->tlbxModulesMouseDown(tab, QPoint(10, 10)));
+        view->popupModule->close();
+        boxes.Texts.clear();
+        view->actDeleteModuleExecute();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].contains(u"\r\n    [Notes - My notes ("_qs + module->Path() + u")]\r\n"_qs))
+            << boxes.Texts[0].toStdString();
+        EXPECT_TRUE(QFileInfo::exists(module->Path())) << "No keeps it";
+    }
+
+    TTypedProposals items;
+    view->edtVol->OnPopulate(*view->edtVol, u"notes"_qs, items);
+    QStringList texts;
+    for (const TTypedProposal& item : items)
+        texts << item.Text;
+    EXPECT_EQ(texts, QStringList({u"Notes - My notes ("_qs + Notes().Path() + u')',
+                                  u"Notes - My notes ("_qs + twinPath + u')'}));
+}
+
 } // namespace

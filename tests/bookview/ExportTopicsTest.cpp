@@ -8,12 +8,14 @@
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmExportTopics.h"
 #include "foundation/system/MessageBoxService.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
 #include "tests/bookview/BookViewFixture.h"
 #include "tests/support/FileChooserAnswer.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/MetafileBytes.h"
 #include "tests/support/RecordedBoxes.h"
 #include "tests/support/SlowPictures.h"
 
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -380,6 +383,55 @@ TEST_F(ExportPicturesTest, APictureStillBeingDrawnIsExportedWhole) {
         EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
         EXPECT_TRUE(Written().contains(c.Holds)) << Written().left(3000).toStdString();
     }
+}
+
+// A topic of slow maps (WMFs as RTF carries them, of no size of their own:
+// the library draws such a one at most 1024 pixels a side), each shown at
+// 2000 x 1500, exported to Word and then to HTML: the pictures are drawn
+// together by several helpers, each once for both files, and written at
+// the size they take.
+TEST_F(ExportPicturesTest, MapsDrawnOnceForBothFilesSeveralAtOnceAtTheSizeTheyTake) {
+    constexpr int Maps = 3;
+    dialog->LoadTopic = [](TRVDocument& document, TModule&, int) {
+        for (int i = 0; i < Maps; ++i) {
+            auto item = std::make_unique<TRVPictureItem>();
+            const QByteArray wmf = MetafileBytes::Wmf(4000, 3000, 1440, 0x00A000).mid(22);
+            // Bytes of its own before the mark, so that each is a picture of its own.
+            item->Data = SlowPictures::Marked(wmf + "\n" + QByteArray::number(i), "slow 400");
+            item->Format = QStringLiteral("wmf");
+            item->Width = 2000;
+            item->Height = 1500;
+            document.AddItem({}, std::move(item));
+        }
+        return true;
+    };
+    Metafile::Drawings().Clear();
+    PictureHelper::EndIdleHelpers(); // the helpers started now are the export's
+    const PictureHelper::TCounts before = PictureHelper::Counts();
+    for (const char* name : {"maps.docx", "maps.html"}) {
+        SCOPED_TRACE(name);
+        target = Program(QString::fromLatin1(name));
+        dialog->Prepare({module}, {{1}}, true);
+        dialog->optSelected->setChecked(true);
+        RecordedBoxes boxes;
+        dialog->cmdExportClick();
+        EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+    }
+    const PictureHelper::TCounts after = PictureHelper::Counts();
+    EXPECT_EQ(after.Requests + after.DrawnHere - before.Requests - before.DrawnHere, Maps)
+        << "each drawn once for both files";
+    EXPECT_GE(after.Started - before.Started, 2) << "drawn together by several helpers";
+
+    // The HTML's pictures: PNG at the size they take.
+    const QString html = QString::fromUtf8(Written());
+    const QRegularExpression png(QStringLiteral("data:image/png;base64,([A-Za-z0-9+/=]+)"));
+    int pictures = 0;
+    for (auto match = png.globalMatch(html); match.hasNext(); ++pictures) {
+        const QImage image = QImage::fromData(QByteArray::fromBase64(match.next().captured(1).toLatin1()), "PNG");
+        EXPECT_EQ(image.size(), QSize(2000, 1500));
+        EXPECT_EQ(image.pixelColor(1000, 750), QColor(0, 0xA0, 0));
+    }
+    EXPECT_EQ(pictures, Maps);
 }
 
 // The export of a picture that does not come shows its progress; Cancel,

@@ -303,6 +303,76 @@ TEST(MetafileBudget, ClipsDashesAndThinGradientsPayWhatTheyCost) {
     EXPECT_EQ(qAlpha(columns.pixel(300, 500)), 0);
 }
 
+// Qt's rasteriser walks an edge whole in every band of rows it reaches into,
+// beyond the picture too (a sliver from 100,000 rows above a picture of
+// 1024 to as far below took some 50 ms, charged as its 1024 rows; a polygon
+// of 400 points in a pen 50 wide through a comb of stripes, some of its
+// points 30,000 rows below a picture of 300, 20 s charged 0.3 s, of 40 below
+// one of 100 0.35 s charged 2 ms; 30 polylines under a window a unit wide,
+// 11 s charged 6 ms), and sweeps every row a shape reaches however narrow
+// (1,000 bars 2 pixels wide and 1024 high, 73 ms charged 11), but
+// clips a shape reaching beyond its fixed point to the picture first; and
+// a glyph drawn from Qt's cache under a clip of many spans crosses the
+// spans of its rows on its own (a text crossed them once in its charge).
+// Refused when many, drawn when few.
+TEST(MetafileBudget, FarEdgesAndTextUnderClipsPayWhatTheyCost) {
+    using namespace BudgetFiles;
+    const TSmallBounds bounds;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        TRefusal Refusal;
+    } cases[] = {
+        {"4 slivers reaching 100,000 rows above and below", FarFills(4, 100'000), TRefusal::TooComplex},
+        {"4 reaching 1,000 rows", FarFills(4, 1000), TRefusal::None},
+        {"4 reaching 10,000,000 rows, clipped by Qt first", FarFills(4, 10'000'000), TRefusal::None},
+        {"8 triangles nearly level reaching a million pixels beside", FarFills(8, 1'000'000, 1),
+         TRefusal::TooComplex},
+        {"1 of them", FarFills(1, 1'000'000, 1), TRefusal::None},
+        {"1,000 upright bars 2 pixels wide, the picture's height", FarFills(1000, 0, 2),
+         TRefusal::TooComplex},
+        {"100 of them", FarFills(100, 0, 2), TRefusal::None},
+        {"a polygon of 40 points through a comb in a pen 50 wide, reaching 30,000 rows below 100",
+         CombWidePolygon(40, 30'000, 100), TRefusal::TooComplex},
+        {"of 10 points reaching 50 rows below 300 units square", CombWidePolygon(10, 50, 300),
+         TRefusal::None},
+        {"30 polylines under a window a unit wide, spread over 30,000 units", SquashedPolylines(30, 30'000),
+         TRefusal::TooComplex},
+        {"1 of them", SquashedPolylines(1, 30'000), TRefusal::TooComplex},
+        {"1 spread over 1,000", SquashedPolylines(1, 1000), TRefusal::None},
+        {"60 lines of 100 characters under the comb", TextsUnderClip(60), TRefusal::TooComplex},
+        {"5 of them", TextsUnderClip(5), TRefusal::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TResult units = ByTheUnits(c.Bytes);
+        EXPECT_STREQ(NameOf(units.Refusal), NameOf(c.Refusal));
+        EXPECT_EQ(units.Image.isNull(), c.Refusal != TRefusal::None);
+        EXPECT_STREQ(NameOf(AsDrawn(c.Bytes).Refusal), NameOf(c.Refusal)) << "with the clock";
+    }
+    // What is drawn is drawn as before: the slivers Qt clipped across the
+    // picture, the text in the comb's stripes alone.
+    const QImage slivers = ByTheUnits(FarFills(4, 10'000'000)).Image;
+    ASSERT_FALSE(slivers.isNull());
+    // The first a pixel wide there, from x = 11.5 to 12.5.
+    EXPECT_NEAR(qAlpha(slivers.pixel(11, 512)) + qAlpha(slivers.pixel(12, 512)), 255, 8);
+    EXPECT_EQ(qAlpha(slivers.pixel(40, 512)), 0);
+    const auto inked = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        return count;
+    };
+    const QImage text = ByTheUnits(TextsUnderClip(5)).Image;
+    const QImage whole = ByTheUnits(TextsUnderClip(5, 1024, false)).Image;
+    ASSERT_FALSE(text.isNull());
+    ASSERT_FALSE(whole.isNull());
+    const double share = double(inked(text)) / std::max(1, inked(whole));
+    EXPECT_GT(share, 0.3);
+    EXPECT_LT(share, 0.85);
+}
+
 // Text-heavy pictures are decided by their units, the clock behind them not
 // reached: texts through twelve scripts each in a face of its own (Qt finds
 // the face fontconfig gives for each name and, for every script the face
@@ -483,7 +553,7 @@ TEST(MetafileBudget, WhatADrawingKeepsIsHeldToItsMemory) {
         {"1,000 states saved, each of a clip of its own", SavedClips(20, 1000), TRefusal::TooComplex},
         {"100 of them", SavedClips(20, 100), TRefusal::None},
         {"a path of 1,000 curves flattened", FlattenedCurves(1000), TRefusal::TooComplex},
-        {"of 10", FlattenedCurves(10), TRefusal::None},
+        {"of 5", FlattenedCurves(5), TRefusal::None},
     };
     const TSmallBounds bounds;
     for (const auto& c : cases) {

@@ -21,6 +21,7 @@
 #include "tests/picture_helper/PictureHelperFixture.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/PictureHelperProcesses.h"
+#include "tests/support/PictureWait.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -299,12 +300,16 @@ TEST(PictureHelperMisbehaving, StoppedDrawingsEndAtOnce) {
     PictureHelper::TLimits limits = PictureHelper::Limits();
     limits.HungMs = 600'000;
     const TScopedLimits longWatch(limits);
+    const qint64 sent = PictureHelper::Counts().Requests;
     auto drawing = std::async(std::launch::async, [] {
         TRefusal why = TRefusal::None;
         const QImage image = PictureHelper::Render(Misbehaving(Wmf, "hang"), {}, {}, &why);
         return std::make_pair(image.isNull(), why);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Stopped once the picture is with its helper (a stop before would
+    // refuse it without one).
+    EXPECT_TRUE(WaitUntil([sent] { return PictureHelper::Counts().Requests > sent; }))
+        << "the picture never reached a helper";
     Metafile::SetDrawingsStopped(true);
     const auto [refused, why] = drawing.get();
     EXPECT_LT(timer.elapsed(), 60'000);

@@ -11,6 +11,7 @@
 #include "foundation/ui/PolyglotWidgetAdapters.h"
 #include "foundation/ui/ovLabelCheckBox.h"
 #include "markup/links/DocumentMarkers.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
@@ -41,6 +42,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -177,16 +179,28 @@ TEST_F(PreviewFixture, WholeOrSelectionWithAndWithoutTheBibleHeaderAndFooter) {
 
 // A document with two pictures that do not come (text-heavy metafiles the
 // helper is still drawing): the preview waits for them with the window
-// answering; its Cancel, or the close of the caller's window, ends the wait
-// and the preview shows the pages with the pictures' places, and does not
-// ask for them again while it shows. Printing asks again: its Cancel prints
-// nothing.
-TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseShowsThePreview) {
+// answering. Before the preview shows, its Cancel or the close of the
+// caller's window ends the wait and nothing is shown (the preview is not
+// opened). Once it shows (its pages laid out anew), a Cancel leaves it
+// showing the pages with the pictures' places, and it does not ask for them
+// again while it shows. Printing asks again: its Cancel prints nothing.
+TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseGivesThePreviewUp) {
     // The copy the preview makes of the document asks for its pictures
     // without waiting, as a view does.
     const SlowPictures::TStillBeingDrawn onTheirWay;
-    for (const bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "Cancel" : "the caller's window closed");
+    enum class THow { Cancel, Close, End };
+    const struct {
+        const char* Name;
+        bool Shown; // the preview shows when the wait begins
+        THow How;
+    } cases[] = {
+        {"Cancel before the preview shows", false, THow::Cancel},
+        {"the caller's window closed before the preview shows", false, THow::Close},
+        {"the program's end (its SIGTERM) before the preview shows", false, THow::End},
+        {"Cancel while the preview shows", true, THow::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         view.Clear();
         view.Document().AddNL(QStringLiteral("MAPS"), 0, 0);
         for (int i = 0; i < 2; ++i) {
@@ -197,22 +211,32 @@ TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseShowsThePreview)
         }
         view.Format();
         view.show();
+        if (c.Shown)
+            window->show();
         int shown = 0;
         TModalAnswer answer(
             TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& progress) {
                 ++shown;
-                if (!cancel)
+                if (c.How == THow::Close)
                     view.close();
+                else if (c.How == THow::End)
+                    QCoreApplication::exit(0); // every loop ends, as the SIGTERM handler's exit
                 else if (auto* button = progress.findChild<QPushButton*>())
                     button->click();
             }),
             0);
-        ASSERT_TRUE(window->LoadDocument(&view, false, false));
+        EXPECT_EQ(window->LoadDocument(&view, false, false), c.Shown);
+        if (c.How == THow::End) { // the loops let run again
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
         EXPECT_GT(shown, 0) << "the progress showed";
+        if (!c.Shown) {
+            EXPECT_EQ(window->PageCount(), 0) << "nothing laid out to show";
+            continue;
+        }
         EXPECT_EQ(window->PageCount(), 1);
         EXPECT_EQ(window->RVpp->pageCount(), 1) << "the preview's pages";
-        if (!cancel)
-            continue;
         // Laid out again (a larger font), the preview asks no more for what
         // was given up.
         shown = 0;
@@ -227,6 +251,32 @@ TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseShowsThePreview)
         EXPECT_FALSE(QFile::exists(file));
         window->reject(); // closed: the next caller's pictures are asked anew
     }
+}
+
+// The preview opened again (closed in between, the same topic or another
+// holding the same pictures) shows the pictures it drew without drawing
+// them again: a topic of large metafiles took seconds each time.
+TEST_F(PreviewFixture, APreviewOpenedAgainDrawsItsPicturesOnce) {
+    view.Document().AddNL(QStringLiteral("MAPS"), 0, 0);
+    for (const int colour : {0x0000FF, 0x00FF00}) {
+        auto picture = std::make_unique<TRVPictureItem>();
+        picture->Data = MetafileBytes::Wmf(400, 300, 100, colour);
+        picture->Format = QStringLiteral("wmf");
+        view.Document().AddItem({}, std::move(picture));
+    }
+    view.Format();
+    const auto asked = [] { return PictureHelper::Counts().Requests + PictureHelper::Counts().DrawnHere; };
+    const qint64 first = asked();
+    ASSERT_TRUE(window->LoadDocument(&view, false, false));
+    EXPECT_GT(asked(), first) << "drawn for the paper";
+    const int pages = window->PageCount();
+    window->reject();
+    const qint64 again = asked();
+    ASSERT_TRUE(window->LoadDocument(&view, false, false));
+    EXPECT_EQ(asked(), again) << "drawn again";
+    EXPECT_EQ(window->PageCount(), pages);
+    EXPECT_GT(window->Print().PictureBytes(), 0);
+    window->reject();
 }
 
 TEST_F(PreviewFixture, PageHeadersAndFootersWithTheirPlaceholders) {

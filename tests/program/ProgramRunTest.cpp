@@ -3,7 +3,8 @@
 // services install reaches the user's commands. A Ctrl copy from the search
 // results, a verse list and a Bible view opens the Copy verses dialog; the
 // dialogs are owned by the main window; a Bible's own font is used; a font
-// chosen on the "Bible texts" page is there after Exit and a new start.
+// chosen on the "Bible texts" page and the toolbar's highlighting of the
+// Bible text are there after Exit and a new start.
 
 #include "../store/VolumeTestSupport.h"
 #include "bibleview/BibleOptionsDialog.h"
@@ -37,6 +38,9 @@
 #include "prefs/appearance/uSplashScreen.h"
 #include "prefs/options/uFrmStrongMorphAdvanced.h"
 #include "prefs/preferences/uFrmClipViewOptions.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/TRichViewEdit.h"
 #include "prefs/print/uFrmPageSetup.h"
 #include "prefs/print/uFrmPrintPreview.h"
 #include "prefs/skins/SkinManager.h"
@@ -52,6 +56,7 @@
 #include "shell/window/ProgramMain.h"
 #include "shell/window/uFrmCustomWelcome.h"
 #include "shell/window/uFrmWelcome.h"
+#include "store/TBibleHL.h"
 #include "studytools/crossrefs/uFrmAddXref.h"
 #include "studytools/crossrefs/uFrmDelXRef.h"
 #include "studytools/crossrefs/uFrmManageXrefsFiles.h"
@@ -71,9 +76,11 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -370,6 +377,75 @@ TEST_F(ProgramRunTest, BibleFontsAreInstalledFontsAndAChosenOneSurvivesARestart)
         const TVolumePtr bible = TestBible();
         ASSERT_TRUE(bible);
         EXPECT_EQ(bible->GetFontName(), chosenFont);
+    });
+}
+
+// The first text item of the view's document that holds the text (the
+// verse's words), -1 when none does.
+int ItemWith(const TRVDocument& doc, const QString& text) {
+    for (int i = 0; i < doc.ItemCount(); ++i)
+        if (doc.GetItem(i).IsText() && doc.GetItemText(i).contains(text))
+            return i;
+    return -1;
+}
+
+// The toolbar's highlighter on a word and Bold on the whole verse, as the
+// reader selects and clicks them in the active Bible view: the ranges are in
+// the highlight table at once, and painted when the view is built again
+// after Exit and a new start.
+TEST_F(ProgramRunTest, TheToolbarsHighlightAndBoldAreKeptAndPaintedAfterARestart) {
+    const TBCV verse = MakeBCV(1, 1, 1);
+    const QString text = u"In the beginning God created the heaven and the earth."_s;
+    Run([&](TMainReaderForm& form) {
+        auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+        ASSERT_NE(view, nullptr);
+        const TVolumePtr bible = TestBible();
+        ASSERT_TRUE(bible);
+        view->ShowVerseInVolume(1, bible);
+        TRichViewEdit& reader = view->Reader();
+        TRVDocument& doc = reader.Document();
+        const int item = ItemWith(doc, u"beginning"_s);
+        ASSERT_GE(item, 0);
+        const int at = int(doc.GetItemText(item).indexOf(u"beginning"_s));
+        reader.SetSelectionBounds(doc, item, at + 1, item, at + 1 + 9);
+        form.Actions().Find("cmdFmtBackColor")->trigger();
+
+        const int whole = ItemWith(doc, u"In the"_s);
+        ASSERT_GE(whole, 0);
+        const int last = ItemWith(doc, u"earth."_s);
+        ASSERT_GE(last, whole);
+        const int from = int(doc.GetItemText(whole).indexOf(u"In the"_s));
+        const int to = int(doc.GetItemText(last).indexOf(u"earth."_s)) + 6;
+        reader.SetSelectionBounds(doc, whole, from + 1, last, to + 1);
+        form.Actions().Find("actFmtBold")->trigger();
+
+        ASSERT_TRUE(view->Highlights());
+        TTagDataList marks;
+        view->Highlights()->GetVerseMarks(bible->Name(), verse, marks);
+        std::vector<std::tuple<int, std::string, int, int>> kept;
+        for (const TTagData& mark : marks)
+            kept.emplace_back(mark.Kind, mark.Value, mark.StartPos, mark.EndPos);
+        std::sort(kept.begin(), kept.end());
+        const int word = int(text.indexOf(u"beginning"_s));
+        // A kind without a value is kept with a blank.
+        EXPECT_EQ(kept, (std::vector<std::tuple<int, std::string, int, int>>{
+                            {TTagData::kindBackground, "#FFFF00", word, word + 9},
+                            {TTagData::kindBold, " ", 0, int(text.size())}}));
+    });
+    Run([&](TMainReaderForm& form) {
+        auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+        ASSERT_NE(view, nullptr);
+        view->ShowVerseInVolume(1, TestBible());
+        const TRVDocument& doc = view->Reader().Document();
+        const auto style = [&](const QString& words) -> const TRVTextStyle& {
+            return doc.Style().TextStyle(doc.GetItemStyle(std::max(0, ItemWith(doc, words))));
+        };
+        ASSERT_GE(ItemWith(doc, u"beginning"_s), 0);
+        EXPECT_NE(style(u"beginning"_s).BackColor, clNone);
+        EXPECT_TRUE(style(u"beginning"_s).Style & fsBold);
+        ASSERT_GE(ItemWith(doc, u"earth."_s), 0);
+        EXPECT_EQ(style(u"earth."_s).BackColor, clNone);
+        EXPECT_TRUE(style(u"earth."_s).Style & fsBold);
     });
 }
 

@@ -16,10 +16,12 @@
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
 #include "tests/richtext/DocxFiles.h"
+#include "tests/support/BudgetFiles.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/SlowPictures.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -154,6 +156,37 @@ TEST_F(PicturesOut, WhatCannotBeDrawnIsWrittenAsItsBytesOrSaid) {
                 EXPECT_NE(Unzip(file).at("[Content_Types].xml").find("Extension=\"wmf\""), std::string::npos);
             }
         }
+}
+
+// A metafile is drawn for Word and HTML at the size it takes (a map of no
+// size of its own, which the library draws at 1024 x 768, shown at 2000 x
+// 1500; a small one shown larger), and at its own where that size is too
+// complex.
+TEST_F(PicturesOut, AMetafileIsDrawnAtTheSizeItTakes) {
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QSize Set;
+        QSize Drawn;
+    } cases[] = {
+        {"a map without its own size", MetafileBytes::Wmf(4000, 3000, 1440, 0x0000FF).mid(22), {2000, 1500},
+         {2000, 1500}},
+        {"a small one shown larger", MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF), {400, 200}, {400, 200}},
+        {"too complex at that size", BudgetFiles::TooComplexAtTwiceItsSide(), {2048, 2048}, {1000, 1000}},
+    };
+    for (const auto& c : cases) {
+        DocWith(c.Bytes, Metafile::KindOf(c.Bytes) == Metafile::TKind::Emf ? "emf" : "wmf");
+        auto& picture = static_cast<TRVPictureItem&>(doc.GetItem(1));
+        picture.Width = c.Set.width();
+        picture.Height = c.Set.height();
+        for (const TWriter writer : {TWriter::Docx, TWriter::Html}) {
+            SCOPED_TRACE(std::string(c.Name) + " in " + NameOf(writer));
+            const std::vector<TWritten> pictures = PicturesIn(writer, Write(writer, doc));
+            ASSERT_EQ(pictures.size(), 1u);
+            EXPECT_EQ(pictures[0].Kind, QStringLiteral("png"));
+            EXPECT_EQ(QImage::fromData(pictures[0].Bytes, "PNG").size(), c.Drawn);
+        }
+    }
 }
 
 // A picture still being drawn when the document is written (the GUI

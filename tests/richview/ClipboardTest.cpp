@@ -1,3 +1,4 @@
+#include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
@@ -136,6 +137,42 @@ TEST(Clipboard, ACopyHoldsAPictureStillBeingDrawnAndItsCancelKeepsTheClipboard) 
         EXPECT_EQ(image.size(), QSize(12, 8));
         EXPECT_EQ(image.pixelColor(6, 4), QColor(Qt::green));
     }
+}
+
+// A copy of pictures never shown (BMPs, which RTF and HTML both carry as
+// PNG of their pixels): the pictures are drawn together by several helpers,
+// each once for both formats.
+TEST(Clipboard, ACopysPicturesAreDrawnOnceForAllItsFormatsSeveralAtOnce) {
+    constexpr int Pictures = 3;
+    TRVStyle style;
+    TRichView view;
+    view.SetStyle(&style);
+    view.Document().AddNL(QStringLiteral("Before"), 0, 0);
+    for (int i = 0; i < Pictures; ++i) {
+        auto picture = std::make_unique<TRVPictureItem>();
+        // Bytes of its own before the mark, so that each is a picture of its own.
+        picture->Data = SlowPictures::Marked(SlowPictures::Raster(12, 8, Qt::green, "BMP") + QByteArray::number(i),
+                                             "slow 400");
+        picture->Format = QStringLiteral("bmp");
+        picture->Start = TRVItemStart::Continue;
+        view.Document().AddItem({}, std::move(picture));
+    }
+    view.Format();
+    view.SelectAll();
+    Metafile::Drawings().Clear();
+    PictureHelper::EndIdleHelpers(); // the helpers started now are the copy's
+    const PictureHelper::TCounts before = PictureHelper::Counts();
+    TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([](QProgressDialog&) {}));
+    ASSERT_TRUE(view.CopyDef());
+    const PictureHelper::TCounts after = PictureHelper::Counts();
+    EXPECT_EQ(after.Requests + after.DrawnHere - before.Requests - before.DrawnHere, Pictures)
+        << "each drawn once for RTF and HTML";
+    EXPECT_GE(after.Started - before.Started, 2) << "drawn together by several helpers";
+    const QMimeData* held = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(QString::fromUtf8(held->data(QLatin1String(RVClipboard::MimeRtf))).count(QStringLiteral("\\pngblip")),
+              Pictures);
+    EXPECT_EQ(held->html().count(QStringLiteral("data:image/png;base64,")), Pictures);
 }
 
 // A copy of pictures pasted back from each of its formats alone (the

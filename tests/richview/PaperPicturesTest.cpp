@@ -4,6 +4,7 @@
 // read back with pdftoppm.
 
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
@@ -17,6 +18,7 @@
 #include "tests/support/PdfFiles.h"
 #include "tests/support/PictureWait.h"
 #include "tests/support/SlowPictures.h"
+#include "tests/support/LargePng.h"
 
 #include <QBuffer>
 #include <QMainWindow>
@@ -49,6 +51,17 @@ protected:
         ASSERT_TRUE(picture->LoadFromData(bytes, QStringLiteral("wmf")));
         ASSERT_FALSE(picture->Pixels().Image.isNull());
         picture->Start = start;
+        view.Document().AddItem({}, std::move(picture));
+    }
+
+    // A PNG at the size it is shown at (none: its own).
+    void AddPng(const QByteArray& bytes, QSize shown) {
+        auto picture = std::make_unique<TRVPictureItem>();
+        picture->Data = bytes;
+        picture->Format = QStringLiteral("png");
+        picture->Width = shown.width();
+        picture->Height = shown.height();
+        picture->Start = TRVItemStart::ParaStart;
         view.Document().AddItem({}, std::move(picture));
     }
 
@@ -328,6 +341,91 @@ TEST_F(PaperPictures, APictureThatDoesNotFitTheRestOfAPageGoesWholeToTheNext) {
         EXPECT_GE(red.top() * mm, 19);
         EXPECT_LE((red.bottom() + 1) * mm, 278);
         EXPECT_NEAR(double(red.width()) / red.height(), 3.0 / 14, 0.02) << "whole, its proportions kept";
+    }
+}
+
+// The pixels of the colour's pictures on the page: their bounds.
+QRect ColourWithin(const QImage& page, QColor colour) {
+    QRect found;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor pixel = page.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) < 40 && std::abs(pixel.green() - colour.green()) < 40 &&
+                std::abs(pixel.blue() - colour.blue()) < 40)
+                found |= QRect(x, y, 1, 1);
+        }
+    return found;
+}
+
+// A raster picture is decoded for paper by the picture helper at the size
+// the page needs, as the views ask for what they show: one of 10000 x 10000
+// (400 MB of pixels, beyond what an image may take in this process) prints
+// at the size it is shown at, or made to fit the page at its own size (it
+// printed as a grey box); a small one shown larger prints at that size.
+TEST_F(PaperPictures, ARasterPictureOfAnySizePrintsInItsBox) {
+    const QColor green(40, 200, 60);
+    const QByteArray huge = LargePng::Make(10000, 10000, green);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QSize Shown;
+        double SideMM; // printed
+    } cases[] = {
+        {"10000 x 10000 shown at 400 x 400", huge, {400, 400}, 400 * 25.4 / 96},
+        {"10000 x 10000 at its own size, made to fit the page", huge, {}, 170},
+        {"40 x 40 shown at 200 x 200", LargePng::Make(40, 40, green), {200, 200}, 200 * 25.4 / 96},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        view.Clear();
+        AddPng(c.Bytes, c.Shown);
+        const QString file = Print();
+        constexpr int dpi = 30;
+        const QImage page = PdfPicture(file, 1, dpi);
+        ASSERT_FALSE(page.isNull());
+        const QRect box = ColourWithin(page, green);
+        ASSERT_FALSE(box.isEmpty()) << "no picture on the page";
+        EXPECT_NEAR(box.width() * 25.4 / dpi, c.SideMM, 2);
+        EXPECT_NEAR(box.height() * 25.4 / dpi, c.SideMM, 2);
+        EXPECT_NEAR(box.left() * 25.4 / dpi, 20, 2) << "on the left margin";
+    }
+}
+
+// What paper holds of its pictures is bounded as a whole: six PNGs of
+// 8000 x 8000 at their own size, each made to fit the page (some 64 MB
+// each at the PDF printer's 600 dpi, 390 MB together), are asked at a
+// resolution that lets them fit RVPaper::PaperBytes together, and print.
+// Laid out again in another copy (as the preview does for each change and
+// each opening), what came serves: nothing is asked again.
+TEST_F(PaperPictures, WhatPaperHoldsIsBoundedAsAWholeAndServesTheNextCopy) {
+    std::vector<QColor> colours;
+    for (int k = 0; k < 6; ++k) {
+        colours.push_back(QColor::fromHsv(k * 60, 220, 220));
+        AddPng(LargePng::Make(8000, 8000, colours.back()), QSize());
+    }
+    view.Format();
+    TRVPrint print;
+    print.AssignSource(view);
+    QPrinter printer(QPrinter::HighResolution);
+    const QString file = root.filePath(QStringLiteral("six.pdf"));
+    ToPdf(printer, file);
+    print.FormatPages(printer);
+    ASSERT_TRUE(print.AskPictures(printer));
+    EXPECT_LE(print.PictureBytes(), RVPaper::PaperBytes);
+    EXPECT_GT(print.PictureBytes(), RVPaper::PaperBytes / 2) << "drawn as large as fits";
+    const auto asked = [] { return PictureHelper::Counts().Requests + PictureHelper::Counts().DrawnHere; };
+    const qint64 before = asked();
+    print.Clear();
+    print.AssignSource(view);
+    ASSERT_TRUE(print.PrintAll(printer));
+    EXPECT_EQ(asked(), before) << "asked again";
+    EXPECT_LE(print.PictureBytes(), RVPaper::PaperBytes);
+    ASSERT_EQ(PdfPages(file), 6);
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        constexpr int dpi = 20;
+        const QRect box = ColourWithin(PdfPicture(file, k + 1, dpi), colours[size_t(k)]);
+        EXPECT_NEAR(box.width() * 25.4 / dpi, 170, 3);
     }
 }
 

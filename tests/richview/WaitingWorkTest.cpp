@@ -8,11 +8,15 @@
 #include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVPictureOut.h"
 #include "platform/richview/RVWaitingWork.h"
+#include "tests/support/CloseBox.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/SlowPictures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMainWindow>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
@@ -114,6 +118,52 @@ TEST(WaitingWork, CancelTheWindowsCloseAndTheEndGiveTheWorkUp) {
         int later = 0;
         EXPECT_FALSE(waiting.Run([&later](TWaitingWork::TProgress&) { ++later; })) << "a run after is given up";
         EXPECT_EQ(later, 0);
+    }
+}
+
+class TClosedWindow : public QMainWindow {
+public:
+    int Closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        ++Closes;
+        QMainWindow::closeEvent(event);
+    }
+};
+
+// While the dialog shows, the close box of the window it waits over, or of
+// a main window, gives the work up, and the window closes once the dialog
+// is gone (Qt drops a close of a window the dialog blocks: the close box did
+// nothing, and the work waited on). Runs on X11 (xvfb-run: the test of the
+// same name with "OnX11"); skipped on the offscreen platform.
+TEST(WaitingWorkOnX11, TheCloseBoxOfABlockedWindowGivesTheWorkUpAndClosesIt) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "the close box is the X11 window manager's";
+    for (const bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "the window waited over" : "another main window");
+        TClosedWindow main;
+        main.show();
+        QWidget other;
+        other.show();
+        QWidget& over = watched ? static_cast<QWidget&>(main) : other;
+        bool clicked = false;
+        TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog&) {
+            if (!clicked)
+                clicked = CloseBox::Click(main);
+        }));
+        TWaitingWork waiting(&over);
+        Metafile::TRefusal why = Metafile::TRefusal::None;
+        EXPECT_FALSE(waiting.Run([&](TWaitingWork::TProgress&) { PictureHelper::Render(Hanging, QSize(), QRect(), &why); }));
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(why, Metafile::TRefusal::Pending) << "the wait was given up";
+        EXPECT_EQ(main.Closes, 0) << "closed while the work ran";
+        QElapsedTimer bound;
+        bound.start();
+        while (main.Closes == 0 && bound.elapsed() < TModalAnswer::BoundMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(main.Closes, 1);
+        EXPECT_FALSE(main.isVisible());
     }
 }
 

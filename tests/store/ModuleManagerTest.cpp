@@ -267,6 +267,54 @@ TEST_F(ModuleManagerTest, AddRemoveAndDelete) {
     EXPECT_EQ(manager.GetCount(), 1);
 }
 
+// Modules of one caption (a module installed again under another file) are
+// told apart by their files: by the file's name, or by the whole path where
+// a namesake's file has that name too or the whole path is asked for. A
+// caption no other module has stays as it is.
+TEST_F(ModuleManagerTest, ModulesOfOneCaptionAreToldApartByTheirFiles) {
+    const TConfigRows nave = {{"abbrev", "Nave"}, {"title", "Nave's Topical Bible"}};
+    const QString first = MakeModule(QStringLiteral("nave.ovm"), TModuleKind::Dictionary, nave);
+    const QString copy = MakeModule(QStringLiteral("nave-copy.ovm"), TModuleKind::Dictionary,
+                                    {{"abbrev", "NAVE"}, {"title", "Nave's topical Bible"}});
+    const QString elsewhere = MakeModule(QStringLiteral("more/nave.ovm"), TModuleKind::Dictionary, nave);
+    const QString other = MakeModule(QStringLiteral("other.ovm"), TModuleKind::Dictionary, {});
+    TModuleManager& manager = Start();
+    ASSERT_EQ(manager.GetCount(), 4);
+    for (const QString& path : {first, copy, elsewhere, other})
+        ASSERT_TRUE(manager.FindModuleByFileName(path)) << path.toStdString();
+    const auto module = [&](const QString& path) -> const TModule& { return *manager.FindModuleByFileName(path); };
+    const QString caption = QStringLiteral("Nave - Nave's Topical Bible");
+    ASSERT_EQ(module(first).GetCaption(), caption);
+
+    const struct {
+        QString Path;
+        bool WholePath;
+        QString Hint;
+    } cases[] = {
+        {copy, false, QStringLiteral("nave-copy.ovm")},
+        {copy, true, copy},
+        {first, false, first},
+        {elsewhere, false, elsewhere},
+        {other, false, QString()},
+        {other, true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString() + (c.WholePath ? " whole" : ""));
+        const TModule& m = module(c.Path);
+        EXPECT_EQ(manager.NamesakeHint(m, c.WholePath), c.Hint);
+        EXPECT_EQ(manager.DistinctCaption(m, QStringLiteral("Shown"), c.WholePath),
+                  c.Hint.isEmpty() ? QStringLiteral("Shown") : QStringLiteral("Shown (") + c.Hint + u')');
+    }
+    EXPECT_EQ(DistinctModuleCaption(module(copy), caption), caption + QStringLiteral(" (nave-copy.ovm)"));
+
+    // Once the twin of the same file name is gone, the file's name will do.
+    std::unique_ptr<TModule> removed = manager.RemoveModule(manager.FindModuleByFileName(elsewhere));
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(manager.NamesakeHint(module(first)), QStringLiteral("nave.ovm"));
+    FreeModuleManager();
+    EXPECT_EQ(DistinctModuleCaption(*removed, caption), caption) << "no manager, nothing to tell apart";
+}
+
 TEST_F(ModuleManagerTest, AFileMadeWhileRunningJoinsTheModules) {
     TModuleManager& manager = Start();
     const QString path = MakeModule(QStringLiteral("later.ovm"), TModuleKind::Dictionary, {{"abbrev", "Later"}});

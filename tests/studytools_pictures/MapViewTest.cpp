@@ -1,10 +1,12 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVItems.h"
+#include "platform/richview/TRichView.h"
 #include "studytools/pictures/PicturesSettings.h"
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
 #include "tests/store/ModuleTestSupport.h"
+#include "tests/support/BudgetFiles.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/PictureWait.h"
 
@@ -12,10 +14,14 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QImageReader>
+#include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace MapViewRules;
@@ -283,6 +289,86 @@ TEST_F(MapView, MovingOnGivesUpThePictureStillBeingDrawn) {
             << "only the next one came";
         EXPECT_EQ(frame.Viewer()->Bitmap().size(), QSize(5 + next, 4));
         EXPECT_EQ(PictureHelper::Counts().Ended, asked.Ended) << "given up, not ended by a limit";
+    }
+}
+
+// A too-complex refusal belongs to the size it was asked at: a topic's
+// picture refused at 2048 pixels a side, then fitted to 1024, is asked
+// again and drawn, and the viewer, handed the view's item (as a double click
+// hands it), asks at its own size and shows it; a damaged one stays so at
+// every size, asked once.
+TEST_F(MapView, ARefusalBelongsToTheSizeAskedAt) {
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        Metafile::TRefusal Large; // at 2048
+        bool Smaller;             // drawn at 1024, and in the viewer
+    } cases[] = {
+        {"too complex at 2048", BudgetFiles::TooComplexAtTwiceItsSide(), Metafile::TRefusal::TooComplex, true},
+        {"damaged", MetafileBytes::Emf(5292, 2646, 0).left(100), Metafile::TRefusal::Damaged, false},
+    };
+    Metafile::Drawings().Clear();
+    // The view docked in a window, away from its corner, as a book view.
+    QMainWindow window;
+    window.resize(900, 700);
+    window.addToolBar(u"Tools"_s)->addAction(u"Tool"_s);
+    window.setCentralWidget(new QLabel(u"Bible"_s));
+    auto* dock = new QDockWidget(u"Book"_s, &window);
+    auto* view = new TRichView(dock);
+    dock->setWidget(view);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    window.resizeDocks({dock}, {420}, Qt::Horizontal);
+    window.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        view->Clear();
+        auto picture = std::make_unique<TRVPictureItem>();
+        ASSERT_TRUE(picture->LoadFromData(c.Bytes, u"emf"_s));
+        picture->Width = picture->Height = 2048;
+        view->Document().AddItem({}, std::move(picture));
+        view->Format();
+        const auto item = [view]() -> TRVPictureItem& {
+            return static_cast<TRVPictureItem&>(view->Document().GetItem(0));
+        };
+        const auto middle = [view] {
+            // Inside the picture's box, which begins at the view's top left,
+            // clear of the placeholder's edge (a 32nd of the picture).
+            const std::optional<QRect> rect = view->GetItemRect(view->Document(), 0);
+            const QImage shot = view->viewport()->grab().toImage();
+            return rect ? shot.pixelColor(view->DocumentToClient(rect->topLeft() + QPoint(150, 150))) : QColor();
+        };
+        view->viewport()->repaint();
+        ASSERT_TRUE(WaitUntil([&] { return item().Refusal != Metafile::TRefusal::None; }));
+        EXPECT_EQ(item().Refusal, c.Large);
+        EXPECT_EQ(middle(), QColor(224, 224, 224)) << "the placeholder of a picture that cannot be drawn";
+
+        // Fitted to 1024: asked again where the refusal was of a larger size.
+        const qint64 drawn = PicturesDrawn();
+        item().Width = item().Height = 1024;
+        view->Format();
+        view->viewport()->repaint();
+        if (c.Smaller) {
+            ASSERT_TRUE(WaitUntil([&] { return middle() == QColor(0, 0xA0, 0); })) << "drawn at 1024";
+            EXPECT_EQ(PicturesDrawn(), drawn + 1);
+        } else {
+            ASSERT_TRUE(WaitUntil([] { return PictureHelper::Counts().OnTheirWay == 0; }));
+            EXPECT_EQ(middle(), QColor(224, 224, 224));
+            EXPECT_EQ(PicturesDrawn(), drawn) << "damaged at every size: not asked again";
+        }
+
+        // The viewer, at the picture's own size.
+        std::vector<Metafile::TRefusal> came;
+        frame.OnPictureCame = [&came](Metafile::TRefusal refusal) { came.push_back(refusal); };
+        frame.ShowPictureOf(item());
+        ASSERT_TRUE(WaitUntil([this] { return !frame.PictureComing(); }));
+        if (c.Smaller) {
+            EXPECT_EQ(came, std::vector<Metafile::TRefusal>{Metafile::TRefusal::None});
+            ASSERT_EQ(frame.Viewer()->Bitmap().size(), QSize(1000, 1000));
+            EXPECT_EQ(frame.Viewer()->Bitmap().pixelColor(500, 500), QColor(0, 0xA0, 0));
+        } else {
+            EXPECT_EQ(came, std::vector<Metafile::TRefusal>{Metafile::TRefusal::Damaged});
+            EXPECT_TRUE(frame.Viewer()->Bitmap().isNull());
+        }
     }
 }
 

@@ -4,8 +4,10 @@
 // benchmark (the time each takes to be decided): saved paths, a staircase
 // of excluded clip rectangles, a WMF without a window, a font stretched
 // far wider than high, pattern brushes of large bitmaps, a clip of many
-// spans selected again and again or under thin lines, dashed wide
-// polylines, gradients a pixel wide, text in faces of its own through a
+// spans selected again and again or under thin lines and text, dashed
+// wide polylines, gradients a pixel wide, fills whose edges reach far
+// beyond the picture (also a wide pen's through a comb of stripes, and
+// polylines under a window a unit wide), text in faces of its own through a
 // dozen scripts, double-byte text in a font of its own each time; and the
 // bounds made small for a test.
 
@@ -33,6 +35,18 @@ public:
 private:
     Metafile::TBounds FWas;
 };
+
+// An EMF of filled squares over the whole picture (1000 pixels square by
+// its header), so many that the budget draws it at 1024 pixels a side and
+// refuses it at 2048 (four times the pixels): a third of the work, and a
+// third more than all of it.
+inline QByteArray TooComplexAtTwiceItsSide() {
+    using namespace EmfBytes;
+    QByteArray records = Select(NullPen) + Brush(1, 0, 0x00A000) + Select(1);
+    for (int i = 0; i < 2400; ++i)
+        records += Record(Rectangle, {0, 0, 1001, 1001});
+    return Picture(records, 1000, 1000, 2);
+}
 
 // A run-length bitmap (RLE8) side pixels square of one colour, its rows of
 // runs of 255 pixels, or (empty) only "end of bitmap": some 50 bytes that
@@ -342,6 +356,79 @@ inline QByteArray GradientColumns(int count, int side = 1024) {
         indices << quint32(2 * i) << quint32(2 * i + 1);
     }
     return Picture(Gradient(1, vertices, indices), side, side);
+}
+
+// So many fills (POLYGON, 32-bit points) whose long edges reach so far
+// beyond a picture side pixels square: slivers a few pixels across slanted
+// from reach rows above the picture to as far below (0), triangles nearly
+// level reaching as far beyond the left and right sides (1), upright bars
+// 2 pixels wide from as far above to as far below (2). Qt's rasteriser
+// walks a slanted edge whole, beyond the picture too, in each band of rows
+// it reaches into, and sweeps every row a shape reaches, however narrow.
+inline QByteArray FarFills(int count, int reach, int kind = 0, int side = 1024) {
+    using namespace EmfBytes;
+    QByteArray records = Select(NullPen) + Brush(1, 0, 0x0000FF) + Select(1);
+    for (int i = 0; i < count; ++i) {
+        const int at = 8 + (i * 97) % (side - 24);
+        records += Points32(
+            Polygon,
+            kind == 0 ? QList<QPoint>{{at, -reach}, {at + 7, side + reach}, {at + 9, side + reach}}
+            : kind == 1
+                ? QList<QPoint>{{-reach, at}, {side + reach, at + 5}, {side + reach, at}}
+                : QList<QPoint>{{at, -reach}, {at + 2, -reach}, {at + 2, side + reach}, {at, side + reach}});
+    }
+    return Picture(records, side, side);
+}
+
+// So many lines of 100 characters in a font of 20 pixels under the comb
+// (each glyph drawn from Qt's cache crosses the spans of its rows), or
+// without it.
+inline QByteArray TextsUnderClip(int lines, int side = 1024, bool clipped = true) {
+    using namespace EmfBytes;
+    QByteArray records = (clipped ? CombClip(side) : QByteArray()) +
+                         Font(1, -20, QStringLiteral("DejaVu Sans")) + Select(1) + Record(SetBkMode, {1});
+    const QString line =
+        QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(3).left(100);
+    for (int i = 0; i < lines; ++i)
+        records += TextW({4, 20 + (i * 23) % (side - 40)}, line);
+    return Picture(records, side, side);
+}
+
+// A WMF side units square (a pixel each) of a comb of excluded stripes 2
+// units wide every 5, and one polygon of so many points zigzagging from the
+// left side to the right in a pen 50 units wide over a red brush; every
+// fifth point reaches so many rows below the picture (at most 32,000, a
+// WMF's points are 16-bit). Qt fills it and its pen's outline walking each
+// long edge whole in every band of rows it reaches into. So many copies of
+// the polygon one after another.
+inline QByteArray CombWidePolygon(int points, int reach, int side = 1000, int copies = 1) {
+    using namespace MetafileBytes;
+    QByteArray records =
+        WmfPen(0, 50, 0) + WmfRec(0x012D, {0}) + WmfBrushOf(0, 0x0000FF) + WmfRec(0x012D, {1});
+    for (int x = 0; x + 2 <= side; x += 5)
+        records += WmfRec(0x0415, {side, x + 2, 0, x}); // EXCLUDECLIPRECT: bottom, right, top, left
+    std::vector<std::pair<int, int>> zigzag;
+    for (int i = 0; i < points; ++i)
+        zigzag.emplace_back(i % 2 ? side - 1 : 0, i % 5 == 4 ? side + reach : (i * 211) % side);
+    return WmfPicture(records + WmfPoints(0x0324, zigzag).repeated(copies), side, side, 4);
+}
+
+// A WMF of 64 x 48 pixels whose window is a unit wide (each unit 64 pixels
+// across), of so many polylines of 150 points spread over so many units
+// each way in a pen 3 units wide: a few bytes reach millions of pixels
+// beyond the picture.
+inline QByteArray SquashedPolylines(int count, int spread) {
+    using namespace MetafileBytes;
+    QByteArray records =
+        WmfRec(0x020B, {0, 0}) + WmfRec(0x020C, {48, 1}) + WmfPen(0, 3, 0) + WmfRec(0x012D, {0});
+    for (int i = 0; i < count; ++i) {
+        std::vector<std::pair<int, int>> points;
+        for (int j = 0; j < 150; ++j)
+            points.emplace_back((i * 104'729 + j * 7919) % (2 * spread + 1) - spread,
+                                (i * 7907 + j * 6133) % (2 * spread + 1) - spread + 24);
+        records += WmfPoints(0x0325, points);
+    }
+    return WmfOf(records, 64, 48, 96, 2);
 }
 
 // A word of each of twelve scripts, one after another: Latin, Greek,

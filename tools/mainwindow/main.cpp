@@ -45,9 +45,11 @@
 //                   that name ("kjv"), or "Compare" or "List";
 //                   bibletab:Compare:kjv+web compares the Bibles named
 //   click:TEXT      clicks the middle of that item
-//   later:MS:PNG    in MS milliseconds saves a picture of the screen and closes
-//                   the modal dialog then open (put it before the step that
-//                   opens a dialog with its own event loop)
+//   later:MS:PNG    in MS milliseconds, or once a modal dialog is open after
+//                   them, saves a picture of the screen and closes the
+//                   dialog (a box of Yes and No answered No, as --boxes
+//                   does; put it before the step that opens a dialog with
+//                   its own event loop)
 //   laterkeys:MS:SEQUENCE:PNG  in MS milliseconds saves a picture of the
 //                   screen, then presses the keys in the modal dialog then
 //                   open, as the user would (e.g. laterkeys:800:Return:a.png)
@@ -65,6 +67,8 @@
 //   theme:NAME      makes the toolbar theme of that name current and shows it
 //   at:MS:STEP      runs the step in MS milliseconds (also inside a modal
 //                   dialog that a later step opens)
+//   onmodal:CLASS:STEP  runs the step once a modal dialog of that class
+//                   (e.g. QProgressDialog) is on top, one a later step opens
 //   cell:NAME:R:C:TEXT  puts the text into the cell (row R, column C) of the
 //                   visible list or tree of that object name, as its editor
 //                   would on Enter
@@ -110,6 +114,12 @@
 //   float:NAME      floats the view panel of that object name
 //   hide:           hides the main window, as minimising to the tray does
 //   close:          closes the main window, as its close box does
+//   closebox:       clicks the main window's close box as an X11 window
+//                   manager does (a WM_DELETE_WINDOW client message to the
+//                   window; fails on other platforms): a modal dialog up
+//                   blocks it, as it blocks the user's click
+//   topic:ID:N      shows the topic N (its id) of the module of that id in
+//                   the first book view
 //   say:TEXT        writes the text as a line to standard output
 //   state:          writes what the window shows to standard output: the
 //                   active Bible view's verse ("verse: B.C.V"), each view
@@ -160,6 +170,7 @@
 #include "shell/window/Welcome.h"
 #include "store/TModuleManager.h"
 #include "store/TVolumeManager.h"
+#include "tests/support/CloseBox.h"
 #include "tools/support/NoUpdateCheck.h"
 
 #include <QAbstractButton>
@@ -315,6 +326,20 @@ bool ClickText(TRichView& reader, const QString& text, bool contextMenu = false)
     return true;
 }
 
+// Closes the modal dialog as the user would. The program's boxes of Yes and
+// No refuse to close: No acts the least. A box left open would hold the
+// run until something from outside ended it.
+void CloseModal(QWidget* modal) {
+    const QPointer<QWidget> shown = modal;
+    modal->close();
+    if (auto* box = qobject_cast<QMessageBox*>(shown.data()); box && box->isVisible())
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::NoRole) {
+                button->click();
+                break;
+            }
+}
+
 // Where the steps look for a widget by name: the modal dialog open now
 // first, then every window.
 QList<QWidget*> SearchedWindows() {
@@ -433,11 +458,22 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         if (picture.isEmpty())
             return false;
         QTimer::singleShot(ms, &form, [&form, picture] {
-            QScreen* screen = form.screen();
-            if (!screen || !screen->grabWindow(0).save(picture))
-                std::fprintf(stderr, "mainwindow: the picture %s could not be saved\n", qPrintable(picture));
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
+            // A dialog the action shows only after some work of its own
+            // (the shade laid over the window first) is waited for.
+            auto* poll = new QTimer(&form);
+            QObject::connect(poll, &QTimer::timeout, &form, [&form, picture, poll] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal)
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                QScreen* screen = form.screen();
+                if (!screen || !screen->grabWindow(0).save(picture))
+                    std::fprintf(stderr, "mainwindow: the picture %s could not be saved\n",
+                                 qPrintable(picture));
+                CloseModal(modal);
+            });
+            poll->start(20);
         });
         return true;
     }
@@ -652,6 +688,19 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         form.hide();
         return true;
     }
+    if (kind == QLatin1String("closebox"))
+        return CloseBox::Click(form);
+    if (kind == QLatin1String("topic")) {
+        const QString id = value.section(QLatin1Char(':'), 0, 0);
+        const int topic = value.section(QLatin1Char(':'), 1).toInt();
+        TModule* module = nullptr;
+        if (ModuleManager())
+            for (TModule* each : ModuleManager()->Modules())
+                if (each->Id() == id)
+                    module = each;
+        const auto views = form.Views().BookViews();
+        return module && !views.isEmpty() && views.first()->ShowTopic(module, topic, false, true, nullptr, QString());
+    }
     if (kind == QLatin1String("close")) {
         form.close();
         return true;
@@ -734,6 +783,26 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             if (!RunStep(form, later))
                 std::fprintf(stderr, "mainwindow: the step %s found nothing\n", qPrintable(later));
         });
+        return true;
+    }
+    if (kind == QLatin1String("onmodal")) {
+        // onmodal:CLASS:STEP runs the step once a modal dialog of that class
+        // is on top (one a later step opens).
+        const QString type = value.section(QLatin1Char(':'), 0, 0);
+        const QString later = value.section(QLatin1Char(':'), 1);
+        if (type.isEmpty() || later.isEmpty())
+            return false;
+        auto* watch = new QTimer(&form);
+        QObject::connect(watch, &QTimer::timeout, &form, [&form, watch, type, later] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || !modal->inherits(type.toLatin1().constData()))
+                return;
+            watch->deleteLater();
+            watch->stop();
+            if (!RunStep(form, later))
+                std::fprintf(stderr, "mainwindow: the step %s found nothing\n", qPrintable(later));
+        });
+        watch->start(20);
         return true;
     }
     if (kind == QLatin1String("cell")) {
@@ -941,15 +1010,7 @@ void PictureAndCloseBoxes(int ms, const QString& prefix) {
         const QString picture = prefix + u'-' + QString::number(++count) + QStringLiteral(".png");
         if (!screen || !screen->grabWindow(0).save(picture))
             std::fprintf(stderr, "mainwindow: the picture %s could not be saved\n", qPrintable(picture));
-        const QPointer<QWidget> shown = modal;
-        modal->close();
-        // The program's boxes of Yes and No refuse to close: No acts the least.
-        if (auto* box = qobject_cast<QMessageBox*>(shown.data()); box && box->isVisible())
-            for (QAbstractButton* button : box->buttons())
-                if (box->buttonRole(button) == QMessageBox::NoRole) {
-                    button->click();
-                    break;
-                }
+        CloseModal(modal);
     });
     timer->start(ms);
 }

@@ -11,7 +11,7 @@
 // when named, writes "Modules/pictures.ovm": metafile pictures in topics
 // (with ORVANTO_METAFILES naming a folder, also each WMF and EMF there in a
 // topic's text, to look at files made by others as topics show and print
-// them).
+// them, and the PNG pictures there together in a topic).
 
 #include "CompressedCommentary.h"
 #include "ImpToBible.h"
@@ -332,6 +332,22 @@ void MakePictures(const QString& folder) {
                 continue;
             add(info.fileName(), inText(picture.readAll(), info.suffix().toLower(), info.fileName() + u':'), "rtf");
         }
+        // The PNG pictures there, together in one topic, each at its own
+        // size (to try how paper takes large ones).
+        TRVDocument raster(sheet);
+        for (const QFileInfo& info :
+             QDir(QString::fromLocal8Bit(others)).entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+            QFile picture(info.absoluteFilePath());
+            if (others.isEmpty() || !picture.open(QIODevice::ReadOnly))
+                continue;
+            raster.AddNL(info.fileName() + u':', 0, 0);
+            auto item = std::make_unique<TRVPictureItem>();
+            item->Data = picture.readAll();
+            item->Format = QStringLiteral("png");
+            raster.AddItem(QString(), std::move(item));
+        }
+        if (raster.ItemCount() > 0)
+            add(QStringLiteral("PNG pictures"), SaveRTF(raster), "rtf");
         FinishConfig(*book, QStringLiteral("pictures"), QStringLiteral("MFP"));
         transaction.Commit();
     }
