@@ -1026,9 +1026,11 @@ QByteArray GradientShapes(int kind, int clip, int side) {
         const int length = kind == 8 ? side / 5 : 4;
         // The clip's coverage made again for each record: its pixels some
         // 20 a unit.
-        const int count = kind == 8 ? std::max(1, 100'000'000 / 20 / (4 * length))
-                          : clip    ? std::max(4, int(100'000'000LL * 20 / (qint64(side) * side)))
-                                    : 100'000;
+        // (A clip path's records again before each: the bytes within MaxBytes.)
+        const int count =
+            kind == 8 ? std::max(1, std::min(clip == 2 ? 2000 : 1'000'000, 100'000'000 / 20 / (4 * length)))
+            : clip    ? std::max(4, int(100'000'000LL * 20 / (qint64(side) * side)))
+                      : 100'000;
         for (int r = 0; r < count; ++r) {
             QList<TVertex> vertices;
             QList<quint32> indices;
@@ -1355,7 +1357,9 @@ BENCHMARK_CAPTURE(Budget, GradientSlivers, BudgetFiles::GradientSlivers(300'000)
 BENCHMARK_CAPTURE(Budget, GradientSliversClipped, BudgetFiles::GradientSlivers(300'000, 1024, true))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK_CAPTURE(Budget, CurvesZigzag, EmfBytes::CurvesZigzag())->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Budget, CurvesZigzag, EmfBytes::CurvesZigzag())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 void CurvesZigzagSmall(benchmark::State& state) {
     const QByteArray bytes = EmfBytes::CurvesZigzag();
     TMeasured m;
@@ -1388,13 +1392,18 @@ const bool CostlyUnitsRegistered = [] {
             continue;
         const QByteArray bytes = file.readAll();
         const std::string name = "CostlyUnits/" + info.fileName().toStdString();
-        benchmark::RegisterBenchmark(name.c_str(), [bytes](benchmark::State& state) {
-            const TMeasured m = Measure(
-                state, [&] { return bytes; }, Metafile::MaxWork);
-            state.counters["units/us"] = m.Units / (m.Seconds * 1e6);
-            state.counters["share"] = m.Units * 100 / double(state.iterations()) / double(Metafile::MaxWork);
-            state.counters["drawn"] = m.Drawn ? 1 : 0;
-        })->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [bytes](benchmark::State& state) {
+                                         const TMeasured m = Measure(
+                                             state, [&] { return bytes; }, Metafile::MaxWork);
+                                         state.counters["units/us"] = m.Units / (m.Seconds * 1e6);
+                                         state.counters["share"] = m.Units * 100 /
+                                                                   double(state.iterations()) /
+                                                                   double(Metafile::MaxWork);
+                                         state.counters["drawn"] = m.Drawn ? 1 : 0;
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     }
     return true;
 }();

@@ -149,7 +149,7 @@ public:
     // its edges cross the row: a sliver's rows cost their few pixels, not
     // its box); under a clip, the clip's coverage made once for the
     // triangles that follow until it changes, its pixels so many a unit.
-    static constexpr qint64 ShadedTriangleUnits = 150;
+    static constexpr qint64 ShadedTriangleUnits = 20;
     static constexpr double ShadedRowsPerUnit = 0.5;
     static constexpr double ShadedMaskPixelsPerUnit = 20;
     // Besides, a rectangle's colours worked out (a row's, or a column's) and

@@ -124,15 +124,35 @@ const QImage* TGdiDevice::TImpl::ShadeClip(const QRect& within) {
         ShadeMaskMade = true;
         return &ShadeMask;
     }
+    // Its pixels; a region's rectangles filled a row at a time by hand, or
+    // the clip laid out by Qt's painter and its spans crossed.
     const double area = double(bounds.width()) * bounds.height();
-    if (!Budget.Spend(TMetafileBudget::DrawUnits +
-                      PixelsCost(area, TMetafileBudget::ShadedMaskPixelsPerUnit) + ShadedClipUnits(bounds)) ||
+    double rows = 0;
+    if (S.ClipPaths.empty()) {
+        for (const QRect& r : S.ClipRegion)
+            rows += std::max(0, (r & bounds).height());
+    }
+    if (!Budget.Spend(PixelsCost(area, TMetafileBudget::ShadedMaskPixelsPerUnit) +
+                      (S.ClipPaths.empty()
+                           ? TMetafileBudget::PixelUnits(rows, TMetafileBudget::ClipSpansPerUnit)
+                           : TMetafileBudget::DrawUnits + ClipUnits(bounds))) ||
         !(ShadeMaskHeld = Budget.Hold(qint64(bounds.width()) * bounds.height())))
         return nullptr;
     ShadeMask = QImage(bounds.size(), QImage::Format_Alpha8);
     if (ShadeMask.isNull())
         return nullptr;
     ShadeMask.fill(0);
+    if (S.ClipPaths.empty()) {
+        // A region's pixels are whole: its rectangles filled row by row.
+        for (const QRect& r : S.ClipRegion) {
+            const QRect within = r & bounds;
+            for (int y = within.top(); y <= within.bottom(); ++y)
+                std::fill_n(ShadeMask.scanLine(y - bounds.top()) + (within.left() - bounds.left()),
+                            within.width(), uchar(255));
+        }
+        ShadeMaskMade = true;
+        return &ShadeMask;
+    }
     QPainter painter(&ShadeMask);
     painter.setRenderHint(QPainter::Antialiasing, Painter.testRenderHint(QPainter::Antialiasing));
     painter.translate(-bounds.left(), -bounds.top());
