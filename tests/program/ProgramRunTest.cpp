@@ -22,6 +22,7 @@
 #include "bookview/uFrmNewFolder.h"
 #include "bookview/uFrmSnippets.h"
 #include "bookview/uFrmUpdateSubject.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/ui/ovFontUtils.h"
 #include "foundation/ui/ovForms.h"
@@ -49,6 +50,7 @@
 #include "search/views/uFmBibleSearch.h"
 #include "search/views/uFrmDefineRanges.h"
 #include "shell/ActionList.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/api/ShellServices.h"
 #include "shell/rules/ShellRulesSettings.h"
 #include "shell/uMainReaderForm.h"
@@ -71,6 +73,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -446,6 +449,57 @@ TEST_F(ProgramRunTest, TheToolbarsHighlightAndBoldAreKeptAndPaintedAfterARestart
         ASSERT_GE(ItemWith(doc, u"earth."_s), 0);
         EXPECT_EQ(style(u"earth."_s).BackColor, clNone);
         EXPECT_TRUE(style(u"earth."_s).Style & fsBold);
+    });
+}
+
+// A formatting command that can apply nothing says why in the status bar
+// and writes nothing: with no selection, and with one that takes in words
+// of two verses.
+TEST_F(ProgramRunTest, AFormattingCommandThatAppliesNothingSaysWhy) {
+    WriteBible(u"test.ont"_s, BibleText(WholeBibleLines,
+                                        {{1, "In the beginning God created the heaven and the earth."},
+                                         {2, "And the earth was without form, and void."}},
+                                        "short.title=Test\n"));
+    Run([&](TMainReaderForm& form) {
+        auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+        ASSERT_NE(view, nullptr);
+        const TVolumePtr bible = TestBible();
+        ASSERT_TRUE(bible);
+        view->ShowVerseInVolume(1, bible);
+        TRichViewEdit& reader = view->Reader();
+        TRVDocument& doc = reader.Document();
+        const int first = ItemWith(doc, u"beginning"_s);
+        const int second = ItemWith(doc, u"without"_s);
+        ASSERT_GE(first, 0);
+        ASSERT_GT(second, first);
+        const auto twoVerses = [&] {
+            reader.SetSelectionBounds(doc, first, int(doc.GetItemText(first).indexOf(u"beginning"_s)) + 1, second,
+                                      int(doc.GetItemText(second).indexOf(u"without"_s)) + 1 + 7);
+        };
+        const auto none = [&] { reader.SetSelectionBounds(doc, first, 1, first, 1); };
+        struct TCase {
+            std::function<void()> select;
+            const char* action;
+            const char* message;
+        };
+        const std::vector<TCase> cases = {{none, "cmdFmtBackColor", "rc_fmt_no_selection"},
+                                          {none, "actFmtBold", "rc_fmt_no_selection"},
+                                          {twoVerses, "cmdFmtBackColor", "rc_fmt_two_verses"},
+                                          {twoVerses, "actFmtItalic", "rc_fmt_two_verses"}};
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.action) + " " + c.message);
+            form.Nav().stBarMain->clear();
+            c.select();
+            form.Actions().Find(c.action)->trigger();
+            EXPECT_EQ(form.Nav().stBarMain->text(), GetMessageText(c.message));
+            EXPECT_FALSE(GetMessageText(c.message).isEmpty());
+        }
+        ASSERT_TRUE(view->Highlights());
+        for (const int verse : {1, 2}) {
+            TTagDataList marks;
+            view->Highlights()->GetVerseMarks(bible->Name(), MakeBCV(1, 1, verse), marks);
+            EXPECT_TRUE(marks.empty()) << "verse " << verse;
+        }
     });
 }
 
