@@ -59,6 +59,7 @@
 #include "shell/window/uFrmCustomWelcome.h"
 #include "shell/window/uFrmWelcome.h"
 #include "store/TBibleHL.h"
+#include "studytools/clipboard/uFrmClipboardViewer.h"
 #include "studytools/crossrefs/uFrmAddXref.h"
 #include "studytools/crossrefs/uFrmDelXRef.h"
 #include "studytools/crossrefs/uFrmManageXrefsFiles.h"
@@ -70,7 +71,11 @@
 #include "studytools/readingplans/uFrmRPPreview.h"
 #include "tests/support/ModalAnswer.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
@@ -499,6 +504,99 @@ TEST_F(ProgramRunTest, AFormattingCommandThatAppliesNothingSaysWhy) {
             TTagDataList marks;
             view->Highlights()->GetVerseMarks(bible->Name(), MakeBCV(1, 1, verse), marks);
             EXPECT_TRUE(marks.empty()) << "verse " << verse;
+        }
+    });
+}
+
+// The clipboard monitor as the program's start-up makes it, on a real X
+// display (xvfb-run, see CMakeLists.txt): three copies made by another
+// program each show it with their references; the first-use box over it,
+// answered OK with the pointer moved onto the OK as a click moves it, leaves
+// it showing.
+class ClipboardMonitorOnX11 : public ProgramRunTest {
+protected:
+    // Runs the event loops until done() holds; false after a bound only a
+    // fault reaches.
+    static bool WaitFor(const std::function<bool()>& done) {
+        QElapsedTimer bound;
+        bound.start();
+        while (!done()) {
+            if (bound.elapsed() > 30000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        }
+        return true;
+    }
+    static TfrmClipboardViewer* Monitor() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* monitor = qobject_cast<TfrmClipboardViewer*>(widget))
+                return monitor;
+        return nullptr;
+    }
+    static std::vector<QString> Shown(const TfrmClipboardViewer& monitor) {
+        std::vector<QString> texts;
+        for (const TClipRef& ref : monitor.Entries())
+            texts.push_back(ref.Text);
+        return texts;
+    }
+};
+
+TEST_F(ClipboardMonitorOnX11, CopiesFromAnotherProgramShowTheMonitorAndTheFirstUseBoxLeavesItShowing) {
+    if (QGuiApplication::platformName() != "xcb"_L1)
+        GTEST_SKIP() << "the clipboard of another program needs a real X display";
+    Run([&](TMainReaderForm&) {
+        TfrmClipboardViewer* monitor = Monitor();
+        ASSERT_NE(monitor, nullptr);
+        struct TCopy {
+            QString text;
+            std::vector<QString> refs;
+        };
+        const std::vector<TCopy> copies = {{u"Read John 3:16 today"_s, {u"John 3:16"_s}},
+                                           {u"See Romans 8:28 and Ps 23:1"_s, {u"Romans 8:28"_s, u"Ps 23:1"_s}},
+                                           {u"Genesis 1:1 is the start"_s, {u"Genesis 1:1"_s}}};
+        std::vector<std::unique_ptr<QProcess>> owners;
+        bool boxAnswered = false;
+        for (const TCopy& copy : copies) {
+            SCOPED_TRACE(copy.text.toStdString());
+            // The reader closed the monitor of the copy before; the pointer
+            // rests where the reader copied.
+            monitor->HideMonitor();
+            QCursor::setPos(60, 60);
+            WaitFor([] { return QCursor::pos() == QPoint(60, 60); });
+            // The first showing brings the first-use box: its OK is clicked
+            // with the pointer on it, away from the monitor.
+            QRect monitorFrame;
+            QPoint ok;
+            TModalAnswer answer([&](QWidget& box) {
+                QAbstractButton* button = box.findChild<QAbstractButton*>();
+                if (!button)
+                    return false;
+                monitorFrame = monitor->frameGeometry();
+                ok = button->mapToGlobal(button->rect().center());
+                QCursor::setPos(ok);
+                WaitFor([&] { return QCursor::pos() == ok; });
+                button->click();
+                boxAnswered = true;
+                return true;
+            });
+            owners.push_back(std::make_unique<QProcess>());
+            owners.back()->start(QStringLiteral(COPYTEXT), {copy.text, u"--hold"_s, u"60"_s});
+            ASSERT_TRUE(owners.back()->waitForStarted());
+            ASSERT_TRUE(WaitFor([&] { return monitor->isVisible() && Shown(*monitor) == copy.refs; }))
+                << "visible " << monitor->isVisible() << ", " << Shown(*monitor).size() << " references";
+            if (&copy == &copies.front()) {
+                ASSERT_TRUE(WaitFor([&] { return boxAnswered && !QApplication::activeModalWidget(); }));
+                ASSERT_FALSE(monitorFrame.adjusted(-10, -10, 10, 10).contains(ok)) << "the OK lies on the monitor";
+                // Two ticks of the watch of the pointer: it looks once in two.
+                monitor->MouseTick();
+                monitor->MouseTick();
+                EXPECT_TRUE(monitor->isVisible()) << "the first-use box's OK closed the monitor";
+            }
+        }
+        EXPECT_TRUE(boxAnswered);
+        for (const std::unique_ptr<QProcess>& owner : owners) {
+            owner->kill();
+            owner->waitForFinished();
         }
     });
 }
