@@ -508,6 +508,31 @@ TEST_F(ProgramRunTest, AFormattingCommandThatAppliesNothingSaysWhy) {
     });
 }
 
+// The clipboard monitor switched off (in the tray menu, as in the
+// Preferences) is said in the status bar, at once and at the next start;
+// switched on again, the note goes.
+TEST_F(ProgramRunTest, AClipboardMonitorSwitchedOffIsSaidInTheStatusBar) {
+    const auto said = [](TMainReaderForm& form) {
+        QLabel* label = form.Nav().stBarClip;
+        return label && !label->isHidden() ? label->text() : QString();
+    };
+    Run([&](TMainReaderForm& form) {
+        EXPECT_EQ(said(form), QString());
+        QAction* monitor = form.Actions().Action("mnuTrayClipMon");
+        monitor->setChecked(true);
+        monitor->trigger();
+        EXPECT_EQ(said(form), GetMessageText("rc_clip_monitor_off"));
+        EXPECT_FALSE(said(form).isEmpty());
+    });
+    Run([&](TMainReaderForm& form) {
+        EXPECT_EQ(said(form), GetMessageText("rc_clip_monitor_off"));
+        QAction* monitor = form.Actions().Action("mnuTrayClipMon");
+        monitor->setChecked(false);
+        monitor->trigger();
+        EXPECT_EQ(said(form), QString());
+    });
+}
+
 // The clipboard monitor as the program's start-up makes it, on a real X
 // display (xvfb-run, see CMakeLists.txt): three copies made by another
 // program each show it with their references; the first-use box over it,
