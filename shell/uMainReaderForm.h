@@ -335,6 +335,9 @@ public:
     void BuildPrefsCommands();
     // After the Preferences dialog saved, or the clipboard monitor switched.
     void ApplyPreferences();
+    // The status bar and the tray icon's hint follow whether the clipboard
+    // monitor is switched off.
+    void FollowClipboardMonitorState();
     // Every book view restarts live spelling.
     void RestartLiveSpelling();
     // Around every translation of the window (at construction and after

@@ -211,6 +211,7 @@ void TMainReaderForm::Build() {
             trayIcon->hide();
         else if (QSystemTrayIcon::isSystemTrayAvailable())
             trayIcon->show();
+        FollowClipboardMonitorState();
         // The desktop switches keyboard layouts itself; the program cannot.
         if (Config::Read(FSettings, kGreekKeyboard))
             DebugLog(QStringLiteral("Greek keyboard layout left to the desktop"));

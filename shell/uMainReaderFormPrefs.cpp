@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <QSystemTrayIcon>
 #include <QToolTip>
 
 using namespace ShellSettings;
@@ -52,7 +53,21 @@ void TMainReaderForm::ApplyPreferences() {
         Config::Read(FSettings, kClipHotKeyParse));
     keys.Paste ? FHotKeys->RegisterPasteHotKey() : FHotKeys->UnregisterPasteHotKey();
     keys.Parse ? FHotKeys->RegisterParseHotKey() : FHotKeys->UnregisterParseHotKey();
+    FollowClipboardMonitorState();
     PostMainMessage(WM_OV_RESTARTLIVESPELLING);
+}
+
+void TMainReaderForm::FollowClipboardMonitorState() {
+    // A monitor switched off shows nothing for what the reader copies: the
+    // status bar and the tray say why.
+    const bool off = Config::Read(FSettings, ApiSettings::kClipboardMonitorDisable);
+    const QString text = off ? GetMessageText("rc_clip_monitor_off") : QString();
+    if (FNav->stBarClip) {
+        FNav->stBarClip->setText(text);
+        FNav->stBarClip->setVisible(off);
+    }
+    if (trayIcon)
+        trayIcon->setToolTip(off ? QStringLiteral("Orvanto - ") + text : QStringLiteral("Orvanto"));
 }
 
 void TMainReaderForm::RestartLiveSpelling() {

@@ -6,6 +6,10 @@
 
 namespace SharedFilesBench {
 
+// The folder of the shared files (ORVANTO_METAFILES, else beside the source
+// tree).
+QString Folder();
+
 // The WMF and EMF files of the folder (none when there is no such folder).
 QFileInfoList Files();
 

@@ -19,6 +19,7 @@
 #include "tests/support/MetafileBytes.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -994,7 +995,10 @@ BENCHMARK(ClippedPens)
 // pixel, 10,000 in a record; 2 triangles from corner to corner beside the pixels'
 // middles, covering none; rectangles a pixel wide and the picture high
 // shaded across (3) and down (4); a pixel high and the picture wide, across
-// (5) and down (6).
+// (5) and down (6); 7 triangles over half the picture; 8 slivers a pixel
+// wide down a fifth of the picture, as an Office chart draws its lines
+// (the clip selected again before each record of 20); 9 small triangles,
+// the clip selected again before each.
 QByteArray GradientShapes(int kind, int clip, int side) {
     using namespace EmfBytes;
     const int s = 16 * side;
@@ -1008,9 +1012,40 @@ QByteArray GradientShapes(int kind, int clip, int side) {
         return Gradient(2, vertices, indices);
     };
     // Some 100,000,000 units of their charge, so that the shapes' work
-    // outweighs the picture's own image.
-    const int many = std::max(4, int(100'000'000LL * 2 / (qint64(side) * side)));
+    // outweighs the picture's own image: a sliver's rows about 4 units each,
+    // a triangle's pixels 2 a unit.
+    const int many = std::max(4, int(100'000'000LL / (4 * qint64(side))));
     switch (kind) {
+    case 7:
+        records += triangles({{{0, 0}, 0xFF0000}, {{s, 0}, 0x00FF00}, {{0, s}, 0x0000FF}},
+                             std::max(4, int(100'000'000LL * 4 / (qint64(side) * side))));
+        break;
+    case 8:
+    case 9: {
+        const QByteArray clipped = ManySpans(clip, side, side);
+        const int length = kind == 8 ? side / 5 : 4;
+        // The clip's coverage made again for each record: its pixels some
+        // 20 a unit.
+        // (A clip path's records again before each: the bytes within MaxBytes.)
+        const int count =
+            kind == 8 ? std::max(1, std::min(clip == 2 ? 2000 : 1'000'000, 100'000'000 / 20 / (4 * length)))
+            : clip    ? std::max(4, int(100'000'000LL * 20 / (qint64(side) * side)))
+                      : 100'000;
+        for (int r = 0; r < count; ++r) {
+            QList<TVertex> vertices;
+            QList<quint32> indices;
+            for (int i = 0; i < (kind == 8 ? 20 : 1); ++i) {
+                const int x = ((r * 20 + i) * 37 * 16) % (s - 16 * length),
+                          y = ((r * 20 + i) * 11 * 16) % (s - 16 * length);
+                const int wide = kind == 8 ? 0 : 16 * length;
+                vertices << TVertex{{x, y}, 0xFF0000} << TVertex{{x + 16 + wide, y}, 0x00FF00}
+                         << TVertex{{x + 16 * length / 3, y + 16 * length}, 0x0000FF};
+                indices << quint32(3 * i) << quint32(3 * i + 1) << quint32(3 * i + 2);
+            }
+            records += clipped + Gradient(2, vertices, indices);
+        }
+        break;
+    }
     case 0:
         records +=
             triangles({{{0, 0}, 0xFF0000}, {{s, s - 16}, 0x00FF00}, {{s - 1, s - 17}, 0x0000FF}}, many);
@@ -1054,7 +1089,7 @@ void GradientSlivers(benchmark::State& state) {
     Units(state, GradientShapes(int(state.range(0)), int(state.range(1)), int(state.range(2))));
 }
 BENCHMARK(GradientSlivers)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2}, {4096, 256}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 2}, {4096, 256}})
     ->ArgNames({"kind", "clip", "side"})
     ->Unit(benchmark::kMillisecond);
 
@@ -1426,6 +1461,66 @@ BENCHMARK_CAPTURE(Budget, CombWidePolygons, BudgetFiles::CombWidePolygon(40, 30'
 BENCHMARK_CAPTURE(Budget, SquashedPolylines, BudgetFiles::SquashedPolylines(20, 30'000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+// A page of 300,000 gradient slivers at 1024 pixels (an Office chart's
+// lines, BudgetFiles), and through a clip path; 6 paths of 8,000 curves
+// under a world transform of 20 at 4096 pixels, and at 256 (where each
+// path's charge fits and it is drawn).
+BENCHMARK_CAPTURE(Budget, GradientSlivers, BudgetFiles::GradientSlivers(300'000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, GradientSliversClipped, BudgetFiles::GradientSlivers(300'000, 1024, true))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, CurvesZigzag, EmfBytes::CurvesZigzag())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+void CurvesZigzagSmall(benchmark::State& state) {
+    const QByteArray bytes = EmfBytes::CurvesZigzag();
+    TMeasured m;
+    for (auto _ : state) {
+        Metafile::TMetafileBudget budget(Metafile::MaxWork, 0);
+        const double start = ProcessSeconds();
+        const QImage image = Metafile::RenderWithin(bytes, QSize(256, 256), budget);
+        m.Seconds += ProcessSeconds() - start;
+        m.Units += double(budget.Used());
+        m.Drawn = !image.isNull();
+    }
+    state.counters["units/us"] = m.Units / (m.Seconds * 1e6);
+    state.counters["ms/MaxWork"] = m.Seconds * 1e3 / (m.Units / double(Metafile::MaxWork));
+    state.counters["drawn"] = m.Drawn ? 1 : 0;
+}
+BENCHMARK(CurvesZigzagSmall)->Unit(benchmark::kMillisecond)->Iterations(1);
+} // namespace
+
+namespace {
+// The costly real-world files (the folder "costly" beside the shared files,
+// when there is one): a real chart of 13,640 gradient slivers, a WMF of a
+// wide pen's polygon through a clip of 69 stripes, inputs the fuzzer grew;
+// each drawn with the whole budget and the clock off ("CostlyUnits/NAME").
+const bool CostlyUnitsRegistered = [] {
+    const QDir costly(SharedFilesBench::Folder() + QStringLiteral("/../costly"));
+    for (const QFileInfo& info : costly.entryInfoList({QStringLiteral("*.wmf"), QStringLiteral("*.emf")},
+                                                      QDir::Files | QDir::Readable, QDir::Name)) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        const std::string name = "CostlyUnits/" + info.fileName().toStdString();
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [bytes](benchmark::State& state) {
+                                         const TMeasured m = Measure(
+                                             state, [&] { return bytes; }, Metafile::MaxWork);
+                                         state.counters["units/us"] = m.Units / (m.Seconds * 1e6);
+                                         state.counters["share"] = m.Units * 100 /
+                                                                   double(state.iterations()) /
+                                                                   double(Metafile::MaxWork);
+                                         state.counters["drawn"] = m.Drawn ? 1 : 0;
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+    return true;
+}();
 } // namespace
 
 namespace {

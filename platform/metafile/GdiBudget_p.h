@@ -164,6 +164,13 @@ public:
     // corners', then filled as a pattern).
     static constexpr double GradientPixelsPerUnit = 6;
     static constexpr double ShadedPixelsPerUnit = 2;
+    // A triangle worked out, and each row of it within the picture (where
+    // its edges cross the row: a sliver's rows cost their few pixels, not
+    // its box); under a clip, the clip's coverage made once for the
+    // triangles that follow until it changes, its pixels so many a unit.
+    static constexpr qint64 ShadedTriangleUnits = 20;
+    static constexpr double ShadedRowsPerUnit = 0.5;
+    static constexpr double ShadedMaskPixelsPerUnit = 20;
     // Besides, a rectangle's colours worked out (a row's, or a column's) and
     // each row of it drawn by Qt (a column a pixel wide and 4096 high: 40
     // us); and under a clip of many spans, besides the spans each row

@@ -690,6 +690,9 @@ void TGdiDevice::TImpl::Combine(const QRegion* rects, const QPainterPath* path, 
 
 void TGdiDevice::TImpl::ClipChanged() {
     ClipApplied = false;
+    ShadeMaskMade = false;
+    ShadeMask = QImage();
+    ShadeMaskHeld.reset();
     S.ClipMakeUnits = 0;
     S.ClipRowSpans.reset();
     if (!S.Clipped)
@@ -1053,6 +1056,9 @@ bool TGdiDevice::RestoreDc(int which) {
     d.Saved.resize(size_t(to));
     d.SavedHeld.resize(size_t(to));
     d.ClipApplied = false;
+    d.ShadeMaskMade = false;
+    d.ShadeMask = QImage();
+    d.ShadeMaskHeld.reset();
     // The clipping restored is made again.
     d.Budget.Spend(TMetafileBudget::StateUnits + d.S.ClipMakeUnits);
     return true;

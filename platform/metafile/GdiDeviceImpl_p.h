@@ -378,6 +378,16 @@ struct TGdiDevice::TImpl {
     // its corners' colours.
     void ShadeRectangle(QPointF a, QPointF b, const TGdiVertex& first, const TGdiVertex& second, bool horizontal);
     void ShadeTriangle(const QPointF (&at)[3], const TGdiVertex* (&corners)[3]);
+    // The clip's coverage (0 to 255 a pixel) over ShadeMaskAt within the
+    // pixels given, which triangles are shaded through: made (and charged)
+    // when a triangle first needs it after the clip changed; null when there
+    // is no clip or the budget refused it, a null image when the clip is the
+    // rectangle ShadeMaskAt whole (or leaves nothing there).
+    const QImage* ShadeClip(const QRect& within);
+    QImage ShadeMask;
+    TMetafileBudget::THold ShadeMaskHeld; // its bytes in the drawing's memory
+    QRect ShadeMaskAt;
+    bool ShadeMaskMade = false;
 
     // ---- objects
     void Select(const TGdiObject& object);

@@ -31,8 +31,19 @@ QRgb Between(const TGdiVertex& first, const TGdiVertex& second, double share) {
                  channel(first.Blue, second.Blue));
 }
 
-// The rows of a triangle shaded at a time.
-constexpr int ShadedBandRows = 64;
+// An opaque colour drawn over a pixel where the clip covers so much of it
+// (0 to 255), as Qt's painter blends it through an antialiased clip.
+QRgb Over(QRgb colour, uint cover, QRgb under) {
+    const auto times = [](QRgb x, uint a) {
+        quint32 t = (x & 0xff00ff) * a;
+        t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+        x = ((x >> 8) & 0xff00ff) * a;
+        x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+        return x | t;
+    };
+    const QRgb source = times(colour, cover);
+    return source + times(under, 255 - qAlpha(source));
+}
 
 // The whole pixels from one edge to the other (an edge at 10 and one at 20
 // cover pixels 10 to 19), within the picture.
@@ -93,44 +104,140 @@ void TGdiDevice::TImpl::ShadeRectangle(QPointF a, QPointF b, const TGdiVertex& f
     Painter.setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
+const QImage* TGdiDevice::TImpl::ShadeClip(const QRect& within) {
+    if (!S.Clipped)
+        return nullptr;
+    if (ShadeMaskMade)
+        return &ShadeMask;
+    // The clip's coverage where shapes may be drawn (its bounds within the
+    // picture), as Qt's painter clips: the region, then each path through
+    // it, antialiased as the painter draws now.
+    QRect bounds = S.ClipRegion.boundingRect() & within;
+    for (const QPainterPath& path : S.ClipPaths)
+        bounds &= path.controlPointRect().toAlignedRect();
+    ShadeMask = QImage();
+    ShadeMaskHeld.reset();
+    ShadeMaskAt = bounds;
+    // A clip of one rectangle (or none within) needs no coverage: the
+    // rectangle is all of it.
+    if (bounds.isEmpty() || (S.ClipPaths.empty() && S.ClipRegion.rectCount() == 1)) {
+        ShadeMaskMade = true;
+        return &ShadeMask;
+    }
+    // Its pixels; a region's rectangles filled a row at a time by hand, or
+    // the clip laid out by Qt's painter and its spans crossed.
+    const double area = double(bounds.width()) * bounds.height();
+    double rows = 0;
+    if (S.ClipPaths.empty()) {
+        for (const QRect& r : S.ClipRegion)
+            rows += std::max(0, (r & bounds).height());
+    }
+    if (!Budget.Spend(PixelsCost(area, TMetafileBudget::ShadedMaskPixelsPerUnit) +
+                      (S.ClipPaths.empty()
+                           ? TMetafileBudget::PixelUnits(rows, TMetafileBudget::ClipSpansPerUnit)
+                           : TMetafileBudget::DrawUnits + ClipUnits(bounds))) ||
+        !(ShadeMaskHeld = Budget.Hold(qint64(bounds.width()) * bounds.height())))
+        return nullptr;
+    ShadeMask = QImage(bounds.size(), QImage::Format_Alpha8);
+    if (ShadeMask.isNull())
+        return nullptr;
+    ShadeMask.fill(0);
+    if (S.ClipPaths.empty()) {
+        // A region's pixels are whole: its rectangles filled row by row.
+        for (const QRect& r : S.ClipRegion) {
+            const QRect within = r & bounds;
+            for (int y = within.top(); y <= within.bottom(); ++y)
+                std::fill_n(ShadeMask.scanLine(y - bounds.top()) + (within.left() - bounds.left()),
+                            within.width(), uchar(255));
+        }
+        ShadeMaskMade = true;
+        return &ShadeMask;
+    }
+    QPainter painter(&ShadeMask);
+    painter.setRenderHint(QPainter::Antialiasing, Painter.testRenderHint(QPainter::Antialiasing));
+    painter.translate(-bounds.left(), -bounds.top());
+    painter.setClipRegion(S.ClipRegion);
+    for (const QPainterPath& path : S.ClipPaths)
+        painter.setClipPath(path, Qt::IntersectClip);
+    painter.fillRect(bounds, Qt::black);
+    ShadeMaskMade = true;
+    return &ShadeMask;
+}
+
 void TGdiDevice::TImpl::ShadeTriangle(const QPointF (&at)[3], const TGdiVertex* (&corners)[3]) {
+    // Drawn on the picture's own image (Render's), as the raster operations
+    // are: its pixels written where they lie, none else touched.
+    auto* target = dynamic_cast<QImage*>(Painter.device());
+    if (!target || target->format() != QImage::Format_ARGB32_Premultiplied || !target->isDetached())
+        return;
     const QRectF box(
         QPointF(std::min({at[0].x(), at[1].x(), at[2].x()}), std::min({at[0].y(), at[1].y(), at[2].y()})),
         QPointF(std::max({at[0].x(), at[1].x(), at[2].x()}), std::max({at[0].y(), at[1].y(), at[2].y()})));
+    const QRect within = Picture.toAlignedRect() & target->rect();
     int left = 0, right = 0, top = 0, bottom = 0;
-    if (!Finite(box) ||
-        !Span(std::floor(box.left()), std::ceil(box.right()), Picture.left(), Picture.right(), left, right) ||
-        !Span(std::floor(box.top()), std::ceil(box.bottom()), Picture.top(), Picture.bottom(), top, bottom))
+    if (!Finite(box) || within.isEmpty() ||
+        !Span(std::floor(box.left()), std::ceil(box.right()), within.left(), within.right() + 1, left,
+              right) ||
+        !Span(std::floor(box.top()), std::ceil(box.bottom()), within.top(), within.bottom() + 1, top, bottom))
         return;
-    const QRect pixels(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    QRect pixels(QPoint(left, top), QPoint(right - 1, bottom - 1));
     // The corners' shares of a point (barycentric): none for a triangle
     // of no area, which covers no pixel.
     const double area =
         (at[1].y() - at[2].y()) * (at[0].x() - at[2].x()) + (at[2].x() - at[1].x()) * (at[0].y() - at[2].y());
     if (!(std::abs(area) > 1e-9) || !std::isfinite(area))
         return;
-    const int bandRows = std::min(pixels.height(), ShadedBandRows);
-    if (!Budget.Spend(
-            TMetafileBudget::DrawUnits +
-            PixelsCost(double(pixels.width()) * pixels.height(), TMetafileBudget::ShadedPixelsPerUnit) +
-            ShadedClipUnits(pixels)) ||
-        !Budget.Fits(qint64(pixels.width()) * bandRows * qint64(sizeof(QRgb))) || ClipEmpty())
+    // Each row's span worked out first: its ends where the triangle's
+    // edges cross it, so a sliver's rows cost their few pixels, not its box.
+    if (!Budget.Spend(TMetafileBudget::ShadedTriangleUnits +
+                      TMetafileBudget::PixelUnits(pixels.height(), TMetafileBudget::ShadedRowsPerUnit)) ||
+        ClipEmpty())
         return;
+    const QImage* mask = ShadeClip(within);
+    if (S.Clipped) {
+        if (!mask)
+            return;
+        pixels &= ShadeMaskAt;
+        if (pixels.isEmpty())
+            return;
+    }
     // Each pixel whose middle lies in the triangle (its corners' shares
     // there none below 0: the pixels of an edge two triangles share are
     // drawn by both, in the same colour), in the colour of its shares: the
     // shares are planes over the picture, so a step along a row adds the
     // same to them. The colour is worked out from the shares of each pixel
-    // inside, not stepped along as planes of its own: a sliver's steps are
+    // inside, not stepped along as planes of their own: a sliver's steps are
     // as large as one over its area, and a colour stepped so far lost all
     // its digits (a colour beyond its corners', held to black or white).
-    // Made a band of rows at a time (its image made once and drawn over the
-    // picture through the clip), no other pixel touched.
     const QPointF& c = at[2];
     const double step[2] = {(at[1].y() - c.y()) / area, (c.y() - at[0].y()) / area}; // shares along x
     const double down[2] = {(c.x() - at[1].x()) / area, (at[0].x() - c.x()) / area}; // and along y
     const double x0 = pixels.left() + 0.5 - c.x(), y0 = pixels.top() + 0.5 - c.y();
     const double share[2] = {x0 * step[0] + y0 * down[0], x0 * step[1] + y0 * down[1]}; // at the first pixel
+    const int width = pixels.width();
+    std::vector<std::pair<int, int>> spans(size_t(pixels.height()));
+    double worked = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const double w0 = share[0] + y * down[0], w1 = share[1] + y * down[1];
+        // Where each share (and what the other two leave) is 0 along the row.
+        double from = 0, to = width - 1;
+        const auto cut = [&](double value, double slope) {
+            if (slope > 0)
+                from = std::max(from, std::ceil(-value / slope));
+            else if (slope < 0)
+                to = std::min(to, std::floor(-value / slope));
+            else if (value < 0)
+                to = -1;
+        };
+        cut(w0, step[0]);
+        cut(w1, step[1]);
+        cut(1 - w0 - w1, -step[0] - step[1]);
+        // A pixel more at each end, for the rounding; each is tested.
+        const int begin = int(std::clamp(from - 1, 0.0, double(width))),
+                  end = int(std::clamp(to + 2, 0.0, double(width)));
+        spans[size_t(y)] = {begin, end};
+        worked += std::max(0, end - begin);
+    }
     double last[3], to0[3], to1[3]; // each channel: at the third corner, and to the first and second
     const quint16 TGdiVertex::*channels[3] = {&TGdiVertex::Red, &TGdiVertex::Green, &TGdiVertex::Blue};
     for (int k = 0; k < 3; ++k) {
@@ -138,33 +245,28 @@ void TGdiDevice::TImpl::ShadeTriangle(const QPointF (&at)[3], const TGdiVertex* 
         to0[k] = corners[0]->*channels[k] - last[k];
         to1[k] = corners[1]->*channels[k] - last[k];
     }
-    QImage band(pixels.width(), bandRows, QImage::Format_ARGB32_Premultiplied);
-    if (band.isNull())
+    if (!Budget.Spend(PixelsCost(worked, TMetafileBudget::ShadedPixelsPerUnit)))
         return;
-    ApplyClip();
-    Painter.resetTransform();
-    Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (int from = 0; from < pixels.height(); from += bandRows) {
-        const int rows = std::min(bandRows, pixels.height() - from);
-        bool any = false;
-        for (int y = 0; y < rows; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(band.scanLine(y));
-            const int at = from + y;
-            double w0 = share[0] + at * down[0], w1 = share[1] + at * down[1];
-            for (int x = 0; x < pixels.width(); ++x) {
-                const bool inside = w0 >= 0 && w1 >= 0 && w0 + w1 <= 1;
-                row[x] = inside
-                             ? Drawn(last[0] + w0 * to0[0] + w1 * to1[0], last[1] + w0 * to0[1] + w1 * to1[1],
-                                     last[2] + w0 * to0[2] + w1 * to1[2])
-                             : 0;
-                any = any || inside;
-                w0 += step[0];
-                w1 += step[1];
-            }
+    uchar* const bits = target->bits();
+    const qsizetype stride = target->bytesPerLine();
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto [first, end] = spans[size_t(y)];
+        if (first >= end)
+            continue;
+        const double w0 = share[0] + y * down[0], w1 = share[1] + y * down[1];
+        auto* row = reinterpret_cast<QRgb*>(bits + (pixels.top() + y) * stride) + pixels.left();
+        const uchar* cover = mask && !mask->isNull()
+                                 ? mask->constScanLine(pixels.top() + y - ShadeMaskAt.top()) +
+                                       (pixels.left() - ShadeMaskAt.left())
+                                 : nullptr;
+        for (int x = first; x < end; ++x) {
+            const double a = w0 + x * step[0], b = w1 + x * step[1];
+            if (!(a >= 0 && b >= 0 && a + b <= 1) || (cover && !cover[x]))
+                continue;
+            const QRgb colour = Drawn(last[0] + a * to0[0] + b * to1[0], last[1] + a * to0[1] + b * to1[1],
+                                      last[2] + a * to0[2] + b * to1[2]);
+            row[x] = !cover || cover[x] == 255 ? colour : Over(colour, cover[x], row[x]);
         }
-        if (any)
-            Painter.drawImage(QPoint(pixels.left(), pixels.top() + from), band,
-                              QRect(0, 0, pixels.width(), rows));
     }
 }
 

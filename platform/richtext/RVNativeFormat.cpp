@@ -169,8 +169,15 @@ void RvfWriter::WriteItem(const TRVDocument& part, const TRVItemRange& range, in
     } else if (auto* picture = dynamic_cast<const TRVPictureItem*>(&item)) {
         QString format;
         const QByteArray data = picture->SaveData(format);
-        line("kind", "picture")("format", format)("width", picture->Width)("height", picture->Height)(
-            "data", std::string_view(data.toBase64().constData()));
+        line("kind", "picture")("format", format)("width", picture->Width)("height", picture->Height);
+        // Its own size once known, so that a picture without a set size
+        // opens at its size, not as a small square until it is drawn; left
+        // out while it is not known, as documents had it before.
+        const QSize natural = picture->Natural;
+        if (natural.width() >= 1 && natural.height() >= 1 && natural.width() <= RVLimits::MaxPictureSize &&
+            natural.height() <= RVLimits::MaxPictureSize)
+            line("natwidth", natural.width())("natheight", natural.height());
+        line("data", std::string_view(data.toBase64().constData()));
     } else if (auto* br = dynamic_cast<const TRVBreakItem*>(&item)) {
         line("kind", "break")("color", br->Color)("width", br->Width);
     } else if (const TRVNoteItem* note = NoteOf(item)) {
@@ -389,7 +396,8 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth, bool in
             r.Fail("tab without style");
         item = std::make_unique<TRVTabItem>(r.Int("style", 0, textCount - 1, 0));
     } else if (kind == "picture") {
-        r.Only({"kind", "format", "width", "height", "data", "para", "start", "tag", "name", "cp", "cptag", "cpraise"});
+        r.Only({"kind", "format", "width", "height", "natwidth", "natheight", "data", "para", "start", "tag", "name",
+                "cp", "cptag", "cpraise"});
         auto picture = std::make_unique<TRVPictureItem>();
         const QString format = r.Text("format");
         if (!TRVPictureItem::IsKnownFormat(format))
@@ -401,6 +409,14 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth, bool in
             r.Fail("picture data does not decode");
         picture->Width = r.Int("width", 0, RVLimits::MaxPictureSize, 0);
         picture->Height = r.Int("height", 0, RVLimits::MaxPictureSize, 0);
+        // The size it was last drawn at: the placeholder's until the
+        // answer tells the picture's own (which then stands).
+        if (r.Find("natwidth") || r.Find("natheight")) {
+            if (!r.Find("natwidth") || !r.Find("natheight"))
+                r.Fail("a picture's own size without both sides");
+            picture->Natural = QSize(r.Int("natwidth", 1, RVLimits::MaxPictureSize, 1),
+                                     r.Int("natheight", 1, RVLimits::MaxPictureSize, 1));
+        }
         item = std::move(picture);
     } else if (kind == "break") {
         r.Only({"kind", "color", "width", "para", "start", "tag", "name", "cp", "cptag", "cpraise"});

@@ -1182,6 +1182,7 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
         for (size_t i = 0; i < row.cells.size(); ++i) {
             const CellDef def = i < row.defs.cells.size() ? row.defs.cells[i] : CellDef();
             int col = int(i), span = 1;
+            const int edgeWidth = byEdges ? def.cellx - left : 0; // twips from the cell's left edge to its right
             if (byEdges) {
                 col = int(std::upper_bound(edges.begin(), edges.end(), left) - edges.begin());
                 const int last = int(std::lower_bound(edges.begin(), edges.end(), def.cellx) - edges.begin());
@@ -1244,6 +1245,11 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
                 cell->BestWidth = TwipsToPixels(std::min(def.width, MaxLength));
             else if (def.widthUnit == 2 && def.width > 0)
                 cell->BestWidth = -std::clamp(def.width / 50, 1, 100);
+            else if (def.widthUnit != 1 && edgeWidth > 0)
+                // No width of its own and not auto: as wide as its edges
+                // say, which is what every writer means by them (laid out
+                // by its content, a column came out narrower).
+                cell->BestWidth = std::max(1, TwipsToPixels(std::min(edgeWidth, MaxLength)));
             if (row.defs.height != 0)
                 cell->BestHeight = TwipsToPixels(std::min(std::abs(row.defs.height), MaxLength));
             placed.push_back({std::move(cell), r, col, span, 1, def});
@@ -1609,6 +1615,10 @@ void Reader::EndPicture() {
         const int h = goal(FPicHGoal, FPicScaleY, 0);
         item->Width = w == FPicW ? 0 : w;
         item->Height = h == FPicH ? 0 : h;
+        // Kept as its own size until an answer gives the picture's: laid
+        // out at it from the first paint (not a small square that jumps).
+        if (FPicW > 0 && FPicH > 0 && FPicW <= MaxPictureSize && FPicH <= MaxPictureSize)
+            item->Natural = QSize(FPicW, FPicH);
     }
     if (const Field* link = CurrentLink())
         item->Tag = WideToUTF8(link->target);

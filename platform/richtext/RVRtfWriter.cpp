@@ -507,6 +507,9 @@ void Writer::WriteTable(const TRVTableItem& table, int level) {
                     defs += "\\clwWidth" + Num(Twips(owner->BestWidth)) + "\\clftsWidth3";
                 else if (owner->BestWidth < 0)
                     defs += "\\clwWidth" + Num(-owner->BestWidth * 50LL) + "\\clftsWidth2";
+                else
+                    // Laid out by its content: its edge below is only a guess.
+                    defs += "\\clftsWidth1";
             }
             // The cell's own border, else the table's for its cells.
             const int borderWidth = owner && owner->BorderWidth >= 0 ? owner->BorderWidth : table.CellBorderWidth;

@@ -82,9 +82,20 @@ public:
         }
         return *FDoc;
     }
+    // Asked on the GUI thread (a drop, another program's ask for the X11
+    // selection), which cannot wait for a picture: pictures from outside
+    // are waited for behind the waiting work, or a GIF or BMP not yet drawn
+    // would go as a note. Given up: no RTF (asked again, tried again).
     const QByteArray& Rtf() {
-        if (!FRtf)
-            FRtf = QByteArray::fromStdString(SaveRTF(Doc()));
+        if (!FRtf) {
+            std::string rtf;
+            TWaitingWork waiting(nullptr);
+            if (!SaveRTFWaiting(waiting, Doc(), rtf)) {
+                static const QByteArray none;
+                return none;
+            }
+            FRtf = QByteArray::fromStdString(rtf);
+        }
         return *FRtf;
     }
 

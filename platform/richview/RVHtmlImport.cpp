@@ -42,10 +42,15 @@ public:
         : FBase(baseFolder), FOnImportPicture(onImportPicture) {}
 
     std::unique_ptr<TRVPictureItem> Picture(const QString& name) {
-        const QUrl source(name);
-        if (!FRead.contains(source))
+        // A picture given in the page itself (a "data:" address) is its
+        // bytes: read here, never from the lookup or a file.
+        const bool inPage = name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+        const QUrl source = inPage ? QUrl() : QUrl(name);
+        if (inPage && !FInPage.contains(name))
+            FInPage.insert(name, InPage(name));
+        else if (!inPage && !FRead.contains(source))
             FRead.insert(source, Read(source));
-        const TRVImportedPicture& read = FRead[source];
+        const TRVImportedPicture& read = inPage ? FInPage[name] : FRead[source];
         if (!read.Data.isEmpty()) {
             auto picture = std::make_unique<TRVPictureItem>();
             if (picture->LoadFromData(read.Data, TRVPictureItem::FormatOf(read.Data)))
@@ -68,9 +73,36 @@ private:
         return data.size() > MaxPictureFile ? TRVImportedPicture() : TRVImportedPicture::Bytes(data);
     }
 
+    // The bytes of a "data:" address (base64, or percent-encoded), at most
+    // MaxPagePictureBytes; none when it is malformed or larger. Its media
+    // type is not believed: the bytes say what they are.
+    static TRVImportedPicture InPage(const QString& address) {
+        const qsizetype comma = address.indexOf(QLatin1Char(','));
+        if (comma < 0 || address.size() - comma - 1 > 3 * MaxPagePictureBytes + 64) // each byte at most %hh
+            return {};
+        const QString header = address.left(comma);
+        QByteArray payload = address.mid(comma + 1).toLatin1();
+        QByteArray data;
+        if (header.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)) {
+            // Percent-escapes and line breaks that pages put in it.
+            payload = QByteArray::fromPercentEncoding(payload);
+            payload.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; });
+            const auto decoded = QByteArray::fromBase64Encoding(payload, QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                return {};
+            data = *decoded;
+        } else {
+            data = QByteArray::fromPercentEncoding(payload);
+        }
+        if (data.isEmpty() || data.size() > MaxPagePictureBytes)
+            return {};
+        return TRVImportedPicture::Bytes(data);
+    }
+
     QString FBase;
     const TRVImportPictureEvent& FOnImportPicture;
     QHash<QUrl, TRVImportedPicture> FRead;
+    QHash<QString, TRVImportedPicture> FInPage; // by the address
 };
 
 } // namespace

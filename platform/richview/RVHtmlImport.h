@@ -3,9 +3,10 @@
 // their formatting, character formats (as text styles of the part's sheet,
 // added when no equal one exists), tables, pictures and links. A link
 // becomes a link item whose tag the hyperlink handler decides (default: the
-// target). Pictures are read only from local files inside the base folder,
-// or from the caller's picture handler; the import itself fetches nothing
-// and decodes nothing: a picture keeps its bytes (a view draws them).
+// target). Pictures are read only from the page itself (a "data:"
+// address), from local files inside the base folder, or from the caller's
+// picture handler; the import itself fetches nothing and decodes nothing: a
+// picture keeps its bytes (a view draws them).
 
 #include "platform/richtext/RVRtfReader.h"
 
@@ -34,6 +35,10 @@ struct TRVImportedPicture {
     QImage Image;
 };
 using TRVImportPictureEvent = std::function<TRVImportedPicture(const QUrl& source)>;
+
+// The most bytes a picture given in the page itself (a "data:" address)
+// may hold, as many as a pasted picture's; a larger one is none.
+constexpr qsizetype MaxPagePictureBytes = 16 * 1024 * 1024;
 
 // Appends the HTML to the part and normalises it; false when it gave nothing.
 bool ImportHtml(TRVDocument& part, const QString& html, const QString& baseFolder,

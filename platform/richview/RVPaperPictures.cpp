@@ -4,6 +4,7 @@
 #include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richview/RVQtFormats.h"
+#include "platform/richview/RVShownPictures.h"
 #include "platform/richview/RVTextDocMap.h"
 #include "platform/richview/RVWaitingWork.h"
 
@@ -198,8 +199,7 @@ public:
         if (!painter || rect.isEmpty())
             return;
         const auto it = Pictures.find(format.intProperty(PropItemId));
-        const QTransform device = painter->deviceTransform();
-        const QRectF target = device.mapRect(rect);
+        const QRectF target = painter->deviceTransform().mapRect(rect);
         const QImage pixels = it == Pictures.end() || !Pixels
                                   ? QImage()
                                   : Pixels->PixelsFor(it->second.Key, target.size().toSize());
@@ -207,16 +207,7 @@ public:
             DrawPlaceholder(*painter, rect);
             return;
         }
-        painter->save();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        if (device.isAffine() && device.m12() == 0 && device.m21() == 0) {
-            painter->resetTransform();
-            painter->drawImage(QRectF(QPointF(std::round(target.left()), std::round(target.top())), target.size()),
-                               pixels);
-        } else {
-            painter->drawImage(rect, pixels);
-        }
-        painter->restore();
+        DrawOnDevicePixels(*painter, rect, pixels);
     }
 
     std::unordered_map<int, TPaperPicture> Pictures; // by item id

@@ -75,10 +75,13 @@ QRect DeviceRect(const QPainter& painter, const QRectF& rect) {
             int(std::lround(device.height()))};
 }
 
-// A picture drawn at the size it takes on the device, placed on whole
-// device pixels so that it is not smoothed at its edges; on a device that
-// turns or shears it, drawn as any image.
-void DrawShown(QPainter& painter, const QRectF& rect, const QImage& image) {
+bool CannotBeDrawn(Metafile::TRefusal refusal) {
+    return refusal != Metafile::TRefusal::None && refusal != Metafile::TRefusal::Pending;
+}
+
+} // namespace
+
+void DrawOnDevicePixels(QPainter& painter, const QRectF& rect, const QImage& image) {
     const QTransform device = painter.deviceTransform();
     if (!device.isAffine() || device.m12() != 0 || device.m21() != 0 || device.m11() < 0 || device.m22() < 0) {
         DrawImage(painter, rect, image);
@@ -87,9 +90,9 @@ void DrawShown(QPainter& painter, const QRectF& rect, const QImage& image) {
     const QRect target = DeviceRect(painter, rect);
     painter.save();
     // The device transform holds more than the painter's own: a widget's
-    // place in its window's backing store and the screen's pixel ratio,
-    // which no reset takes away; undone here, the picture lands on the
-    // device pixels it was measured for.
+    // place in its window's backing store and the screen's pixel ratio (an
+    // image's too), which no reset takes away; undone here, the picture
+    // lands on the device pixels it was measured for.
     painter.resetTransform();
     const QTransform base = painter.deviceTransform();
     if (base.isInvertible())
@@ -98,12 +101,6 @@ void DrawShown(QPainter& painter, const QRectF& rect, const QImage& image) {
     painter.drawImage(target, image);
     painter.restore();
 }
-
-bool CannotBeDrawn(Metafile::TRefusal refusal) {
-    return refusal != Metafile::TRefusal::None && refusal != Metafile::TRefusal::Pending;
-}
-
-} // namespace
 
 TRVShownPictures::TRVShownPictures(TRVItemStore& store, QTextDocument& doc, THooks hooks, QObject* parent)
     : QObject(parent), FStore(store), FDoc(doc), FHooks(std::move(hooks)) {}
@@ -184,7 +181,7 @@ void TRVShownPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDo
                 Qt::QueuedConnection);
     }
     if (shown && !shown->Image.isNull()) {
-        DrawShown(*painter, rect, shown->Image);
+        DrawOnDevicePixels(*painter, rect, shown->Image);
         return;
     }
     if (shown && CannotBeDrawn(shown->Refusal)) {

@@ -29,6 +29,7 @@
 #include <optional>
 #include <vector>
 
+class QImage;
 class QPainter;
 class QTextDocument;
 class TRVItemStore;
@@ -88,6 +89,12 @@ private:
     QHash<QByteArray, TAsked> FBefore; // asked for the document before it was written anew
     QHash<int, QByteArray> FDataKeys;  // the bytes' key of each picture, hashed once
 };
+
+// A picture drawn at the size its rectangle takes on the painter's device,
+// on the device's whole pixels so that it is not smoothed at its edges
+// (the view's pictures and paper's alike); on a device that turns, shears
+// or mirrors it, drawn as any image.
+void DrawOnDevicePixels(QPainter& painter, const QRectF& rect, const QImage& image);
 
 // A copy of the view's document that leaves it (printing) has no view to
 // draw its pictures: a picture made from an image alone becomes the copy's

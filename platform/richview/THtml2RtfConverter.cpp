@@ -3,9 +3,11 @@
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVPictureOut.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVHtmlImport.h"
+#include "platform/richview/RVWaitingWork.h"
 
 #include <QBuffer>
 #include <QStringDecoder>
@@ -46,8 +48,16 @@ std::string THtml2RtfConverter::Convert(const std::string& html) {
     FDocument->Clear();
     std::string rtf;
     // The document stays empty when the body holds nothing to show.
-    if (ImportHtml(*FDocument, text, QString()))
-        rtf = SaveRTF(*FDocument);
+    if (ImportHtml(*FDocument, text, QString())) {
+        if (!RVPictureOut::HasPicturesFromOutside(*FDocument)) {
+            rtf = SaveRTF(*FDocument);
+        } else if (!FPicturesGivenUp) {
+            TWaitingWork waiting(nullptr);
+            FPicturesGivenUp = !SaveRTFWaiting(waiting, *FDocument, rtf);
+            if (FPicturesGivenUp)
+                rtf.clear();
+        }
+    }
     FDocument->Clear();
     return rtf;
 }

@@ -13,6 +13,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/HintPause.h"
 #include "foundation/ui/CustomColorSet.h"
 #include "foundation/ui/MyToolPalette.h"
 #include "foundation/ui/SystemColors.h"
@@ -31,6 +32,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QCursor>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QToolBar>
@@ -190,8 +193,11 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
     // The selection inside one verse; one that takes in words of two verses
     // applies nothing.
     const std::vector<BibleViewRules::TVerseSelection> verses = view->GetSelectionInVerses();
-    if (verses.size() != 1)
+    if (verses.size() != 1) {
+        // Nothing is applied: the reader is told why.
+        TellNothingApplied(GetMessageText(verses.empty() ? "rc_fmt_no_selection" : "rc_fmt_two_verses"));
         return;
+    }
     const int verse = verses.front().VerseIndex, start = verses.front().Start;
     const int last = start + verses.front().Length;
     QString customColors = Config::Read(FSettings, ApiSettings::kCustomColors);
@@ -252,6 +258,14 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
             other->RefreshIfSamePassage(view);
     if (FToolbar)
         FToolbar->update();
+}
+
+void TBibleFormatting::TellNothingApplied(const QString& why) {
+    // In the status bar, and at the pointer, since the status bar's line is
+    // taken by the next hint the pointer passes over.
+    if (FNav.stBarMain)
+        FNav.stBarMain->setText(why);
+    ShowHint(QCursor::pos(), why, FToolbar ? static_cast<QWidget*>(FToolbar.data()) : &FWindow);
 }
 
 void TBibleFormatting::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first,

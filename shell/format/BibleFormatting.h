@@ -76,6 +76,8 @@ public:
     std::function<std::optional<TColor>(TColor initial, QString& customColors)> ChooseColor;
 
 private:
+    // A command that applied nothing says why.
+    void TellNothingApplied(const QString& why);
     void ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first, int last);
 
     QMainWindow& FWindow;

@@ -113,6 +113,8 @@ void TReaderNav::BuildStatusBar() {
     stBarCmt = item("stBarCmt", QStringLiteral("Cmt: -"), 0);
     stBarActiveBV = item("stBarActiveBV", QStringLiteral("[-]"), 0);
     stBarCurVerse = item("stBarCurVerse", QStringLiteral("Gen. 1:1"), 0);
+    stBarClip = item("stBarClip", QString(), 0);
+    stBarClip->hide();
     stBarMain->setMinimumHeight(QFontMetrics(stBar->font()).boundingRect(QStringLiteral("Wq")).height() + 2);
 }
 

@@ -46,6 +46,8 @@ public:
     QLabel* stBarCmt = nullptr;
     QLabel* stBarActiveBV = nullptr;
     QLabel* stBarCurVerse = nullptr;
+    // Shown while the clipboard monitor is switched off.
+    QLabel* stBarClip = nullptr;
     // The reference box on its toolbar, and F4 to it.
     void BuildReferenceBox();
     QToolBar* tlbxVerseRef = nullptr;

@@ -535,7 +535,20 @@ void TfrmClipboardViewer::ShowInitNotice() {
     if (Config::Read(Settings(), kShowedInitNotice))
         return;
     Config::Write(Settings(), kShowedInitNotice, true);
+    // The monitor stays while the notice is read, and after its OK, which
+    // takes the pointer away from the monitor: the watch of the pointer and
+    // the auto close start again from there.
+    const bool watching = FTmrMouse->isActive();
+    FTmrMouse->stop();
+    FTmr->stop();
     AppMessageBox(GetMessageText("rc_clip_init_notice"), MB_ICONINFORMATION);
+    if (!isVisible())
+        return;
+    FShownPointer = PointerPos();
+    FMouseArmed = false;
+    if (watching)
+        FTmrMouse->start();
+    StartAutoClose();
 }
 
 void TfrmClipboardViewer::HideMonitor() {

@@ -14,6 +14,7 @@
 #include "markup/ui/ovRvActionsFind.h"
 #include "platform/docking/DockablePanel.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/RVParaDialogs.h"
@@ -21,9 +22,14 @@
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
 #include "tests/bookview/BookViewFixture.h"
+#include "tests/support/PictureWait.h"
 #include "tests/support/RecordedBoxes.h"
+#include "tests/support/SlowPictures.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,6 +232,95 @@ TEST_F(BookViewEditingTest, AFailedSaveKeepsTheTextAndTriesAgain) {
     EXPECT_FALSE(Reader().Modified());
     EXPECT_EQ(SearchText(Notes(), topic), u"Unmerited favour"_qs);
     EXPECT_TRUE(Notes().TopicHasContent(topic));
+}
+
+// A picture put into a note (by the picture command, by a paste) without a
+// set size opens again at the size it had: the first layout gives it its
+// room, and the text after it does not move when it comes (it began as a
+// small square, and the line jumped once the picture came, each time the
+// topic was opened).
+TEST_F(BookViewEditingTest, APictureOpensAgainAtItsSizeAndTheTextStays) {
+    RecordedBoxes boxes;
+    const struct {
+        const char* Name;
+        bool Pasted;
+    } cases[] = {{"the picture command", false}, {"a paste", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QSize size(120, 80);
+        // Its bytes slow to come through the tests' helper, and its own to
+        // this case (the program's pictures keep what came by the bytes).
+        const QByteArray png =
+            WithHelperMark(SlowPictures::Raster(size.width(), size.height(), QColor(Qt::red), "PNG") + c.Name,
+                           "slow 300");
+        const int topic = Book().AddTopic(QString::fromUtf8(c.Name), {}, QString(), 0, false, false, {});
+        Book().LoadTopicList(0);
+        ASSERT_TRUE(view->SelectTab(&Book()));
+        view->DisplayTopic(topic, &Book(), TFmBookView::dtNewEntry);
+        ASSERT_EQ(view->CurrentTopicId(), topic);
+        Type(u"Before after"_qs);
+        Reader().setFocus();
+        Reader().SetSelectionBounds(Reader().Document(), 0, 7, 0, 7);
+        if (c.Pasted) {
+            auto* mime = new QMimeData;
+            mime->setData(u"image/png"_qs, png);
+            QGuiApplication::clipboard()->setMimeData(mime);
+            Reader().Paste();
+        } else {
+            TRVPictureItem picture;
+            ASSERT_TRUE(picture.LoadFromData(png, u"png"_qs));
+            Reader().InsertPicture(picture);
+        }
+        const auto picture = [this]() -> const TRVPictureItem* {
+            const TRVDocument& doc = Reader().Document();
+            for (int i = 0; i < doc.ItemCount(); ++i)
+                if (const auto* found = dynamic_cast<const TRVPictureItem*>(&doc.GetItem(i)))
+                    return found;
+            return nullptr;
+        };
+        ASSERT_TRUE(picture());
+        // Shown, it comes, and the note is saved as the user leaves it.
+        Reader().viewport()->repaint();
+        ASSERT_TRUE(WaitUntil([&] { return picture()->Natural == size; }));
+        view->CommitEdits();
+        ASSERT_FALSE(Reader().Modified());
+        ASSERT_FALSE(Stored(Book(), "content", topic).isEmpty());
+
+        // The program started again: a new view opens the note.
+        view = std::make_unique<TFmBookView>();
+        view->resize(900, 500);
+        view->SetTabsLayout(nullptr);
+        view->show();
+        ASSERT_TRUE(view->SelectTab(&Book()));
+        view->DisplayTopic(topic, &Book(), 0);
+        ASSERT_EQ(view->CurrentTopicId(), topic);
+        TRVDocument& doc = Reader().Document();
+        ASSERT_TRUE(picture());
+        int pictureNo = -1, afterNo = -1;
+        for (int i = 0; i < doc.ItemCount(); ++i) {
+            if (&doc.GetItem(i) == picture())
+                pictureNo = i;
+            if (doc.GetItem(i).IsText() && doc.GetItemText(i).contains(u"after"_qs))
+                afterNo = i;
+        }
+        ASSERT_GE(pictureNo, 0);
+        ASSERT_GE(afterNo, 0);
+        const std::optional<QRect> first = Reader().GetItemRect(doc, pictureNo);
+        const std::optional<QRect> textFirst = Reader().GetItemRect(doc, afterNo);
+        ASSERT_TRUE(first && textFirst);
+        // The item's box holds the picture (and the line's pixel below).
+        EXPECT_TRUE(first->width() >= size.width() && first->height() >= size.height())
+            << first->width() << " x " << first->height() << ": the placeholder before the picture came";
+
+        // Painted, asked, come: nothing moved.
+        Reader().viewport()->repaint();
+        ASSERT_TRUE(WaitUntil([] { return PictureHelper::Counts().OnTheirWay == 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Reader().GetItemRect(doc, pictureNo), first);
+        EXPECT_EQ(Reader().GetItemRect(doc, afterNo), textFirst);
+        EXPECT_EQ(picture()->Natural, size);
+    }
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
 }
 
 // ---- Verse references --------------------------------------------------------------------------

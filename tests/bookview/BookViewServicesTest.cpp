@@ -702,6 +702,13 @@ TEST_F(BookViewServicesTest, PicturesPastedGoInAtTheCaret) {
              mime.setHtml(u"<p>one <img src=\"%1\"> two</p>"_qs.arg(QUrl::fromLocalFile(file).toString()));
          },
          "Top line|Before one # twoafter"},
+        // A picture given in the page itself: its bytes, fetched from nowhere.
+        {"HTML with the picture in it",
+         [&](QMimeData& mime) {
+             mime.setHtml(u"<p>one <img src=\"data:image/png;base64,%1\"> two</p>"_qs.arg(
+                 QString::fromLatin1(png.toBase64())));
+         },
+         "Top line|Before one # twoafter"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

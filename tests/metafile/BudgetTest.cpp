@@ -373,6 +373,56 @@ TEST(MetafileBudget, FarEdgesAndTextUnderClipsPayWhatTheyCost) {
     EXPECT_LT(share, 0.85);
 }
 
+// Gradient slivers (an Office chart's lines, each a band of an eighth of a
+// pixel between points hundreds of pixels apart) pay for their rows and the
+// few pixels in them, not for their boxes, hundreds of times their area: a
+// page of them was refused as too complex (a real chart of 13,640 spent a
+// third of the budget, three times over it was refused), and is drawn at a
+// small share of it, also through a clip path; many more are still refused.
+TEST(MetafileBudget, GradientSliversPayTheirRowsNotTheirBoxes) {
+    using namespace BudgetFiles;
+    const TSmallBounds bounds;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        TRefusal Refusal;
+        double Share; // of the work, at most
+    } cases[] = {
+        {"1,000 slivers", GradientSlivers(1000), TRefusal::None, 0.6},
+        {"1,000 through a clip path", GradientSlivers(1000, 1024, true), TRefusal::None, 0.6},
+        {"10,000", GradientSlivers(10'000), TRefusal::TooComplex, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMetafileBudget budget(Bounds().Work, 0, Bounds().Memory);
+        TRefusal refusal = TRefusal::None;
+        const QImage image = RenderWithin(c.Bytes, QSize(), budget, &refusal);
+        EXPECT_STREQ(NameOf(refusal), NameOf(c.Refusal));
+        EXPECT_LE(double(budget.Used()), c.Share * double(Bounds().Work));
+        if (c.Refusal != TRefusal::None)
+            continue;
+        // The slivers drawn: a pixel or so of each row along each line, in
+        // colours between their ends', none outside the clip.
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) == 0)
+                    continue;
+                ++inked;
+                if (qAlpha(pixel) == 255) {
+                    ASSERT_GE(qBlue(pixel), 0x9F - 1) << x << "," << y;
+                }
+                if (c.Name == cases[1].Name) {
+                    const double dx = (x + 0.5 - 512) / 384, dy = (y + 0.5 - 448) / 320;
+                    ASSERT_LE(dx * dx + dy * dy, 1.02) << x << "," << y << " outside the clip";
+                }
+            }
+        EXPECT_GT(inked, 1000) << "the slivers' pixels";
+        EXPECT_STREQ(NameOf(AsDrawn(c.Bytes).Refusal), "drawn") << "with the clock";
+    }
+}
+
 // Text-heavy pictures are decided by their units, the clock behind them not
 // reached: texts through twelve scripts each in a face of its own (Qt finds
 // the face fontconfig gives for each name and, for every script the face

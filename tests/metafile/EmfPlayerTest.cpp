@@ -722,6 +722,55 @@ TEST(EmfPlayer, GradientSliversDrawOnlyTheirPixelsInTheirColours) {
         ASSERT_EQ(qAlpha(none.pixel(k, k)), 0) << k;
 }
 
+// Triangles are shaded onto the picture's pixels through the clip as a fill
+// is drawn through it: the same pixels, the clip path's edges as partly
+// covered, under a clip path, a region of many stripes and both at once.
+TEST(EmfPlayer, GradientsThroughAClipCoverWhatAFillCovers) {
+    constexpr quint32 Colour = 0x336699, Reference = 0x996633; // as a vertex gives it, and a brush
+    QList<QRect> stripes;
+    for (int x = 0; x < Side; x += 6)
+        stripes << QRect(x, 0, 3, Side);
+    QByteArray comb = Values({32, 1, int(stripes.size()), int(stripes.size()) * 16, 0, 0, Side, Side});
+    for (const QRect& r : stripes)
+        comb += Values({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    const QByteArray ellipse = Record(BeginPath, {}) + Record(Ellipse, {20, 30, 171, 150}) +
+                               Record(EndPath, {}) + Record(SelectClipPath, {5});
+    const struct {
+        const char* Name;
+        QByteArray Clip;
+    } cases[] = {
+        {"a clip path of an ellipse", ellipse},
+        {"a region of 32 stripes", Record(ExtSelectClipRgn, Values({int(comb.size()), 5}) + comb)},
+        {"the ellipse within a rectangle", ellipse + Record(IntersectClipRect, {40, 0, 150, 120})},
+        {"a rectangle", Record(IntersectClipRect, {40, 20, 150, 120})},
+    };
+    const QByteArray fill =
+        Select(NullPen) + Brush(2, 0, Reference) + Select(2) + Record(Rectangle, {-10, -10, 300, 300});
+    // One triangle over all of the picture.
+    const QByteArray shaded =
+        Gradient(2, {{{-10, -10}, Colour}, {{500, -10}, Colour}, {{-10, 500}, Colour}}, {0, 1, 2});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QImage filled = Play(Picture(c.Clip + fill, Side, Side)).Image;
+        const QImage gradient = Play(Picture(c.Clip + shaded, Side, Side)).Image;
+        int inked = 0, partly = 0;
+        for (int y = 0; y < Side; ++y)
+            for (int x = 0; x < Side; ++x) {
+                const QRgb a = filled.pixel(x, y), b = gradient.pixel(x, y);
+                for (int shift : {24, 16, 8, 0})
+                    ASSERT_NEAR(int(a >> shift & 0xFF), int(b >> shift & 0xFF), 1)
+                        << x << "," << y << " channel " << shift;
+                inked += qAlpha(b) > 0 ? 1 : 0;
+                partly += qAlpha(b) > 0 && qAlpha(b) < 255 ? 1 : 0;
+            }
+        EXPECT_GT(inked, 1000);
+        EXPECT_LT(inked, Side * Side * 3 / 4);
+        if (c.Name == cases[0].Name) {
+            EXPECT_GT(partly, 50) << "the ellipse's edge partly covered";
+        }
+    }
+}
+
 TEST(EmfPlayer, SkipsARecordItCannotReadAndStopsWhereItCannotWalk) {
     const QByteArray drawn = NoPenRedBrush() + Record(Rectangle, {0, 0, 50, 50});
     const QByteArray after = Record(Rectangle, {60, 60, 100, 100});

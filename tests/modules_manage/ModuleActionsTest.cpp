@@ -15,6 +15,8 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "studytools/clipboard/ovDetectVerseRefs.h"
 #include "tests/modules_manage/ModuleManageFixture.h"
+#include "tests/support/MetafileBytes.h"
+#include "tests/support/SlowPictures.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -169,6 +171,51 @@ TEST_F(ModuleActionsTest, ConvertingToRtfKeepsEveryPicture) {
 
     EXPECT_EQ(Notes().GetTopicContentType(2, false), "rvf");
     EXPECT_EQ(Stored(Notes(), 2), damaged);
+}
+
+// Topics whose pictures were never shown, each kind a module holds (GIF,
+// PNG without a size, EMF, WMF): converted on the GUI thread, which does
+// not wait for them, every one is stored as a picture (as many \pict groups as
+// pictures), none as a note.
+TEST_F(ModuleActionsTest, ConvertingToRtfKeepsGifPngAndMetafiles) {
+    const QColor green(0, 160, 0);
+    const std::vector<std::vector<QByteArray>> topics = {
+        {SlowPictures::Raster(20, 10, green, "GIF"), SlowPictures::Raster(20, 10, green, "PNG")},
+        {MetafileBytes::Emf(2646, 1323, 0x0000A000), MetafileBytes::Wmf(1500, 750, 1440, 0x0000A000)},
+    };
+    for (size_t t = 0; t < topics.size(); ++t) {
+        TRVStyle sheet;
+        TRVDocument document(sheet);
+        document.AddNL(u"Before"_s, 0, 0);
+        for (const QByteArray& bytes : topics[t]) {
+            auto picture = std::make_unique<TRVPictureItem>();
+            ASSERT_TRUE(picture->LoadFromData(bytes, TRVPictureItem::FormatOf(bytes)));
+            picture->Start = TRVItemStart::Continue;
+            document.AddItem({}, std::move(picture));
+        }
+        Notes().StoreTopicData(int(t) + 1, SaveRVF(document));
+    }
+    sql_exec(Notes().Connection(), "update bible_refs set content_type = 'rvf' where topic_id in (1, 2);");
+
+    const PictureHelper::TWithoutWaiting guiThread;
+    TModuleActionRunner runner(Notes(), work);
+    const TTopicRun run = runner.ConvertToRtf();
+    EXPECT_TRUE(run.Committed);
+    EXPECT_EQ(run.Done, 2);
+    for (int topic = 1; topic <= 2; ++topic) {
+        SCOPED_TRACE(topic);
+        ASSERT_EQ(Notes().GetTopicContentType(topic, false), "rtf");
+        const std::string rtf = Stored(Notes(), topic);
+        int picts = 0;
+        for (size_t at = rtf.find("{\\pict"); at != std::string::npos; at = rtf.find("{\\pict", at + 1))
+            ++picts;
+        EXPECT_EQ(picts, 2) << rtf.substr(0, 800);
+        EXPECT_EQ(rtf.find("still being drawn"), std::string::npos);
+        TRVStyle sheet;
+        TRVDocument back(sheet);
+        ASSERT_TRUE(LoadRTF(back, rtf));
+        EXPECT_EQ(back.ItemCount(), 3);
+    }
 }
 
 TEST_F(ModuleActionsTest, CustomFixesRunInOneTransaction) {

@@ -22,6 +22,7 @@
 #include "bookview/uFrmNewFolder.h"
 #include "bookview/uFrmSnippets.h"
 #include "bookview/uFrmUpdateSubject.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/ui/ovFontUtils.h"
 #include "foundation/ui/ovForms.h"
@@ -49,6 +50,7 @@
 #include "search/views/uFmBibleSearch.h"
 #include "search/views/uFrmDefineRanges.h"
 #include "shell/ActionList.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/api/ShellServices.h"
 #include "shell/rules/ShellRulesSettings.h"
 #include "shell/uMainReaderForm.h"
@@ -57,6 +59,7 @@
 #include "shell/window/uFrmCustomWelcome.h"
 #include "shell/window/uFrmWelcome.h"
 #include "store/TBibleHL.h"
+#include "studytools/clipboard/uFrmClipboardViewer.h"
 #include "studytools/crossrefs/uFrmAddXref.h"
 #include "studytools/crossrefs/uFrmDelXRef.h"
 #include "studytools/crossrefs/uFrmManageXrefsFiles.h"
@@ -68,9 +71,14 @@
 #include "studytools/readingplans/uFrmRPPreview.h"
 #include "tests/support/ModalAnswer.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -446,6 +454,175 @@ TEST_F(ProgramRunTest, TheToolbarsHighlightAndBoldAreKeptAndPaintedAfterARestart
         ASSERT_GE(ItemWith(doc, u"earth."_s), 0);
         EXPECT_EQ(style(u"earth."_s).BackColor, clNone);
         EXPECT_TRUE(style(u"earth."_s).Style & fsBold);
+    });
+}
+
+// A formatting command that can apply nothing says why in the status bar
+// and writes nothing: with no selection, and with one that takes in words
+// of two verses.
+TEST_F(ProgramRunTest, AFormattingCommandThatAppliesNothingSaysWhy) {
+    WriteBible(u"test.ont"_s, BibleText(WholeBibleLines,
+                                        {{1, "In the beginning God created the heaven and the earth."},
+                                         {2, "And the earth was without form, and void."}},
+                                        "short.title=Test\n"));
+    Run([&](TMainReaderForm& form) {
+        auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+        ASSERT_NE(view, nullptr);
+        const TVolumePtr bible = TestBible();
+        ASSERT_TRUE(bible);
+        view->ShowVerseInVolume(1, bible);
+        TRichViewEdit& reader = view->Reader();
+        TRVDocument& doc = reader.Document();
+        const int first = ItemWith(doc, u"beginning"_s);
+        const int second = ItemWith(doc, u"without"_s);
+        ASSERT_GE(first, 0);
+        ASSERT_GT(second, first);
+        const auto twoVerses = [&] {
+            reader.SetSelectionBounds(doc, first, int(doc.GetItemText(first).indexOf(u"beginning"_s)) + 1, second,
+                                      int(doc.GetItemText(second).indexOf(u"without"_s)) + 1 + 7);
+        };
+        const auto none = [&] { reader.SetSelectionBounds(doc, first, 1, first, 1); };
+        struct TCase {
+            std::function<void()> select;
+            const char* action;
+            const char* message;
+        };
+        const std::vector<TCase> cases = {{none, "cmdFmtBackColor", "rc_fmt_no_selection"},
+                                          {none, "actFmtBold", "rc_fmt_no_selection"},
+                                          {twoVerses, "cmdFmtBackColor", "rc_fmt_two_verses"},
+                                          {twoVerses, "actFmtItalic", "rc_fmt_two_verses"}};
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.action) + " " + c.message);
+            form.Nav().stBarMain->clear();
+            c.select();
+            form.Actions().Find(c.action)->trigger();
+            EXPECT_EQ(form.Nav().stBarMain->text(), GetMessageText(c.message));
+            EXPECT_FALSE(GetMessageText(c.message).isEmpty());
+        }
+        ASSERT_TRUE(view->Highlights());
+        for (const int verse : {1, 2}) {
+            TTagDataList marks;
+            view->Highlights()->GetVerseMarks(bible->Name(), MakeBCV(1, 1, verse), marks);
+            EXPECT_TRUE(marks.empty()) << "verse " << verse;
+        }
+    });
+}
+
+// The clipboard monitor switched off (in the tray menu, as in the
+// Preferences) is said in the status bar, at once and at the next start;
+// switched on again, the note goes.
+TEST_F(ProgramRunTest, AClipboardMonitorSwitchedOffIsSaidInTheStatusBar) {
+    const auto said = [](TMainReaderForm& form) {
+        QLabel* label = form.Nav().stBarClip;
+        return label && !label->isHidden() ? label->text() : QString();
+    };
+    Run([&](TMainReaderForm& form) {
+        EXPECT_EQ(said(form), QString());
+        QAction* monitor = form.Actions().Action("mnuTrayClipMon");
+        monitor->setChecked(true);
+        monitor->trigger();
+        EXPECT_EQ(said(form), GetMessageText("rc_clip_monitor_off"));
+        EXPECT_FALSE(said(form).isEmpty());
+    });
+    Run([&](TMainReaderForm& form) {
+        EXPECT_EQ(said(form), GetMessageText("rc_clip_monitor_off"));
+        QAction* monitor = form.Actions().Action("mnuTrayClipMon");
+        monitor->setChecked(false);
+        monitor->trigger();
+        EXPECT_EQ(said(form), QString());
+    });
+}
+
+// The clipboard monitor as the program's start-up makes it, on a real X
+// display (xvfb-run, see CMakeLists.txt): three copies made by another
+// program each show it with their references; the first-use box over it,
+// answered OK with the pointer moved onto the OK as a click moves it, leaves
+// it showing.
+class ClipboardMonitorOnX11 : public ProgramRunTest {
+protected:
+    // Runs the event loops until done() holds; false after a bound only a
+    // fault reaches.
+    static bool WaitFor(const std::function<bool()>& done) {
+        QElapsedTimer bound;
+        bound.start();
+        while (!done()) {
+            if (bound.elapsed() > 30000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        }
+        return true;
+    }
+    static TfrmClipboardViewer* Monitor() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* monitor = qobject_cast<TfrmClipboardViewer*>(widget))
+                return monitor;
+        return nullptr;
+    }
+    static std::vector<QString> Shown(const TfrmClipboardViewer& monitor) {
+        std::vector<QString> texts;
+        for (const TClipRef& ref : monitor.Entries())
+            texts.push_back(ref.Text);
+        return texts;
+    }
+};
+
+TEST_F(ClipboardMonitorOnX11, CopiesFromAnotherProgramShowTheMonitorAndTheFirstUseBoxLeavesItShowing) {
+    if (QGuiApplication::platformName() != "xcb"_L1)
+        GTEST_SKIP() << "the clipboard of another program needs a real X display";
+    Run([&](TMainReaderForm&) {
+        TfrmClipboardViewer* monitor = Monitor();
+        ASSERT_NE(monitor, nullptr);
+        struct TCopy {
+            QString text;
+            std::vector<QString> refs;
+        };
+        const std::vector<TCopy> copies = {{u"Read John 3:16 today"_s, {u"John 3:16"_s}},
+                                           {u"See Romans 8:28 and Ps 23:1"_s, {u"Romans 8:28"_s, u"Ps 23:1"_s}},
+                                           {u"Genesis 1:1 is the start"_s, {u"Genesis 1:1"_s}}};
+        std::vector<std::unique_ptr<QProcess>> owners;
+        bool boxAnswered = false;
+        for (const TCopy& copy : copies) {
+            SCOPED_TRACE(copy.text.toStdString());
+            // The reader closed the monitor of the copy before; the pointer
+            // rests where the reader copied.
+            monitor->HideMonitor();
+            QCursor::setPos(60, 60);
+            WaitFor([] { return QCursor::pos() == QPoint(60, 60); });
+            // The first showing brings the first-use box: its OK is clicked
+            // with the pointer on it, away from the monitor.
+            QRect monitorFrame;
+            QPoint ok;
+            TModalAnswer answer([&](QWidget& box) {
+                QAbstractButton* button = box.findChild<QAbstractButton*>();
+                if (!button)
+                    return false;
+                monitorFrame = monitor->frameGeometry();
+                ok = button->mapToGlobal(button->rect().center());
+                QCursor::setPos(ok);
+                WaitFor([&] { return QCursor::pos() == ok; });
+                button->click();
+                boxAnswered = true;
+                return true;
+            });
+            owners.push_back(std::make_unique<QProcess>());
+            owners.back()->start(QStringLiteral(COPYTEXT), {copy.text, u"--hold"_s, u"60"_s});
+            ASSERT_TRUE(owners.back()->waitForStarted());
+            ASSERT_TRUE(WaitFor([&] { return monitor->isVisible() && Shown(*monitor) == copy.refs; }))
+                << "visible " << monitor->isVisible() << ", " << Shown(*monitor).size() << " references";
+            if (&copy == &copies.front()) {
+                ASSERT_TRUE(WaitFor([&] { return boxAnswered && !QApplication::activeModalWidget(); }));
+                ASSERT_FALSE(monitorFrame.adjusted(-10, -10, 10, 10).contains(ok)) << "the OK lies on the monitor";
+                // Two ticks of the watch of the pointer: it looks once in two.
+                monitor->MouseTick();
+                monitor->MouseTick();
+                EXPECT_TRUE(monitor->isVisible()) << "the first-use box's OK closed the monitor";
+            }
+        }
+        EXPECT_TRUE(boxAnswered);
+        for (const std::unique_ptr<QProcess>& owner : owners) {
+            owner->kill();
+            owner->waitForFinished();
+        }
     });
 }
 

@@ -10,6 +10,7 @@
 #include "platform/richtext/RVDocxWriter.h"
 #include "platform/richtext/RVHtmlWriter.h"
 #include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVPictureOut.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVRtfWriter.h"
@@ -317,6 +318,78 @@ TEST_F(PicturesOut, RtfReadBackKeepsEveryPicturesBytesAndSetSize) {
             EXPECT_EQ(read->Data, bytes);
             EXPECT_EQ(read->Format, QString::fromLatin1(c.Format));
             EXPECT_EQ(QSize(read->Width, read->Height), c.Back);
+        }
+}
+
+// Pictures that keep their bytes, shown before (their own size known), at
+// their own size and at a set one, through each format and read back where
+// the program reads it: the bytes as they were, the own size and the set
+// size each where it belongs (a 40 x 30 PNG shown at 200 x 150 comes back
+// 40 x 30 of its own, 200 x 150 set). Word and HTML are not read back by
+// the program: their file holds the bytes at the size taken.
+TEST_F(PicturesOut, RoundTripsKeepTheBytesTheOwnSizeAndTheSetSize) {
+    const QByteArray png = Raster(40, 30, Qt::green, "PNG");
+    const QByteArray jpeg = Raster(40, 30, Qt::blue, "JPEG");
+    const QByteArray wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF); // 96 x 48
+    const QByteArray emf = MetafileBytes::Emf(2540, 1270, 0x00FF00);       // frame 1 x 0.5 inch
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Format;
+        QSize Set; // empty: none
+    } cases[] = {
+        {"PNG at its own size", png, "png", {}},
+        {"PNG at a set size", png, "png", {200, 150}},
+        {"JPEG at a set size", jpeg, "jpeg", {20, 15}},
+        {"WMF at its own size", wmf, "wmf", {}},
+        {"WMF at a set size", wmf, "wmf", {300, 20}},
+        {"EMF at a set size", emf, "emf", {120, 90}},
+    };
+    enum class TFormat { Rtf, Rvf, Docx, Html };
+    for (const TFormat format : {TFormat::Rtf, TFormat::Rvf, TFormat::Docx, TFormat::Html})
+        for (const auto& c : cases) {
+            const char* formatName = format == TFormat::Rtf    ? "RTF"
+                                     : format == TFormat::Rvf  ? "the native format"
+                                     : format == TFormat::Docx ? "Word"
+                                                               : "HTML";
+            SCOPED_TRACE(std::string(c.Name) + " through " + formatName);
+            TRVDocument& loaded = DocWith(c.Bytes, c.Format);
+            auto& picture = static_cast<TRVPictureItem&>(loaded.GetItem(1));
+            // Shown: its answer gave its own size, which the view keeps.
+            const PictureHelper::TAnswer shown = picture.Pixels();
+            ASSERT_FALSE(shown.Image.isNull());
+            picture.Natural = shown.Natural.isValid() ? shown.Natural : shown.Image.size();
+            const QSize own = picture.NaturalSize();
+            ASSERT_TRUE(own.isValid() && !own.isEmpty());
+            picture.Width = c.Set.isEmpty() ? 0 : c.Set.width();
+            picture.Height = c.Set.isEmpty() ? 0 : c.Set.height();
+            const QSize taken = c.Set.isEmpty() ? own : c.Set;
+            if (format == TFormat::Rtf || format == TFormat::Rvf) {
+                TRVStyle backSheet;
+                TRVDocument back(backSheet);
+                ASSERT_TRUE(format == TFormat::Rtf ? LoadRTF(back, SaveRTF(loaded)) : LoadRVF(back, SaveRVF(loaded)));
+                ASSERT_EQ(back.ItemCount(), 2);
+                const auto* read = dynamic_cast<const TRVPictureItem*>(&back.GetItem(1));
+                ASSERT_NE(read, nullptr);
+                EXPECT_EQ(read->Data, c.Bytes);
+                EXPECT_EQ(read->NaturalSize(), own) << "its own size";
+                // RTF gives a metafile at its own size as its goal: read
+                // back, that is its set size.
+                const bool ownAsSet = format == TFormat::Rtf && c.Set.isEmpty() &&
+                                      TRVPictureItem::IsMetafileFormat(QString::fromLatin1(c.Format));
+                EXPECT_EQ(QSize(read->Width, read->Height), ownAsSet ? own : c.Set.isEmpty() ? QSize(0, 0) : c.Set)
+                    << "its set size";
+                continue;
+            }
+            const TWriter writer = format == TFormat::Docx ? TWriter::Docx : TWriter::Html;
+            const std::vector<TWritten> written = PicturesIn(writer, Write(writer, loaded));
+            ASSERT_EQ(written.size(), 1u);
+            EXPECT_EQ(written[0].Goal, writer == TWriter::Docx ? taken * 9525 : taken);
+            // Word and HTML carry a metafile as the PNG of its drawing.
+            if (TRVPictureItem::IsMetafileFormat(QString::fromLatin1(c.Format)))
+                EXPECT_EQ(written[0].Kind, QStringLiteral("png"));
+            else
+                EXPECT_EQ(written[0].Bytes, c.Bytes);
         }
 }
 

@@ -1,6 +1,7 @@
 #include "DocDump.h"
 
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVRtfWriter.h"
@@ -8,6 +9,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVTextWriter.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -169,6 +171,80 @@ TEST_F(RoundTrip, ThroughTheNativeFormatEverythingComesBack) {
     EXPECT_EQ(QImage::fromData(static_cast<const TRVPictureItem&>(back.GetItem(back.ItemCount() - 3)).Data)
                   .pixelColor(0, 0),
               QColor(Qt::blue));
+}
+
+// A picture keeps its own size once an answer gave it, so that it opens at
+// that size (not as a small square until it is drawn again); a picture whose
+// size is not known is written as documents always had it, and such a
+// document reads as before.
+TEST(NativeFormat, APictureKeepsItsOwnSizeOnceKnown) {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const struct {
+        const char* Name;
+        QSize Natural, Set;
+        const char* Written; // the fields of the own size, empty: none
+    } cases[] = {
+        {"not known yet", QSize(), QSize(), ""},
+        {"known", QSize(120, 80), QSize(), " natwidth=120 natheight=80 "},
+        {"known, a size set", QSize(120, 80), QSize(60, 40), " natwidth=120 natheight=80 "},
+        {"beyond what a document holds", QSize(RVLimits::MaxPictureSize + 1, 80), QSize(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRVStyle sheet;
+        TRVDocument doc(sheet);
+        auto picture = std::make_unique<TRVPictureItem>();
+        ASSERT_TRUE(picture->LoadFromData(png, QStringLiteral("png")));
+        picture->Natural = c.Natural;
+        picture->Width = std::max(0, c.Set.width());
+        picture->Height = std::max(0, c.Set.height());
+        doc.AddItem({}, std::move(picture));
+        const std::string data = SaveRVF(doc);
+        if (*c.Written)
+            EXPECT_NE(data.find(c.Written), std::string::npos) << data;
+        else
+            EXPECT_EQ(data.find("nat"), std::string::npos) << data;
+
+        TRVStyle backSheet;
+        TRVDocument back(backSheet);
+        QString error;
+        ASSERT_TRUE(LoadRVF(back, data, &error)) << error.toStdString();
+        const auto& read = static_cast<const TRVPictureItem&>(back.GetItem(0));
+        EXPECT_EQ(read.Natural, *c.Written ? c.Natural : QSize());
+        EXPECT_EQ(QSize(read.Width, read.Height), c.Set.isValid() ? c.Set : QSize(0, 0));
+        EXPECT_EQ(read.Data, png);
+        EXPECT_EQ(SaveRVF(back), data);
+    }
+
+    // What a document may not say of it is refused whole.
+    TRVStyle sheet;
+    TRVDocument source(sheet);
+    auto picture = std::make_unique<TRVPictureItem>();
+    ASSERT_TRUE(picture->LoadFromData(png, QStringLiteral("png")));
+    picture->Natural = QSize(120, 80);
+    source.AddItem({}, std::move(picture));
+    const std::string good = SaveRVF(source);
+    const auto with = [&good](const std::string& from, const std::string& to) {
+        std::string data = good;
+        data.replace(data.find(from), from.size(), to);
+        return data;
+    };
+    for (const std::string& bad : {with(" natheight=80", ""), with("natwidth=120 ", ""),
+                                   with("natwidth=120", "natwidth=0"), with("natheight=80", "natheight=-5"),
+                                   with("natwidth=120", "natwidth=1000001"), with("natwidth=120", "natwidth=x")}) {
+        TRVStyle target;
+        TRVDocument doc(target);
+        QString error;
+        EXPECT_FALSE(LoadRVF(doc, bad, &error)) << bad;
+        EXPECT_EQ(doc.ItemCount(), 0);
+    }
 }
 
 // The first line is what the store's content-type test looks for.

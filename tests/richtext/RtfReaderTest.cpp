@@ -134,16 +134,33 @@ TEST_F(RtfReader, ReadsTablesWithMergedCells) {
     EXPECT_EQ(DumpPart(doc), "P p0 t0 'before'\n"
                              "P p0 kind-60\n"
                              " table 2x3 width 0\n"
-                             " cell 0,0 span 2x1 color 32768 width 0\n"
+                             " cell 0,0 span 2x1 color 32768 width 67\n"
                              "  P p0 t0 'wide'\n"
-                             " cell 0,2 span 1x2 color 536870911 width 0\n"
+                             " cell 0,2 span 1x2 color 536870911 width 67\n"
                              "  P p0 t0 'tall'\n"
                              " cell 1,0 span 1x1 color 536870911 width 100\n"
                              "  P p0 t0 'c'\n"
-                             " cell 1,1 span 1x1 color 536870911 width 0\n"
+                             " cell 1,1 span 1x1 color 536870911 width 67\n"
                              "  P p0 t0 'd'\n"
                              "  P p0 t0 'd2'\n"
                              "P p0 t0 'after'\n");
+}
+
+// A cell without a width of its own is as wide as its edges (\\cellx) say,
+// from the row's left (\\trleft) or the cell before; a width of its own
+// (twips, percent) stands, and so does a cell that says it is laid out by
+// its content (\\clftsWidth1, as this program writes such a cell).
+TEST_F(RtfReader, ACellIsAsWideAsItsEdgesSay) {
+    ASSERT_TRUE(LoadRTF(doc, "{\\rtf1\\trowd\\trleft-108\\trgaph108\\cellx1332\\cellx4212"
+                             "\\clwWidth750\\clftsWidth3\\cellx5000\\clwWidth2500\\clftsWidth2\\cellx6000"
+                             "\\clftsWidth1\\cellx7000"
+                             "\\pard\\intbl a\\cell b\\cell c\\cell d\\cell e\\cell\\row}"));
+    const TRVTableItem* table = doc.GetTable(0);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->ColCount(), 5);
+    const int widths[] = {96, 192, 50, -50, 0};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(table->Cells(0, c)->BestWidth, widths[c]) << c;
 }
 
 // Footnotes beside the verse come as a row whose cells have no edges, in
@@ -171,7 +188,7 @@ TEST_F(RtfReader, ReadsPicturesAndGivesMetafilesAPlaceholder) {
     ASSERT_EQ(doc.ItemCount(), 2);
     const auto& pic = static_cast<const TRVPictureItem&>(doc.GetItem(0));
     EXPECT_EQ(pic.Data, png) << "its bytes, decoded by nothing";
-    EXPECT_FALSE(pic.NaturalSize().isValid()) << "its size comes with its first answer";
+    EXPECT_EQ(pic.NaturalSize(), QSize(6, 4)) << "its own size as written, until its first answer";
     EXPECT_EQ(pic.Width, 12); // 180 twips
     EXPECT_EQ(pic.Height, 0); // 60 twips is the natural height
     const auto& meta = static_cast<const TRVPictureItem&>(doc.GetItem(1));
@@ -275,14 +292,14 @@ TEST_F(RtfReader, NotesInTablesWithoutMarksAndDamaged) {
                              "n1\\cell n2{\\footnote inner}\\row}b\\cell c\\cell\\row\\pard after\\par}"));
     EXPECT_EQ(DumpPart(doc), "P p0 kind-60\n"
                              " table 1x2 width 0\n"
-                             " cell 0,0 span 1x1 color 536870911 width 0\n"
+                             " cell 0,0 span 1x1 color 536870911 width 67\n"
                              "  P p0 t0 'a'\n"
                              "  C p0 kind-203\n"
                              "   note t1 numbering 0\n"
                              "    P p0 t0 'n1'\n"
                              "    P p0 t0 'n2'\n"
                              "  C p0 t0 'b'\n"
-                             " cell 0,1 span 1x1 color 536870911 width 0\n"
+                             " cell 0,1 span 1x1 color 536870911 width 67\n"
                              "  P p0 t0 'c'\n"
                              "P p0 t0 'after'\n");
     EXPECT_EQ(sheet.TextStyle(1).SubSuperScriptType, TRVSubSuperScriptType::Superscript);

@@ -1,6 +1,7 @@
 #include "tests/richtext/DocDump.h"
 
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVStyle.h"
@@ -93,6 +94,67 @@ TEST_F(HtmlImport, PicturesComeOnlyFromFilesInsideTheBaseFolder) {
         EXPECT_EQ(picture, c.loaded);
     }
     EXPECT_TRUE(LocalResourcePath(QString(), QUrl(QStringLiteral("pic.png"))).isEmpty()); // no base: nothing
+}
+
+// A picture given in the page itself (a "data:" address) is its bytes,
+// with or without a lookup, which is not asked for it; what is no picture,
+// malformed or larger than a pasted picture may be gives none, and the text
+// around it comes all the same.
+TEST_F(HtmlImport, APictureInThePageIsItsBytes) {
+    QFile file(Base() + QStringLiteral("/pic.png"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray png = file.readAll();
+    QByteArray wrapped = png.toBase64();
+    for (qsizetype at = wrapped.size() - wrapped.size() % 20; at > 0; at -= 20)
+        wrapped.insert(at, "\r\n");
+    QByteArray huge = png;
+    huge.append(MaxPagePictureBytes + 1 - png.size(), '\0');
+    const struct {
+        const char* What;
+        QByteArray Address;
+        bool Picture;
+    } cases[] = {
+        {"base64", "data:image/png;base64," + png.toBase64(), true},
+        {"base64 across lines", "DATA:image/png;BASE64," + wrapped, true},
+        {"percent-encoded", "data:image/png," + png.toPercentEncoding(), true},
+        {"its type not believed", "data:image/gif;base64," + png.toBase64(), true},
+        {"not a picture", "data:text/plain;base64," + QByteArray("plain words").toBase64(), false},
+        {"broken base64", "data:image/png;base64,iVBOR*w0KGgo", false},
+        {"no comma", "data:image/png;base64", false},
+        {"empty", "data:image/png;base64,", false},
+        {"larger than a pasted picture", "data:image/png;base64," + huge.toBase64(), false},
+    };
+    int asked = 0;
+    const TRVImportPictureEvent lookup = [&asked](const QUrl&) {
+        ++asked;
+        return TRVImportedPicture();
+    };
+    for (const auto& c : cases) {
+        for (const bool withLookup : {false, true}) {
+            SCOPED_TRACE(std::string(c.What) + (withLookup ? " with a lookup" : ""));
+            doc.Clear();
+            ASSERT_TRUE(ImportHtml(doc,
+                                   QStringLiteral("<p>before <img src=\"%1\"> after</p>")
+                                       .arg(QString::fromLatin1(c.Address)),
+                                   withLookup ? QString() : Base(), {}, withLookup ? lookup : TRVImportPictureEvent()));
+            const TRVPictureItem* picture = nullptr;
+            QString text;
+            for (int i = 0; i < doc.ItemCount(); ++i) {
+                if (const auto* found = dynamic_cast<const TRVPictureItem*>(&doc.GetItem(i)))
+                    picture = found;
+                else if (doc.GetItem(i).IsText())
+                    text += doc.GetItemText(i);
+            }
+            EXPECT_EQ(picture != nullptr, c.Picture);
+            if (picture) {
+                EXPECT_EQ(picture->Data, png);
+                EXPECT_EQ(picture->Format, QStringLiteral("png"));
+            }
+            EXPECT_TRUE(text.contains(QStringLiteral("before")) && text.contains(QStringLiteral("after")))
+                << text.toStdString();
+        }
+    }
+    EXPECT_EQ(asked, 0) << "the lookup is not asked for the page's own pictures";
 }
 
 // Whatever an import gives, the native format saves and loads back: values

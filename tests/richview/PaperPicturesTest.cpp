@@ -10,14 +10,23 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVPaperPictures.h"
 #include "platform/richview/RVPrint.h"
+#include "platform/richview/RVWaitingWork.h"
 #include "platform/richview/TRichView.h"
+#include "tests/richview/WindowPicture.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfFiles.h"
+#include "tests/support/PictureWait.h"
 #include "tests/support/SlowPictures.h"
 #include "tests/support/LargePng.h"
 
 #include <QBuffer>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -477,3 +486,128 @@ TEST_F(PaperPictures, SlowPicturesAreWaitedForAndACancelOrACloseMakesNoFile) {
 }
 
 } // namespace
+
+namespace {
+
+// The box of the red pixels of a picture (each channel within 40 of it).
+QRect RedBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) > 215 && qGreen(pixel) < 40 && qBlue(pixel) < 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+// A widget that paints a page of a print copy, as a page shown on screen
+// would be painted.
+class TPageWidget : public QWidget {
+public:
+    explicit TPageWidget(QTextDocument& copy) : FCopy(copy) { setFixedSize(420, 300); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        FCopy.drawContents(&painter, QRectF(rect()));
+    }
+
+private:
+    QTextDocument& FCopy;
+};
+
+} // namespace
+
+// Paper's pictures land on the device pixels of their place wherever a page
+// is painted: on an image of twice the pixels, on a widget placed inside a
+// window (below a tool bar, beside a margin), and in the print preview at
+// twice the pixels. A page painted so used to have its picture where a
+// printer's page has it, shifted by the widget's place and not scaled.
+TEST_F(PaperPictures, APagePaintedOnScreenHasItsPicturesInTheirPlace) {
+    QImage red(120, 80, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+    view.Document().AddNL(QStringLiteral("Before the picture"), 0, 0);
+    auto picture = std::make_unique<TRVPictureItem>();
+    ASSERT_TRUE(picture->LoadFromData(png, QStringLiteral("png")));
+    picture->Width = 120;
+    picture->Height = 80;
+    view.Document().AddItem({}, std::move(picture));
+    view.Document().AddNL(QStringLiteral("After the picture"), 0, 0);
+    view.Format();
+
+    // The print copy with its pictures asked for twice the layout's pixels.
+    const std::unique_ptr<QTextDocument> copy = view.CreatePrintDocument();
+    copy->setPageSize(QSizeF(400, 600));
+    TWaitingWork waiting(nullptr);
+    ASSERT_TRUE(RVPaper::AskPictures(*copy, 2, 0, 0, waiting, true));
+    QImage page(400, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        copy->drawContents(&painter, QRectF(page.rect()));
+    }
+    const QRect place = RedBox(page);
+    ASSERT_EQ(place.size(), QSize(120, 80)) << "the page at its own pixels";
+
+    QImage twice(800, 600, QImage::Format_RGB32);
+    twice.setDevicePixelRatio(2);
+    twice.fill(Qt::white);
+    {
+        QPainter painter(&twice);
+        copy->drawContents(&painter, QRectF(page.rect()));
+    }
+    twice.setDevicePixelRatio(1);
+    EXPECT_EQ(RedBox(twice), QRect(place.topLeft() * 2, place.size() * 2)) << "an image of twice the pixels";
+
+    QMainWindow window;
+    window.addToolBar(QStringLiteral("Tools"))->addAction(QStringLiteral("Tool"));
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(37, 23, 0, 0);
+    auto* pageWidget = new TPageWidget(*copy);
+    layout->addWidget(pageWidget, 0, Qt::AlignLeft | Qt::AlignTop);
+    window.setCentralWidget(central);
+    window.resize(600, 450);
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return pageWidget->isVisible() && pageWidget->mapTo(&window, QPoint()).y() > 23; }));
+    const QPoint at = pageWidget->mapTo(&window, QPoint());
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        EXPECT_EQ(RedBox(WindowPicture(window, ratio)),
+                  QRect((place.topLeft() + at) * ratio, place.size() * ratio))
+            << "a widget inside a window";
+    }
+
+    // The program's preview: the pages painted by the print component,
+    // shown by Qt's preview widget, at one and at twice the pixels.
+    TRVPrint print;
+    print.AssignSource(view);
+    QPrinter printer(QPrinter::HighResolution);
+    QMainWindow previewWindow;
+    previewWindow.addToolBar(QStringLiteral("Tools"))->addAction(QStringLiteral("Tool"));
+    auto* preview = new QPrintPreviewWidget(&printer, &previewWindow);
+    previewWindow.setCentralWidget(preview);
+    QObject::connect(preview, &QPrintPreviewWidget::paintRequested, preview,
+                     [&print](QPrinter* shown) { print.PaintPreview(*shown); });
+    previewWindow.resize(700, 900);
+    previewWindow.show();
+    ASSERT_TRUE(print.AskPictures(printer));
+    preview->updatePreview();
+    preview->fitInView();
+    QCoreApplication::processEvents();
+    const QRect once = RedBox(WindowPicture(previewWindow, 1));
+    const QRect both = RedBox(WindowPicture(previewWindow, 2));
+    ASSERT_FALSE(once.isEmpty());
+    // Qt's preview scales the page's pixels to the zoom: a pixel's leeway.
+    EXPECT_NEAR(both.left(), 2 * once.left(), 2);
+    EXPECT_NEAR(both.top(), 2 * once.top(), 2);
+    EXPECT_NEAR(both.width(), 2 * once.width(), 3);
+    EXPECT_NEAR(both.height(), 2 * once.height(), 3);
+    EXPECT_NEAR(2 * once.width(), 3 * once.height(), 6) << "its proportions";
+}

@@ -7,8 +7,11 @@
 #include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichView.h"
+#include "tests/richview/WindowPicture.h"
+#include "tests/support/MetafileBytes.h"
 #include "tests/support/PictureWait.h"
 #include "tests/support/SlowPictures.h"
 
@@ -122,19 +125,24 @@ bool Whole(const QImage& shot, const QRect& box, QRgb colour, QSize size) {
     return Count(shot, box, colour) == pixels && Count(shot, shot.rect(), colour) == pixels;
 }
 
-QImage Shot(QWidget& window, qreal ratio) {
-    QImage shot((QSizeF(window.size()) * ratio).toSize(), QImage::Format_RGB32);
-    shot.setDevicePixelRatio(ratio);
-    shot.fill(Qt::white);
-    window.render(&shot);
-    shot.setDevicePixelRatio(1);
-    return shot;
-}
-
 bool NothingOnItsWay() { return PictureHelper::Counts().OnTheirWay == 0; }
 
 QRect Scaled(const QRect& rect, qreal ratio) {
     return QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+}
+
+// The smallest rectangle that holds every pixel of the colour.
+QRect Bounds(const QImage& shot, QRgb colour) {
+    QRect bounds;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == colour)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+std::string Text(const QRect& rect) {
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
 }
 
 } // namespace
@@ -158,14 +166,14 @@ TEST(ShownPictures, LandWholeInTheirBoxesInADockedScrolledView) {
         ASSERT_GT(view.ScrollY(), 0);
         // Painted as the window paints (at the ratio asked), so asked.
         const qint64 asked = Metafile::Drawings().Counts().Misses;
-        Shot(main.Window(), ratio);
+        WindowPicture(main.Window(), ratio);
         ASSERT_TRUE(WaitUntil([&] { return Metafile::Drawings().Counts().Misses >= asked + 3; }));
         // The user scrolls on while they are drawn.
         view.ScrollTo(view.ScrollY() + 25);
         ASSERT_TRUE(WaitUntil(NothingOnItsWay));
         QImage shot;
         ASSERT_TRUE(WaitUntil([&] {
-            shot = Shot(main.Window(), ratio);
+            shot = WindowPicture(main.Window(), ratio);
             for (const TShown& picture : pictures)
                 if (!Whole(shot, Scaled(InWindow(view, main.Window(), picture), ratio), picture.Colour,
                            (QSizeF(picture.Size) * ratio).toSize()))
@@ -201,8 +209,165 @@ TEST(ShownPictures, ALargePictureStaysInsideTheView) {
     ASSERT_FALSE(area.isEmpty());
     QImage shot;
     ASSERT_TRUE(WaitUntil([&] {
-        shot = Shot(main.Window(), 1);
+        shot = WindowPicture(main.Window(), 1);
         return Count(shot, area, Red) == area.width() * area.height();
     }, 60'000)) << "the picture fills its part of the view";
     EXPECT_EQ(Count(shot, shot.rect(), Red), area.width() * area.height()) << "and nothing outside it";
+}
+
+// The own size a document keeps is what a picture is laid out at before it
+// comes; where the picture's own is another (the document made elsewhere),
+// the picture takes its own once it comes, laid out anew.
+TEST(ShownPictures, AKeptSizeThatIsNotThePicturesGivesWayToItsOwn) {
+    Metafile::Drawings().Clear();
+    TWindow main;
+    TRichView& view = *main.View;
+    view.Document().AddNL(QStringLiteral("Before"), 0, 0);
+    std::unique_ptr<TRVPictureItem> picture = Slow(Red, {120, 80}, "kept", TRVItemStart::ParaStart);
+    picture->Width = picture->Height = 0;
+    picture->Natural = QSize(300, 200);
+    view.Document().AddItem({}, std::move(picture));
+    view.Document().AddNL(QStringLiteral("After"), 0, 0);
+    view.Format();
+    ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
+    const TShown shown{Red, &view.Document(), 1, {120, 80}};
+    EXPECT_GE(InWindow(view, main.Window(), shown).width(), 300) << "laid out at the kept size at first";
+    // Painted, so asked at the kept size; once the answer is in, the
+    // picture is laid out at its own size, then drawn at it.
+    WindowPicture(main.Window(), 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        return static_cast<const TRVPictureItem&>(view.Document().GetItem(1)).Natural == shown.Size;
+    }));
+    EXPECT_LT(InWindow(view, main.Window(), shown).width(), 130) << "laid out anew at its own size";
+    ASSERT_TRUE(WaitUntil([&] {
+        return Whole(WindowPicture(main.Window(), 1), InWindow(view, main.Window(), shown), Red, shown.Size);
+    })) << "the picture whole at its own size";
+}
+
+// A table of a module's RTF topic: its columns as wide as the cells' edges
+// (\\cellx) say, a picture in a cell whole inside it. Laid out by their
+// content, the columns came out narrower, and so did the picture's cell.
+TEST(ShownPictures, ATableOfRtfHasTheColumnsItsEdgesSayAndItsPictureFits) {
+    Metafile::Drawings().Clear();
+    TWindow main;
+    TRichView& view = *main.View;
+    const QByteArray png = SlowPictures::Raster(90, 60, QColor(Red), "PNG");
+    // Columns of 1, 2 and 1.5 inches (96, 192 and 144 pixels) from the row's
+    // left, the picture 90 x 60 pixels in the middle one.
+    const std::string rtf = "{\\rtf1\\trowd\\trgaph108\\trleft-108\\cellx1332\\cellx4212\\cellx6372"
+                            "\\pard\\intbl A verse\\cell {\\pict\\pngblip\\picw90\\pich60 " +
+                            png.toHex().toStdString() + "}\\cell Notes\\cell\\row\\pard After\\par}";
+    ASSERT_TRUE(LoadRTF(view.Document(), rtf));
+    view.Format();
+    ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
+    const TRVTableItem* table = nullptr;
+    for (int i = 0; i < view.Document().ItemCount() && !table; ++i)
+        table = view.Document().GetTable(i);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->ColCount(), 3);
+    const int widths[] = {96, 192, 144};
+    std::vector<QRect> cells;
+    for (int c = 0; c < 3; ++c) {
+        const std::optional<QRect> cell = view.GetCellRect(table->Cells(0, c)->Data());
+        ASSERT_TRUE(cell) << c;
+        cells.push_back(*cell);
+        // The cell's text area, inside its padding (\\trgaph, 7 pixels).
+        EXPECT_NEAR(cell->width() + 2 * table->CellPadding, widths[c], 2) << "column " << c;
+        if (c > 0) {
+            EXPECT_NEAR(cell->left() - cells[size_t(c) - 1].left(), widths[c - 1] + table->CellHSpacing, 2)
+                << "column " << c << " begins where the one before ends";
+        }
+    }
+    // The picture comes whole inside its cell.
+    const TShown picture{Red, &table->Cells(0, 1)->Data(), 0, {90, 60}};
+    WindowPicture(main.Window(), 1);
+    ASSERT_TRUE(WaitUntil(NothingOnItsWay));
+    ASSERT_TRUE(WaitUntil([&] {
+        return Whole(WindowPicture(main.Window(), 1), InWindow(view, main.Window(), picture), Red, picture.Size);
+    }));
+    const std::optional<QRect> cell = view.GetCellRect(table->Cells(0, 1)->Data());
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->width(), cells[1].width());
+    const QRect cellInWindow(view.viewport()->mapTo(&main.Window(), view.DocumentToClient(cell->topLeft())),
+                             cell->size());
+    const QRect pictureInWindow = InWindow(view, main.Window(), picture);
+    EXPECT_TRUE(cellInWindow.adjusted(-1, -1, 1, 3).contains(pictureInWindow))
+        << "cell " << cellInWindow.x() << "," << cellInWindow.y() << " " << cellInWindow.width() << "x"
+        << cellInWindow.height() << ", picture " << pictureInWindow.x() << "," << pictureInWindow.y() << " "
+        << pictureInWindow.width() << "x" << pictureInWindow.height();
+}
+
+// Each kind of picture from outside, at a set size and at its own, shown
+// in the view docked inside the window (far from the window's corner) on
+// the screen's pixels and at twice as many: once it has come, its colour
+// fills its box and nothing of it lies outside.
+TEST(ShownPictures, EachKindLandsInItsBoxAtItsSetSizeAndItsOwn) {
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        QSize Own;
+        QSize Set; // empty: shown at its own size
+    };
+    constexpr quint32 GreenRef = 0x0000A000; // 0x00BBGGRR
+    // 100 x 50 pixels at 96 an inch: a WMF of 1440 units an inch, an EMF
+    // whose frame is in hundredths of a millimetre.
+    const QByteArray wmf = MetafileBytes::Wmf(1500, 750, 1440, GreenRef);
+    const QByteArray emf = MetafileBytes::Emf(2646, 1323, GreenRef);
+    const QByteArray png = SlowPictures::Raster(100, 50, QColor(Green), "PNG");
+    const QByteArray gif = SlowPictures::Raster(100, 50, QColor(Green), "GIF");
+    const QImage gifRead = QImage::fromData(gif);
+    ASSERT_EQ(gifRead.size(), QSize(100, 50));
+    ASSERT_EQ(gifRead.pixel(99, 49), Green);
+    const std::vector<TCase> cases = {
+        {"EMF", emf, {100, 50}, {}},         {"EMF", emf, {100, 50}, {140, 90}},
+        {"WMF", wmf, {100, 50}, {}},         {"WMF", wmf, {100, 50}, {140, 90}},
+        {"PNG", png, {100, 50}, {}},         {"PNG", png, {100, 50}, {140, 90}},
+        {"GIF", gif, {100, 50}, {}},         {"GIF", gif, {100, 50}, {140, 90}},
+    };
+    int round = 0;
+    for (const TCase& c : cases)
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << c.Name << " set " << c.Set.width() << "x" << c.Set.height()
+                                            << " ratio " << ratio);
+            Metafile::Drawings().Clear();
+            TWindow main;
+            TRichView& view = *main.View;
+            TRVDocument& doc = view.Document();
+            for (int i = 0; i < 4; ++i)
+                doc.AddNL(QStringLiteral("Line %1 of the text before the picture").arg(i), 0, 0);
+            doc.AddNL(QStringLiteral("Beside "), 0, 0);
+            auto picture = std::make_unique<TRVPictureItem>();
+            const QByteArray bytes = WithHelperMark(c.Bytes + "\n" + QByteArray::number(++round), "slow 200");
+            ASSERT_TRUE(picture->LoadFromData(bytes, TRVPictureItem::FormatOf(c.Bytes)));
+            if (!c.Set.isEmpty()) {
+                picture->Width = c.Set.width();
+                picture->Height = c.Set.height();
+            }
+            picture->Start = TRVItemStart::Continue;
+            doc.AddItem({}, std::move(picture));
+            const TShown shown{Green, &doc, doc.ItemCount() - 1, c.Set.isEmpty() ? c.Own : c.Set};
+            doc.Add(QStringLiteral(" the text"), 0);
+            for (int i = 0; i < 4; ++i)
+                doc.AddNL(QStringLiteral("Line %1 of the text after the picture").arg(i), 0, 0);
+            view.Format();
+            ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
+            const QPoint place = view.viewport()->mapTo(&main.Window(), QPoint());
+            ASSERT_GT(place.x(), 100) << "the view lies away from the window's corner";
+            ASSERT_GT(place.y(), 20);
+            // Painted as the window paints, so asked; then it comes.
+            WindowPicture(main.Window(), ratio);
+            ASSERT_TRUE(WaitUntil(NothingOnItsWay));
+            QRect box, drawn;
+            const bool came = WaitUntil([&] {
+                box = Scaled(InWindow(view, main.Window(), shown), ratio);
+                drawn = Bounds(WindowPicture(main.Window(), ratio), Green);
+                // A metafile's own size from its frame, rounded, and its
+                // rectangle's pen at the edge: a few pixels.
+                return !drawn.isEmpty() && drawn.width() >= (shown.Size.width() - 3) * ratio &&
+                       drawn.height() >= (shown.Size.height() - 3) * ratio;
+            });
+            EXPECT_TRUE(came && box.contains(drawn)) << "the picture in its box " << Text(box) << ", drawn at " << Text(drawn);
+            EXPECT_NEAR(box.width(), shown.Size.width() * ratio, 4 * ratio) << Text(box);
+            EXPECT_NEAR(box.height(), shown.Size.height() * ratio, 4 * ratio) << Text(box);
+        }
 }

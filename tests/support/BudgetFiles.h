@@ -16,6 +16,7 @@
 #include "tests/support/MetafileBytes.h"
 
 #include <QString>
+#include <algorithm>
 
 namespace BudgetFiles {
 
@@ -429,6 +430,32 @@ inline QByteArray SquashedPolylines(int count, int spread) {
         records += WmfPoints(0x0325, points);
     }
     return WmfOf(records, 64, 48, 96, 2);
+}
+
+// A page of so many gradient slivers as an Office chart draws its lines:
+// each line a band a unit wide (an eighth of a pixel through the world
+// transform) between two points some hundreds of pixels apart, two
+// triangles of one record, shaded from blue to light blue along it; a
+// sliver's box is hundreds of times its area. Clipped, the lines are
+// drawn through a clip path of an ellipse inside the picture.
+inline QByteArray GradientSlivers(int slivers, int side = 1024, bool clipped = false) {
+    using namespace EmfBytes;
+    QByteArray records;
+    if (clipped)
+        records += Record(BeginPath, {}) + Record(Ellipse, {side / 8, side / 8, side * 7 / 8, side * 3 / 4}) +
+                   Record(EndPath, {}) + Record(SelectClipPath, {5});
+    records += Record(SetWorldTransform, Values({FloatBits(0.125F), 0, 0, FloatBits(0.125F), 0, 0}));
+    const int units = side * 8;
+    for (int i = 0; i < slivers / 2; ++i) {
+        const int x0 = (i * 3'571) % units, y0 = (i * 1'237) % units;
+        const int x1 = std::clamp(x0 + (i % 7 - 3) * 400, 0, units - 1),
+                  y1 = std::clamp(y0 + (i % 2 ? 1 : -1) * 2'400, 0, units - 1);
+        records += Gradient(
+            2,
+            {{{x0, y0}, 0x1F3F9F}, {{x0 + 1, y0}, 0x1F3F9F}, {{x1 + 1, y1}, 0x9FBFFF}, {{x1, y1}, 0x9FBFFF}},
+            {0, 1, 2, 2, 3, 0});
+    }
+    return Picture(records, side, side);
 }
 
 // A word of each of twelve scripts, one after another: Latin, Greek,

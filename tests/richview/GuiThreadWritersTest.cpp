@@ -1,0 +1,149 @@
+// What writes RTF on the GUI thread, which never waits for a picture (the
+// pictures of a topic never shown are still to be drawn): the RTF of a drag
+// and of the X11 selection, the RTF of a copy and the old notes' migration
+// from HTML. Each keeps every picture as a picture, none replaced by a
+// note: RTF is stored (a migrated note) or handed to other programs.
+
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVRtfReader.h"
+#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/RVClipboard.h"
+#include "platform/richview/THtml2RtfConverter.h"
+#include "tests/support/MetafileBytes.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/SlowPictures.h"
+
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TPictureCase {
+    const char* Name;
+    QByteArray Bytes;
+    QSize Set; // empty: none
+};
+
+std::vector<TPictureCase> Pictures() {
+    const QColor green(0, 160, 0);
+    return {
+        {"GIF", SlowPictures::Raster(20, 10, green, "GIF"), {}},
+        {"BMP", SlowPictures::Raster(20, 10, green, "BMP"), {}},
+        {"PNG", SlowPictures::Raster(20, 10, green, "PNG"), {}},
+        {"PNG at a set size", SlowPictures::Raster(20, 10, green, "PNG"), {60, 30}},
+        {"EMF", MetafileBytes::Emf(2646, 1323, 0x0000A000), {}},
+        {"WMF", MetafileBytes::Wmf(1500, 750, 1440, 0x0000A000), {}},
+    };
+}
+
+// A document of text and the picture, as a topic read from its module:
+// the picture's bytes, never shown.
+std::string RvfWith(const TPictureCase& c) {
+    TRVStyle sheet;
+    TRVDocument doc(sheet);
+    doc.AddNL(QStringLiteral("Before"), 0, 0);
+    auto picture = std::make_unique<TRVPictureItem>();
+    EXPECT_TRUE(picture->LoadFromData(c.Bytes, TRVPictureItem::FormatOf(c.Bytes)));
+    if (!c.Set.isEmpty()) {
+        picture->Width = c.Set.width();
+        picture->Height = c.Set.height();
+    }
+    picture->Start = TRVItemStart::Continue;
+    doc.AddItem({}, std::move(picture));
+    doc.Add(QStringLiteral(" after"), 0);
+    return SaveRVF(doc);
+}
+
+std::string HtmlWith(const TPictureCase& c) {
+    return "<html><body><p>Before <img src=\"data:image/x;base64," + c.Bytes.toBase64().toStdString() +
+           "\"" +
+           (c.Set.isEmpty() ? std::string()
+                            : " width=\"" + std::to_string(c.Set.width()) + "\" height=\"" +
+                                  std::to_string(c.Set.height()) + "\"") +
+           "> after</p></body></html>";
+}
+
+int PictGroups(const std::string& rtf) {
+    int count = 0;
+    for (size_t at = rtf.find("{\\pict"); at != std::string::npos; at = rtf.find("{\\pict", at + 1))
+        ++count;
+    return count;
+}
+
+int PicturesReadBack(const std::string& rtf) {
+    TRVStyle sheet;
+    TRVDocument doc(sheet);
+    EXPECT_TRUE(LoadRTF(doc, rtf));
+    int count = 0;
+    for (int i = 0; i < doc.ItemCount(); ++i)
+        count += dynamic_cast<const TRVPictureItem*>(&doc.GetItem(i)) != nullptr;
+    return count;
+}
+
+} // namespace
+
+TEST(GuiThreadWriters, KeepEveryPictureOfATopicNeverShown) {
+    const SlowPictures::TStillBeingDrawn guiThread;
+    // A copy waits behind its progress dialog, as the window's does.
+    TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([](QProgressDialog&) {}), 0);
+    THtml2RtfConverter migration;
+    enum class TRoad { Drag, Copy, Migration };
+    const struct {
+        TRoad Road;
+        const char* Name;
+    } roads[] = {{TRoad::Drag, "the RTF of a drag or the X11 selection"},
+                 {TRoad::Copy, "the RTF of a copy"},
+                 {TRoad::Migration, "an old note migrated from HTML"}};
+    for (const auto& road : roads)
+        for (TPictureCase c : Pictures()) {
+            SCOPED_TRACE(std::string(c.Name) + " in " + road.Name);
+            // Bytes of their own on each road (none drawn before), slow to
+            // come from the tests' helper.
+            c.Bytes = SlowPictures::Marked(c.Bytes + "\n" + road.Name, "slow 300");
+            std::string rtf;
+            if (road.Road == TRoad::Migration) {
+                rtf = migration.Convert(HtmlWith(c));
+            } else {
+                const std::unique_ptr<QMimeData> data(road.Road == TRoad::Drag
+                                                          ? RVClipboard::MakeDocumentMimeData(RvfWith(c))
+                                                          : RVClipboard::MakeCopyMimeData(RvfWith(c), nullptr));
+                ASSERT_TRUE(data);
+                rtf = data->data(QLatin1String(RVClipboard::MimeRtf)).toStdString();
+            }
+            EXPECT_EQ(PictGroups(rtf), 1) << rtf.substr(0, 600);
+            EXPECT_EQ(rtf.find("still being drawn"), std::string::npos) << "no note in the picture's place";
+            EXPECT_EQ(PicturesReadBack(rtf), 1);
+        }
+}
+
+// A migration whose wait for a note's pictures is given up (its Cancel)
+// converts that note and the later ones with pictures to nothing, which
+// the migration keeps as they were (HTML); notes without pictures go on.
+TEST(GuiThreadWriters, AMigrationsPicturesGivenUpLeaveTheirNotesUnconverted) {
+    const SlowPictures::TStillBeingDrawn guiThread;
+    int dialogs = 0;
+    TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& dialog) {
+                            if (auto* button = dialog.findChild<QPushButton*>()) {
+                                ++dialogs;
+                                button->click();
+                            }
+                        }),
+                        0);
+    THtml2RtfConverter migration;
+    const QByteArray gif = SlowPictures::Raster(20, 10, Qt::green, "GIF");
+    EXPECT_EQ(migration.Convert(HtmlWith({"GIF", SlowPictures::Marked(gif + "\nfirst", "hang"), {}})), "");
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(migration.Convert(HtmlWith({"GIF", SlowPictures::Marked(gif + "\nlater", "slow 100"), {}})), "");
+    EXPECT_EQ(dialogs, 1) << "given up without asking again";
+    const std::string plain = migration.Convert("<p>Words alone</p>");
+    EXPECT_NE(plain.find("Words alone"), std::string::npos);
+}
