@@ -317,20 +317,9 @@ struct TExcerptPicture {
     int Height = 0;
 };
 
-// A 2 x 1 GIF, black and white (Qt writes no GIF).
-QByteArray GifBytes() {
-    static const unsigned char gif[] = {
-        'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, // screen: 2 colours
-        0, 0, 0, 255, 255, 255,                               // black, white
-        0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,                      // the image
-        2, 2, 0x44, 0x0A, 0,                                  // clear, 0, 1, end (3-bit codes)
-        0x3B};
-    return QByteArray(reinterpret_cast<const char*>(gif), int(sizeof gif));
-}
-
 std::vector<TExcerptPicture> ExcerptPictures() {
     using SlowPictures::Raster;
-    return {{"GIF", GifBytes(), "gif"},
+    return {{"GIF", Raster(6, 4, Qt::red, "GIF"), "gif"},
             {"BMP", Raster(12, 8, Qt::green, "BMP"), "bmp", 24, 16},
             {"PNG", Raster(5, 5, Qt::blue, "PNG"), "png"},
             {"EMF", EmfBytes::Picture({}, 40, 20), "emf"}};
@@ -352,7 +341,7 @@ std::string TopicWithPictures(const std::vector<TExcerptPicture>& pictures) {
         document.AddItem({}, std::move(item));
     };
     document.AddNL(QStringLiteral("Opening words."), 0, 0);
-    add({"outside", GifBytes(), "gif"});
+    add({"outside", SlowPictures::Raster(3, 3, Qt::black, "GIF"), "gif"});
     document.AddNamedCheckpoint(QStringLiteral("one"));
     document.AddNL(QStringLiteral("Pictures:"), 0, 0);
     for (const TExcerptPicture& p : pictures)
