@@ -12,7 +12,7 @@
 #include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/TopicRenderer.h"
 #include "platform/richtext/RVDocument.h"
-#include "platform/richtext/RVRtfWriter.h"
+#include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVStyle.h"
 #include "store/TDictionary.h"
 #include "store/TModule.h"
@@ -203,10 +203,13 @@ TExcerpt MakeExcerpt(const TRVStyle& sheet, TModule& module, int topicId, const 
     load.ResolveSelfLinks = true;
     if (!RvBookUtil::LoadTopic(document, load) || !RvKeepCheckpointRange(document, from, to))
         return {};
-    const std::string rtf = SaveRTF(document);
+    // Kept in the program's own format: it holds every picture's bytes as
+    // they are, where RTF written here would need the picture helper to
+    // convert a GIF, BMP or ICO, which this thread never waits for.
+    const std::string rvf = SaveRVF(document);
     TExcerpt excerpt;
     excerpt.Dictionary = std::make_unique<TMemDictionary>();
-    excerpt.TopicId = excerpt.Dictionary->AddEntry(module.GetTopicCaption(topicId), rtf);
+    excerpt.TopicId = excerpt.Dictionary->AddEntry(module.GetTopicCaption(topicId), rvf, "rvf");
     if (excerpt.TopicId <= 0)
         return {};
     return excerpt;

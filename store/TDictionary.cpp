@@ -402,11 +402,15 @@ void TMemDictionary::Clear() {
     sql_exec(Connection(), "delete from content; delete from topics; delete from topics_wordindex;");
 }
 
-int TMemDictionary::AddEntry(const QString& subject, std::string_view data) {
+int TMemDictionary::AddEntry(const QString& subject, std::string_view data, const std::string& contentType) {
     sqlite3* db = Connection();
     try {
         TSqlTransaction transaction(db);
-        sql_exec_params(db, "insert into topics(subject) values(?)", {WideToUTF8(subject)});
+        if (contentType.empty())
+            sql_exec_params(db, "insert into topics(subject) values(?)", {WideToUTF8(subject)});
+        else
+            sql_exec_params(db, "insert into topics(subject, content_type) values(?,?)",
+                            {WideToUTF8(subject), contentType});
         const int id = int(sql_last_insert_rowid(db));
         InsertData(db, "insert into content(topic_id, data) values (?,?)", id, data);
         transaction.Commit();

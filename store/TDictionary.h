@@ -14,6 +14,7 @@
 #include "store/TModule.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 class TDictionary : public TModule {
@@ -109,6 +110,7 @@ public:
 
     // Empties the topics, their content and their word-index rows.
     void Clear();
-    // Adds a topic with its data; its id, 0 on failure.
-    int AddEntry(const QString& subject, std::string_view data);
+    // Adds a topic with its data, of the content type given (empty: the
+    // module's own, RTF); its id, 0 on failure.
+    int AddEntry(const QString& subject, std::string_view data, const std::string& contentType = {});
 };

@@ -8,10 +8,15 @@
 #include "bibleview/uFmBibleView.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/text/TextUtils.h"
 #include "foundation/versification/BookNames.h"
+#include "foundation/lang/ovMessages.h"
+#include "markup/document/ovRvDocFuncs.h"
 #include "markup/document/uDataMod.h"
 #include "markup/render/TopicRenderer.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTextWriter.h"
@@ -22,7 +27,9 @@
 #include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/EmfBytes.h"
 #include "tests/support/LanguageTestSupport.h"
+#include "tests/support/SlowPictures.h"
 #include "tests/support/TestVerses.h"
 
 #include <QApplication>
@@ -297,6 +304,112 @@ TEST(HoverExcerpt, KeepsThePartBetweenTheCheckpoints) {
     }
     EXPECT_FALSE(MakeExcerpt(sheet, source, topic + 100, QStringLiteral("one"), QStringLiteral("two")).Dictionary)
         << "a topic that is not there";
+}
+
+// The pictures of a topic between its checkpoints, of every kind a topic
+// holds: those a writer has to convert (GIF, BMP) and those it keeps as
+// they are (PNG, EMF), one at a set size.
+struct TExcerptPicture {
+    const char* Name;
+    QByteArray Bytes;
+    const char* Format;
+    int Width = 0;
+    int Height = 0;
+};
+
+std::vector<TExcerptPicture> ExcerptPictures() {
+    using SlowPictures::Raster;
+    return {{"GIF", Raster(6, 4, Qt::red, "GIF"), "gif"},
+            {"BMP", Raster(12, 8, Qt::green, "BMP"), "bmp", 24, 16},
+            {"PNG", Raster(5, 5, Qt::blue, "PNG"), "png"},
+            {"EMF", EmfBytes::Picture({}, 40, 20), "emf"}};
+}
+
+// The topic, stored in the program's own format as a module stores it:
+// a picture before the first checkpoint, then the pictures, a link to the
+// module itself and Hebrew text, then closing words.
+std::string TopicWithPictures(const std::vector<TExcerptPicture>& pictures) {
+    TRVStyle sheet = MakeBookDefStyle();
+    TRVDocument document(sheet);
+    const auto add = [&document](const TExcerptPicture& p) {
+        auto item = std::make_unique<TRVPictureItem>();
+        item->Data = p.Bytes;
+        item->Format = QString::fromLatin1(p.Format);
+        item->Width = p.Width;
+        item->Height = p.Height;
+        item->Start = TRVItemStart::Continue;
+        document.AddItem({}, std::move(item));
+    };
+    document.AddNL(QStringLiteral("Opening words."), 0, 0);
+    add({"outside", SlowPictures::Raster(3, 3, Qt::black, "GIF"), "gif"});
+    document.AddNamedCheckpoint(QStringLiteral("one"));
+    document.AddNL(QStringLiteral("Pictures:"), 0, 0);
+    for (const TExcerptPicture& p : pictures)
+        add(p);
+    int jump = 0;
+    while (!std::as_const(sheet).TextStyle(jump).Jump)
+        ++jump;
+    document.AddNL(QStringLiteral("See also"), jump, 0, "ov://[self]?tid=1");
+    document.AddNL(QString::fromUtf8("\327\220\327\224\327\221\327\224"), 0, 0);
+    document.AddNamedCheckpoint(QStringLiteral("two"));
+    document.AddNL(QStringLiteral("Closing words."), 0, 0);
+    return SaveRVF(document);
+}
+
+// Each picture of the range reaches the pop-up as the topic holds it, with
+// its bytes, format and set size, never as a note of a picture not written,
+// though the GUI thread, which makes the excerpt, never waits for a
+// picture to be converted. Links to the module itself still lead there and
+// Hebrew text still reads right to left.
+TEST(HoverExcerpt, KeepsEveryPictureAsTheTopicHoldsIt) {
+    const SlowPictures::TStillBeingDrawn guiThread;
+    const std::vector<TExcerptPicture> pictures = ExcerptPictures();
+    for (const TExcerptPicture& p : pictures)
+        ASSERT_EQ(TRVPictureItem::FormatOf(p.Bytes), QString::fromLatin1(p.Format)) << p.Name;
+    TMemDictionary source;
+    const int topic = source.AddEntry(QStringLiteral("love"), TopicWithPictures(pictures), "rvf");
+    ASSERT_GT(topic, 0);
+    ASSERT_EQ(source.GetTopicContentType(topic, true), "rvf");
+    const TRVStyle sheet = MakeBookDefStyle();
+    TExcerpt excerpt = MakeExcerpt(sheet, source, topic, QStringLiteral("one"), QStringLiteral("two"));
+    ASSERT_TRUE(excerpt.Dictionary);
+
+    // Shown as the pop-up shows it.
+    TRVStyle popupSheet = MakeBookDefStyle();
+    TRVDocument shown(popupSheet);
+    ASSERT_TRUE(RvBookUtil::AddLookupEntries(shown, {{excerpt.Dictionary.get(), excerpt.TopicId, {}, QStringLiteral("Source")}},
+                                             {}));
+    std::vector<const TRVPictureItem*> found;
+    QString text;
+    std::string selfLink;
+    bool hebrewRightToLeft = false;
+    RvForEachItem(shown, 0, -1, true, [&](TRVDocument& part, int i) {
+        if (const auto* picture = dynamic_cast<const TRVPictureItem*>(&part.GetItem(i))) {
+            found.push_back(picture);
+            return true;
+        }
+        text += part.GetItemText(i) + u'\n';
+        if (part.GetItemText(i) == QStringLiteral("See also"))
+            selfLink = part.GetItemTag(i);
+        if (part.GetItemText(i).startsWith(QChar(0x05D0)))
+            hebrewRightToLeft = part.Style().TextStyle(part.GetItemStyle(i)).BiDiMode == TRVBiDiMode::RightToLeft;
+        return true;
+    });
+    ASSERT_EQ(found.size(), pictures.size()) << text.toStdString();
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        const TExcerptPicture& p = pictures[k];
+        SCOPED_TRACE(p.Name);
+        EXPECT_EQ(found[k]->Data, p.Bytes);
+        EXPECT_EQ(found[k]->Format, QString::fromLatin1(p.Format));
+        EXPECT_EQ(found[k]->Width, p.Width);
+        EXPECT_EQ(found[k]->Height, p.Height);
+    }
+    for (const char* note : {"rc_picture_out_pending", "rc_picture_out_damaged", "rc_picture_out_too_complex"})
+        EXPECT_FALSE(text.contains(GetMessageText(note))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Opening"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Closing"))) << text.toStdString();
+    EXPECT_EQ(selfLink, "ov://" + WideToUTF8(source.Id()) + "?tid=1");
+    EXPECT_TRUE(hebrewRightToLeft);
 }
 
 TEST_F(BibleViewHoverTest, LinkedEntryBetweenAnchorsShowsOnlyItsExcerpt) {

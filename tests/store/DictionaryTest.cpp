@@ -313,6 +313,13 @@ TEST_F(DictionaryTest, InMemoryDictionariesHoldEntriesUntilCleared) {
     memory.LoadTopicList(0);
     EXPECT_EQ(Subjects(memory), (std::vector<std::string>{"One", "Two"}));
     EXPECT_EQ(memory.ReadTopicContent(second, true), QByteArray("{\\rtf1 2}"));
+    // An entry of another content type keeps it; the others stay the
+    // module's own (RTF).
+    const int native = memory.AddEntry(QStringLiteral("Native"), "20306 1 0\r\n", "rvf");
+    ASSERT_GT(native, 0);
+    EXPECT_EQ(memory.GetTopicContentType(native, true), "rvf");
+    EXPECT_EQ(memory.GetTopicContentType(first, true), memory.GetTopicContentType(0, true));
+    EXPECT_NE(memory.GetTopicContentType(first, true), "rvf");
     memory.Clear();
     memory.LoadTopicList(0);
     EXPECT_FALSE(memory.TopicsLoaded());
