@@ -763,7 +763,8 @@ TEST_F(BookViewEditingTest, ModulesOfOneNameAreToldApartByTheirFiles) {
         SCOPED_TRACE(module->Path().toStdString());
         ASSERT_TRUE(view->SelectTab(module));
         QAction* tab = view->CurrentTabItem();
-        EXPECT_TRUE(view->TabHint(tab).contains(module->Path()));
+        // A long path is wrapped onto lines of the hint's width.
+        EXPECT_TRUE(view->TabHint(tab).remove(u'\r').contains(module->Path())) << view->TabHint(tab).toStdString();
         ASSERT_TRUE(view->tlbxModulesMouseDown(tab, QPoint(10, 10)));
         view->popupModule->close();
         boxes.Texts.clear();
