@@ -494,8 +494,7 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth, bool in
                         c.Fail("cells overlap");
                     covered[at] = true;
                 }
-            auto cell = std::make_unique<TRVTableCell>(*FSheet);
-            cell->Data().Clear();
+            auto cell = std::make_unique<TRVTableCell>(*FSheet, TRVTableCell::TEmpty{});
             cell->Color = c.Color("color", clNone);
             cell->BestWidth = c.Int("width", -RVLimits::MaxTableLength, RVLimits::MaxTableLength, 0);
             cell->BestHeight = c.Int("height", 0, RVLimits::MaxTableLength, 0);

@@ -18,6 +18,10 @@ class TRVTableCell {
 public:
     // One empty text item in text style 0, paragraph style 0.
     explicit TRVTableCell(TRVStyle& style);
+    // No item at all, for a reader that fills it (its sheet may hold no
+    // text style: a cell of a picture alone needs none).
+    struct TEmpty {};
+    TRVTableCell(TRVStyle& style, TEmpty) : FData(style) {}
 
     TRVDocument& Data() { return FData; }
     const TRVDocument& Data() const { return FData; }

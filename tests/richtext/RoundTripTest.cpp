@@ -247,6 +247,43 @@ TEST(NativeFormat, APictureKeepsItsOwnSizeOnceKnown) {
     }
 }
 
+// A document of no text at all, a table whose cell holds a picture alone
+// (a page imported from HTML of nothing else), stores no text style, and
+// comes back: its cells were made with an empty line of text style 0 the
+// stored sheet does not have, and the document was refused as damaged.
+TEST(NativeFormat, ACellOfAPictureAloneComesBack) {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    TRVStyle sheet;
+    TRVDocument doc(sheet);
+    auto table = std::make_unique<TRVTableItem>(1, 1, sheet);
+    TRVDocument& cell = table->Cells(0, 0)->Data();
+    cell.Clear();
+    auto picture = std::make_unique<TRVPictureItem>();
+    ASSERT_TRUE(picture->LoadFromData(png, QStringLiteral("png")));
+    cell.AddItem({}, std::move(picture));
+    doc.AddItem({}, std::move(table));
+    const std::string data = SaveRVF(doc);
+    ASSERT_EQ(data.find("\ntext "), std::string::npos) << "no text style stored: " << data;
+
+    TRVStyle backSheet;
+    TRVDocument back(backSheet);
+    QString error;
+    ASSERT_TRUE(LoadRVF(back, data, &error)) << error.toStdString();
+    ASSERT_EQ(back.ItemCount(), 1);
+    const auto& read = dynamic_cast<const TRVTableItem&>(back.GetItem(0));
+    const TRVDocument& readCell = read.Cells(0, 0)->Data();
+    ASSERT_EQ(readCell.ItemCount(), 1);
+    EXPECT_EQ(static_cast<const TRVPictureItem&>(readCell.GetItem(0)).Data, png);
+    EXPECT_EQ(SaveRVF(back), data);
+}
+
 // The first line is what the store's content-type test looks for.
 TEST_F(RoundTrip, TheNativeFirstLineHoldsThreeNumbers) {
     const std::string data = SaveRVF(doc);
