@@ -47,6 +47,15 @@ TResult AsDrawn(const QByteArray& bytes, QSize size = QSize()) {
     return result;
 }
 
+// The pixels with any ink.
+int Inked(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    return count;
+}
+
 const char* NameOf(TRefusal refusal) {
     switch (refusal) {
     case TRefusal::None:
@@ -282,18 +291,11 @@ TEST(MetafileBudget, ClipsDashesAndThinGradientsPayWhatTheyCost) {
     // What is drawn is drawn as before: the thin lines within the comb's
     // stripes (a share of what the same lines draw without it), the gradients
     // shaded red to blue down the picture.
-    const auto inked = [](const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
-        return count;
-    };
     const QImage lines = ByTheUnits(ThinLinesUnderClip(5)).Image;
     const QImage whole = ByTheUnits(ThinLinesUnderClip(5, 1024, false)).Image;
     ASSERT_FALSE(lines.isNull());
     ASSERT_FALSE(whole.isNull());
-    const double share = double(inked(lines)) / std::max(1, inked(whole));
+    const double share = double(Inked(lines)) / std::max(1, Inked(whole));
     EXPECT_GT(share, 0.3);
     EXPECT_LT(share, 0.85);
     const QImage columns = ByTheUnits(GradientColumns(200)).Image;
@@ -357,18 +359,11 @@ TEST(MetafileBudget, FarEdgesAndTextUnderClipsPayWhatTheyCost) {
     // The first a pixel wide there, from x = 11.5 to 12.5.
     EXPECT_NEAR(qAlpha(slivers.pixel(11, 512)) + qAlpha(slivers.pixel(12, 512)), 255, 8);
     EXPECT_EQ(qAlpha(slivers.pixel(40, 512)), 0);
-    const auto inked = [](const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
-        return count;
-    };
     const QImage text = ByTheUnits(TextsUnderClip(5)).Image;
     const QImage whole = ByTheUnits(TextsUnderClip(5, 1024, false)).Image;
     ASSERT_FALSE(text.isNull());
     ASSERT_FALSE(whole.isNull());
-    const double share = double(inked(text)) / std::max(1, inked(whole));
+    const double share = double(Inked(text)) / std::max(1, Inked(whole));
     EXPECT_GT(share, 0.3);
     EXPECT_LT(share, 0.85);
 }
