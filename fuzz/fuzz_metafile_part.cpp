@@ -14,18 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     if (Metafile::KindOf(bytes) == Metafile::TKind::None)
         return 0;
-    const struct {
-        QSize Size;
-        QRect Part;
-    } parts[] = {
-        {{6000, 4500}, {4060, 2200, 64, 48}},
-        {{6000, 4500}, {5990, 4490, 40, 40}},
-        {{}, {3, 5, 32, 24}},
-    };
-    for (const auto& p : parts) {
+    for (const Fuzz::TDrawing& part : Fuzz::PartDrawings) {
         Metafile::TRefusal why = Metafile::TRefusal::None;
-        const QImage image = Metafile::RenderPart(bytes, p.Size, p.Part, &why);
-        FUZZ_CHECK(image.isNull() ? why != Metafile::TRefusal::None : image.size() == p.Part.size());
+        const QImage image = Fuzz::Draw(bytes, part, &why);
+        FUZZ_CHECK(image.isNull() ? why != Metafile::TRefusal::None : image.size() == part.Part.size());
     }
     return 0;
 }

@@ -33,7 +33,9 @@ def wmf_record(function, params=(), data=b"", after=()):
     return struct.pack("<IH", 3 + len(body) // 2, function) + body
 
 
-def wmf_picture(records, width=120, height=90, objects=8):
+def wmf_picture(records, width=120, height=90, objects=8, placeable=True):
+    """A WMF of the records; without the placeable header its size is the
+    window its records set, or without one what they draw."""
     records += wmf_record(0x0000)
     largest, at = 0, 0
     while at < len(records):
@@ -41,6 +43,8 @@ def wmf_picture(records, width=120, height=90, objects=8):
         largest = max(largest, size)
         at += 2 * size
     header = struct.pack("<HHHIHIH", 1, 9, 0x0300, (18 + len(records)) // 2, objects, largest, 0)
+    if not placeable:
+        return header + records
     placeable = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, width, height, 96, 0)
     checksum = 0
     for (word,) in struct.iter_unpack("<H", placeable):
@@ -251,6 +255,26 @@ def wmf_text_unknown_face():
     return wmf_picture(r)
 
 
+def wmf_no_window_texts():
+    """No placeable header and no window: the picture is the extent of what
+    its records draw, measured by playing them once, then drawn (each text's
+    faces, fonts and code page are charged in both): Cyrillic texts (cp1251)
+    down the page."""
+    r = wmf_font(-16, b"DejaVu Sans", charset=204) + wmf_select(0) + wmf_bkmode(1)
+    for i in range(22):
+        r += wmf_textout(40, 30 + 20 * i, ("Метка %d" % i).encode("cp1251"))
+    return wmf_picture(r, placeable=False)
+
+
+def wmf_no_window_shift_jis():
+    """No placeable header and no window, and text of two bytes a character
+    (Shift-JIS) in a face named in it, spaced by advances."""
+    sjis = "あ日".encode("shift_jis")
+    r = wmf_font(-16, "ＭＳ ゴシック".encode("shift_jis"), charset=128) + wmf_select(0) + wmf_bkmode(1)
+    r += wmf_exttextout(40, 500, sjis, dx=[8] * len(sjis)) + wmf_exttextout(40, 520, sjis, dx=[8, 8])
+    return wmf_picture(r, placeable=False)
+
+
 def emf_text_records():
     """EXTTEXTOUTW plain, spaced, by x and y advances (ETO_PDY), opaque,
     clipped, of glyph indices, read right to left, in the compatible mode
@@ -322,6 +346,8 @@ SEEDS = {
     "wmf/text-mapped-far.wmf": wmf_text_mapped_far,
     "wmf/text-symbols.wmf": wmf_text_symbols,
     "wmf/text-unknown-face.wmf": wmf_text_unknown_face,
+    "wmf/no-window-texts.wmf": wmf_no_window_texts,
+    "wmf/no-window-shift-jis.wmf": wmf_no_window_shift_jis,
     "emf/text-records.emf": emf_text_records,
     "emf/text-gb2312.emf": lambda: emf_text_bytes("SimSun", 134, "简体中文", "gbk"),
     "emf/text-hangul.emf": lambda: emf_text_bytes("Gulim", 129, "한국어", "cp949"),
