@@ -205,7 +205,11 @@ bool TooLarge(QSize sides, qint64 bytes) {
 // The memory a step that failed would have asked for cannot be had: the
 // picture is sound, its share too small.
 bool NoRoomFor(qint64 bytes) {
-    void* room = std::malloc(size_t(std::max<qint64>(bytes, 1)));
+    // Called through a pointer the compiler cannot see through: an
+    // allocation given back unused may be left out (clang does, and takes it
+    // as made), and the answer would always be that there is room.
+    static void* (*volatile allocate)(size_t) = std::malloc;
+    void* room = allocate(size_t(std::max<qint64>(bytes, 1)));
     std::free(room);
     return room == nullptr;
 }
