@@ -97,8 +97,9 @@ TEST(FuzzSeeds, TextIsDrawnWithinTheTargetsBoundsAsTheProgramDrawsIt) {
                 EXPECT_STREQ(Shown(fuzzed), Shown(inProgram));
                 // The same picture where it is drawn at one size (a picture
                 // larger than the targets' side is drawn smaller there).
-                if (!small.isNull() && (!drawing.Size.isEmpty() || smallSize == programSize))
+                if (!small.isNull() && (!drawing.Size.isEmpty() || smallSize == programSize)) {
                     EXPECT_TRUE(small == program) << "drawn otherwise within the targets' bounds";
+                }
             }
         }
     }
