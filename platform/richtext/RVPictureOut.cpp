@@ -248,9 +248,9 @@ TDrawn PixelsOf(const TRVPictureItem& picture, const TNeed& need) {
     const QSize own = picture.HeaderSize();
     if (drawn->Refusal == TRefusal::TooComplex && need.Written && Usable(need.Ask.Size) &&
         (!Usable(own) || need.Ask.Size.width() > own.width() || need.Ask.Size.height() > own.height())) {
-        TNeed own = need;
-        own.Ask.Size = QSize();
-        return PixelsOf(picture, own);
+        TNeed atOwnSize = need;
+        atOwnSize.Ask.Size = QSize();
+        return PixelsOf(picture, atOwnSize);
     }
     return *drawn;
 }
