@@ -119,6 +119,12 @@ void AnswerEach(const std::vector<TAsk>& asks, const std::function<void(size_t i
 // makes a drawing); empty for an empty one.
 QSize BoundedSize(QSize size);
 
+// The size a raster picture is asked at when only its own size is wanted
+// (a layout that does not know it yet, a writer that writes the bytes as
+// they are): a pixel. The answer's Natural is the picture's size, which
+// its reader reads from the header; no more of its pixels come back.
+inline constexpr QSize OwnSizeAlone{1, 1};
+
 // A key of the bytes: two 64-bit hashes under seeds drawn once a run (a
 // file cannot be made to share another's key, for its maker does not know
 // them), and their length.

@@ -78,6 +78,10 @@ PictureHelper::TAsk TRVPictureItem::Ask(QSize size) const {
     return ask;
 }
 
+PictureHelper::TAsk TRVPictureItem::OwnSizeAsk() const {
+    return Ask(IsMetafileFormat(Format) ? QSize() : PictureHelper::OwnSizeAlone);
+}
+
 PictureHelper::TAnswer TRVPictureItem::Pixels(QSize size) const {
     if (Data.isEmpty() || !IsKnownFormat(Format)) {
         PictureHelper::TAnswer held{Image, Image.isNull() ? Refusal : Metafile::TRefusal::None, Image.size()};

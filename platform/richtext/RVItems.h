@@ -124,6 +124,10 @@ public:
     // What is asked for the picture's pixels at the size (device pixels;
     // empty: its natural size): its bytes, kind and format.
     PictureHelper::TAsk Ask(QSize size = QSize()) const;
+    // What is asked to learn the picture's own size alone: a raster picture
+    // at a pixel (PictureHelper::OwnSizeAlone), a metafile at its natural
+    // size (its header tells it, or its drawing, within the drawing's bounds).
+    PictureHelper::TAsk OwnSizeAsk() const;
     // The picture at the size (device pixels; empty: its natural size), for
     // what writes or prints it: the image held, else what the program's
     // pictures keep, else drawn or decoded from its bytes, waited for as

@@ -292,7 +292,7 @@ void AskRaster(TPaperAsk& ask) {
     picture.Format = ask.Format;
     const bool naturalOnly = !ask.Wanted.isValid() || ask.Wanted.isEmpty();
     if (naturalOnly)
-        picture.Size = QSize(1, 1);
+        picture.Size = PictureHelper::OwnSizeAlone;
     else if (!(ask.Natural.isValid() && ask.Natural.width() <= ask.Wanted.width() &&
                ask.Natural.height() <= ask.Wanted.height()))
         picture.Size = ask.Wanted;
