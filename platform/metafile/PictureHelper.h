@@ -73,8 +73,11 @@ struct TAsk {
     TPictureKind Kind = TPictureKind::Metafile;
     QByteArray Data;
     QByteArray Format; // a raster picture's format name (empty: by its bytes)
-    QSize Size;        // drawn or decoded at, in device pixels (BoundedSize); empty: the natural size
-    QRect Part;        // a metafile's part at Size, a raster picture's clip; empty: the whole
+    // Drawn or decoded at, in device pixels; empty: the natural size. The
+    // whole within BoundedSize; a part within a metafile's paper bounds
+    // (BoundedPaperSize), a raster picture's clip at Size as asked.
+    QSize Size;
+    QRect Part; // a metafile's part at Size, a raster picture's clip; empty: the whole
     // BytesKey(Data), for a caller that asks for the same bytes often (a
     // view's paint hashes them once); empty: made from Data.
     QByteArray DataKey;

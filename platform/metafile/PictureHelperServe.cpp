@@ -242,11 +242,16 @@ Frames::TReply DecodeRaster(const Frames::TRequest& request) {
             reply.Natural = size;
     };
     known(natural);
-    const QSize size = request.Size.isEmpty() ? QSize() : Metafile::BoundedSize(request.Size);
     const QRect clip = request.Part;
+    // The whole within a drawing's bounds; a clip from the picture at the
+    // size asked (a piece of a picture zoomed in beyond those bounds),
+    // within a raster picture's.
+    const QSize size = request.Size.isEmpty() ? QSize()
+                       : clip.isEmpty()       ? Metafile::BoundedSize(request.Size)
+                                              : request.Size;
     // Four bytes a pixel: the usual decoded form, a guess of what the
     // reader's allocation limit weighs. A clip as large as a metafile's part.
-    if ((natural.isValid() && TooLarge(natural, 0)) ||
+    if ((natural.isValid() && TooLarge(natural, 0)) || (size.isValid() && TooLarge(size, 0)) ||
         (!clip.isEmpty() && (clip.width() > Metafile::MaxSide || clip.height() > Metafile::MaxSide ||
                              qint64(clip.width()) * clip.height() > Metafile::MaxPixels))) {
         reply.Refusal = TRefusal::TooComplex;

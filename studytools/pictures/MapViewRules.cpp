@@ -1,5 +1,8 @@
 #include "studytools/pictures/MapViewRules.h"
 
+#include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureHelper.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -96,6 +99,73 @@ QRgb PatternColor(int x, int y) {
     return light ? qRgb(176, 176, 176) : qRgb(136, 136, 136);
 }
 
+QSize ShownSize(QSize natural, bool raster, double scale, double ratio) {
+    if (natural.isEmpty() || scale <= 0 || ratio <= 0)
+        return {};
+    const QSize shown(std::max(1, Rnd(natural.width() * scale * ratio)),
+                      std::max(1, Rnd(natural.height() * scale * ratio)));
+    if (raster)
+        return shown.width() > natural.width() || shown.height() > natural.height() ? natural : shown;
+    return Metafile::BoundedPaperSize(shown);
+}
+
+QRect VisibleIn(QSize size, QSize natural, const QRectF& visible) {
+    if (size.isEmpty() || natural.isEmpty() || visible.isEmpty())
+        return {};
+    const double kx = double(size.width()) / natural.width();
+    const double ky = double(size.height()) / natural.height();
+    const QPoint topLeft(int(std::floor(visible.left() * kx)), int(std::floor(visible.top() * ky)));
+    const QPoint bottomRight(int(std::ceil(visible.right() * kx)), int(std::ceil(visible.bottom() * ky)));
+    return QRect(topLeft, bottomRight - QPoint(1, 1)).intersected(QRect(QPoint(), size));
+}
+
+namespace {
+
+bool WithinPart(QSize size) {
+    return size.width() <= Metafile::MaxSide && size.height() <= Metafile::MaxSide &&
+           qint64(size.width()) * size.height() <= Metafile::MaxPixels;
+}
+
+} // namespace
+
+TDetail DetailFor(QSize natural, bool raster, double scale, double ratio, const QRectF& visible) {
+    const QSize size = ShownSize(natural, raster, scale, ratio);
+    if (size.isEmpty())
+        return {};
+    const QSize bounded = PictureHelper::BoundedSize(size);
+    if (bounded == size)
+        return {size, {}};
+    const QRect shown = VisibleIn(size, natural, visible);
+    if (shown.isEmpty() || !WithinPart(shown.size()))
+        return {bounded, {}};
+    const QRect whole(QPoint(), size);
+    // The margin, halved until the piece fits a part (none at last: the
+    // piece shown fits).
+    int dx = shown.width() / 4, dy = shown.height() / 4;
+    QRect piece;
+    for (;;) {
+        piece = shown.adjusted(-dx, -dy, dx, dy).intersected(whole);
+        if (WithinPart(piece.size()))
+            break;
+        dx /= 2;
+        dy /= 2;
+    }
+    // On the grid, so that a piece scrolled back to is the same ask.
+    constexpr int Grid = 64;
+    const QPoint from(piece.left() / Grid * Grid, piece.top() / Grid * Grid);
+    const QPoint to((piece.right() / Grid + 1) * Grid - 1, (piece.bottom() / Grid + 1) * Grid - 1);
+    const QRect aligned = QRect(from, to).intersected(whole);
+    return {size, WithinPart(aligned.size()) ? aligned : piece};
+}
+
+bool Covers(const TDetail& held, const TDetail& wanted, QSize natural, const QRectF& visible) {
+    if (held.Size.isEmpty() || held.Size != wanted.Size)
+        return false;
+    if (held.Part.isEmpty())
+        return true;
+    return !wanted.Part.isEmpty() && held.Part.contains(VisibleIn(wanted.Size, natural, visible));
+}
+
 namespace {
 
 double Cubic(double x) {
@@ -108,18 +178,29 @@ double Cubic(double x) {
     return 0;
 }
 
-inline QRgb Pixel(const QImage& image, int x, int y) {
+// Premultiplied, from a picture of one of the forms Resample reads as it is.
+inline QRgb Pixel(const QImage& image, int x, int y, bool premultiply) {
     x = std::clamp(x, 0, image.width() - 1);
     y = std::clamp(y, 0, image.height() - 1);
-    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+    const QRgb pixel = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+    return premultiply ? qPremultiply(pixel) : pixel;
 }
 
 } // namespace
 
+bool ReadAsItIs(QImage::Format format) {
+    return format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32 ||
+           format == QImage::Format_ARGB32;
+}
+
 QImage Resample(const QImage& sourceImage, const QRectF& from, QSize to, TResampleQuality quality) {
     if (sourceImage.isNull() || to.isEmpty() || from.width() <= 0 || from.height() <= 0)
         return {};
-    const QImage source = sourceImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Read as they are (a picture of 64 MiB is not copied at every paint):
+    // premultiplied, opaque, or premultiplied on the way.
+    const bool asItIs = ReadAsItIs(sourceImage.format());
+    const QImage source = asItIs ? sourceImage : sourceImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool premultiply = source.format() == QImage::Format_ARGB32;
     QImage target(to, QImage::Format_ARGB32_Premultiplied);
     const double sx = from.width() / to.width();
     const double sy = from.height() / to.height();
@@ -130,7 +211,7 @@ QImage Resample(const QImage& sourceImage, const QRectF& from, QSize to, TResamp
         for (int x = 0; x < to.width(); ++x) {
             const double fx = from.left() + (x + 0.5) * sx - 0.5;
             if (quality == TResampleQuality::Low) {
-                line[x] = Pixel(source, int(std::floor(fx + 0.5)), int(std::floor(fy + 0.5)));
+                line[x] = Pixel(source, int(std::floor(fx + 0.5)), int(std::floor(fy + 0.5)), premultiply);
                 continue;
             }
             const int x0 = int(std::floor(fx));
@@ -143,7 +224,7 @@ QImage Resample(const QImage& sourceImage, const QRectF& from, QSize to, TResamp
                     const double wx =
                         quality == TResampleQuality::Good ? 1 - std::abs(fx - (x0 + i)) : Cubic(fx - (x0 + i));
                     const double w = wx * wy;
-                    const QRgb p = Pixel(source, x0 + i, y0 + j);
+                    const QRgb p = Pixel(source, x0 + i, y0 + j, premultiply);
                     sum[0] += w * qAlpha(p);
                     sum[1] += w * qRed(p);
                     sum[2] += w * qGreen(p);

@@ -49,10 +49,41 @@ bool OverlayVisible(bool thumbTicked, QSize displayed, QSize viewport);
 // column and row parities are equal.
 QRgb PatternColor(int x, int y);
 
+// What the viewer asks of a picture to show it: the size of the whole
+// picture in the pixels asked (device pixels), and the piece of it; an
+// empty piece is the whole.
+struct TDetail {
+    QSize Size;
+    QRect Part;
+    bool operator==(const TDetail&) const = default;
+};
+
+// The size a picture of its own size (natural) shows at, in device pixels:
+// natural x scale x the device pixel ratio, at least a pixel a side. A
+// raster picture's is at most its own (its pixels hold no more; what is
+// larger is resampled here), a metafile's within the paper's bounds
+// (Metafile::BoundedPaperSize, up to which a part of it is drawn).
+QSize ShownSize(QSize natural, bool raster, double scale, double ratio);
+// The piece shown (visible, in the picture's own coordinates) in the
+// pixels of the picture at size, rounded outwards, within the picture.
+QRect VisibleIn(QSize size, QSize natural, const QRectF& visible);
+// What is asked to show the picture: the whole at the size shown while it
+// is within a drawing's bounds (PictureHelper::BoundedSize); beyond them
+// the piece shown with a margin of a quarter of its size on each side
+// (less where the piece would pass MaxSide or MaxPixels), its edges on a
+// grid of 64 pixels, at the size shown; the whole within the bounds when
+// even the piece shown is larger than a part may be.
+TDetail DetailFor(QSize natural, bool raster, double scale, double ratio, const QRectF& visible);
+// Whether what is held (or on its way) shows what is wanted: the same size,
+// and the whole or a piece that holds the piece shown.
+bool Covers(const TDetail& held, const TDetail& wanted, QSize natural, const QRectF& visible);
+
 // Resampling of the source rectangle (in picture pixels, fractional) into
 // an image of the target size: Low takes the nearest pixel, Good weighs
 // the four neighbours (bilinear), Excellent sixteen with a cubic kernel
-// (a = -0.5). Premultiplied ARGB in and out.
+// (a = -0.5). Premultiplied ARGB out; in, any form, read as it is when
+// ReadAsItIs (premultiplied ARGB, RGB32, ARGB32), else converted first.
+bool ReadAsItIs(QImage::Format format);
 QImage Resample(const QImage& source, const QRectF& from, QSize to, TResampleQuality quality);
 
 } // namespace MapViewRules

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
@@ -34,7 +35,17 @@ using namespace PicturesSettings;
 
 namespace {
 
-constexpr int FitEntries = 7; // the box's positions 7, 8, 9
+constexpr int FitEntries = 7;
+
+// A picture as the resamplers read it: as it came (shared with the
+// program's pictures as shown, not copied), else converted.
+QImage Readable(const QImage& image) {
+    return ReadAsItIs(image.format()) ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+bool AtLeast(QSize size, QSize than) {
+    return than.isValid() && !than.isEmpty() && size.width() >= than.width() && size.height() >= than.height();
+} // the box's positions 7, 8, 9
 
 QColor Mix(const QColor& from, const QColor& to, double t, int alphaFrom, int alphaTo) {
     auto lerp = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
@@ -53,21 +64,64 @@ TImgView32::TImgView32(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void TImgView32::SetBitmap(const QImage& bitmap) {
-    FBitmap = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    FPlaceholder = QSize();
-    FPlaceholderText.clear();
-    FScaledPiece = QImage();
+    FNatural = bitmap.size();
+    SetWhole(bitmap);
+    UpdateScrollRanges();
+}
+
+void TImgView32::SetPlaceholder(QSize size, const QString& text) {
+    FWhole = TLayer();
+    FPiece = TLayer();
+    FNatural = size;
+    FPlaceholderText = text;
     UpdateScrollRanges();
     viewport()->update();
 }
 
-void TImgView32::SetPlaceholder(QSize size, const QString& text) {
-    FBitmap = QImage();
-    FPlaceholder = size;
-    FPlaceholderText = text;
-    FScaledPiece = QImage();
+void TImgView32::SetPictureSize(QSize natural) {
+    if (natural == FNatural)
+        return;
+    FNatural = natural;
     UpdateScrollRanges();
     viewport()->update();
+}
+
+void TImgView32::SetWhole(const QImage& image) {
+    FWhole = TLayer();
+    FWhole.Image = Readable(image);
+    FWhole.Size = image.size();
+    FPiece = TLayer();
+    viewport()->update();
+}
+
+void TImgView32::SetPiece(const QImage& image, QSize size, QRect part) {
+    FPiece = TLayer();
+    FPiece.Image = Readable(image);
+    FPiece.Size = size;
+    FPiece.Part = part;
+    viewport()->update();
+}
+
+QRectF TImgView32::VisiblePicture() const {
+    const QRect b = BitmapRect();
+    const QRect shown = b.intersected(QRect(QPoint(), viewport()->size()));
+    if (shown.isEmpty() || FScale <= 0)
+        return {};
+    return QRectF((shown.left() - b.left()) / FScale, (shown.top() - b.top()) / FScale, shown.width() / FScale,
+                  shown.height() / FScale)
+        .intersected(QRectF(QPointF(), QSizeF(FNatural)));
+}
+
+qint64 TImgView32::HeldBytes() const {
+    qint64 bytes = FOverlay.sizeInBytes();
+    for (const TLayer* layer : {&FWhole, &FPiece})
+        bytes += layer->Image.sizeInBytes() + layer->Scaled.sizeInBytes();
+    return bytes;
+}
+
+void TImgView32::ShownChanged() {
+    if (OnShownChanged)
+        OnShownChanged();
 }
 
 void TImgView32::SetScale(double scale) {
@@ -79,11 +133,14 @@ void TImgView32::SetScale(double scale) {
     const QPointF centre = FScale > 0 && shown ? QPointF((viewport()->width() / 2.0 - b.left()) / FScale,
                                                          (viewport()->height() / 2.0 - b.top()) / FScale)
                                                : QPointF();
+    const bool changed = scale != FScale;
     FScale = scale;
     UpdateScrollRanges();
     if (shown)
         ScrollToCenter(centre);
     viewport()->update();
+    if (changed)
+        ShownChanged();
 }
 
 void TImgView32::SetScrollBarsAsNeeded(bool asNeeded) {
@@ -171,22 +228,21 @@ void TImgView32::PaintTo(QPainter& painter) {
     } else {
         painter.fillRect(QRect(QPoint(), port), Qt::white);
     }
-    // The picture: only the visible piece is resampled.
-    if (!FBitmap.isNull()) {
+    // The picture: only what shows is resampled, the whole first and the
+    // piece over it (the whole not at all where the piece covers all).
+    if (HasPicture()) {
         const QRect b = BitmapRect();
-        const QRect piece = b.intersected(QRect(QPoint(), port));
-        if (!piece.isEmpty()) {
-            if (FScaledPiece.isNull() || FScaledRect != piece.translated(-b.topLeft()) ||
-                FScaledKey != FBitmap.cacheKey() || FScaledScale != FScale || FScaledQuality != FQuality) {
-                FScaledRect = piece.translated(-b.topLeft());
-                const QRectF from(FScaledRect.left() / FScale, FScaledRect.top() / FScale,
-                                  FScaledRect.width() / FScale, FScaledRect.height() / FScale);
-                FScaledPiece = Resample(FBitmap, from, piece.size(), FQuality);
-                FScaledKey = FBitmap.cacheKey();
-                FScaledScale = FScale;
-                FScaledQuality = FQuality;
+        const QRect shown = b.intersected(QRect(QPoint(), port));
+        if (!shown.isEmpty()) {
+            // Beside the piece alone: a translucent picture is not drawn twice.
+            const QRect piece = Covered(FPiece, shown);
+            if (piece != shown) {
+                painter.save();
+                painter.setClipRegion(QRegion(shown).subtracted(QRegion(piece)));
+                PaintLayer(painter, FWhole, Covered(FWhole, shown));
+                painter.restore();
             }
-            painter.drawImage(piece.topLeft(), FScaledPiece);
+            PaintLayer(painter, FPiece, piece);
         }
     } else if (ShowsPlaceholder()) {
         // Pale over the background, a dashed edge, and what it waits for in
@@ -216,6 +272,46 @@ void TImgView32::PaintTo(QPainter& painter) {
     painter.drawRect(QRect(0, 0, port.width() - 1, port.height() - 1));
 }
 
+QRect TImgView32::Covered(const TLayer& layer, const QRect& shown) const {
+    if (layer.Image.isNull() || layer.Size.isEmpty() || FNatural.isEmpty())
+        return {};
+    if (layer.Part.isEmpty())
+        return shown;
+    // A piece: the viewport pixels wholly within it.
+    const QRect b = BitmapRect();
+    const double kx = FScale * FNatural.width() / layer.Size.width();
+    const double ky = FScale * FNatural.height() / layer.Size.height();
+    const QPoint from(int(std::ceil(b.left() + layer.Part.left() * kx)), int(std::ceil(b.top() + layer.Part.top() * ky)));
+    const QPoint to(int(std::floor(b.left() + (layer.Part.right() + 1) * kx)),
+                    int(std::floor(b.top() + (layer.Part.bottom() + 1) * ky)));
+    return QRect(from, to - QPoint(1, 1)).intersected(shown);
+}
+
+void TImgView32::PaintLayer(QPainter& painter, TLayer& layer, const QRect& covered) {
+    if (covered.isEmpty())
+        return;
+    const QRect b = BitmapRect();
+    const QRect part = layer.Part.isEmpty() ? QRect(QPoint(), layer.Size) : layer.Part;
+    // Viewport pixels a pixel of the layer takes.
+    const double kx = FScale * FNatural.width() / layer.Size.width();
+    const double ky = FScale * FNatural.height() / layer.Size.height();
+    const double ratio = devicePixelRatioF();
+    const QRect at = covered.translated(-b.topLeft());
+    if (layer.Scaled.isNull() || layer.ScaledRect != at || layer.ScaledShown != b.size() ||
+        layer.ScaledRatio != ratio || layer.ScaledQuality != FQuality) {
+        const QRectF from(at.left() / kx - part.left(), at.top() / ky - part.top(), at.width() / kx,
+                          at.height() / ky);
+        const QSize device(std::max(1, Rnd(at.width() * ratio)), std::max(1, Rnd(at.height() * ratio)));
+        layer.Scaled = Resample(layer.Image, from, device, FQuality);
+        layer.Scaled.setDevicePixelRatio(ratio);
+        layer.ScaledRect = at;
+        layer.ScaledShown = b.size();
+        layer.ScaledRatio = ratio;
+        layer.ScaledQuality = FQuality;
+    }
+    painter.drawImage(covered.topLeft(), layer.Scaled);
+}
+
 void TImgView32::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     PaintTo(painter);
@@ -226,6 +322,7 @@ void TImgView32::resizeEvent(QResizeEvent* event) {
     UpdateScrollRanges();
     if (OnResize)
         OnResize();
+    ShownChanged();
 }
 
 bool TImgView32::viewportEvent(QEvent* event) {
@@ -236,6 +333,7 @@ bool TImgView32::viewportEvent(QEvent* event) {
 
 void TImgView32::scrollContentsBy(int, int) {
     viewport()->update();
+    ShownChanged();
 }
 
 // --- The thumbnail frame --------------------------------------------------------------------------
@@ -250,37 +348,39 @@ TfmMapViewThumb::TfmMapViewThumb(QWidget* parent) : QWidget(parent), FTimer(new 
 
 void TfmMapViewThumb::SetView(TImgView32* view) {
     FView = view;
-    const QImage& picture = view->Bitmap();
+    const QSize picture = view->PictureSize();
     // The half-size from the frame's size before the resize below.
-    FHalf = MarkerHalfSize(picture.size(), size());
-    const QSize small = MapViewRules::ThumbnailSize(FThumbnailSize, picture.size());
-    FThumb = small.isEmpty() ? QImage()
-                             : Resample(picture, QRectF(QPointF(), QSizeF(picture.size())), small, TResampleQuality::Low);
+    FHalf = MarkerHalfSize(picture, size());
+    FThumb = QImage();
     UpdateMarker();
     SetThumbnailSize(FThumbnailSize);
 }
 
+void TfmMapViewThumb::SetMiniature(const QImage& miniature) {
+    FThumb = miniature;
+    update();
+}
+
 void TfmMapViewThumb::SetThumbnailSize(int size) {
     FThumbnailSize = size;
-    if (!FView || FView->Bitmap().isNull())
+    if (!FView || FView->PictureSize().isEmpty())
         return;
-    resize(MapViewRules::ThumbnailSize(size, FView->Bitmap().size()));
+    resize(MapViewRules::ThumbnailSize(size, FView->PictureSize()));
 }
 
 void TfmMapViewThumb::UpdateMarker() {
-    if (!FView || FView->Bitmap().isNull())
+    if (!FView || FView->PictureSize().isEmpty())
         return;
-    FMarker = MarkerRect(FView->Bitmap().size(), FHalf, FView->Scale(), FView->BitmapRect(),
+    FMarker = MarkerRect(FView->PictureSize(), FHalf, FView->Scale(), FView->BitmapRect(),
                          QRect(QPoint(), FView->viewport()->size()));
     update();
 }
 
 QRect TfmMapViewThumb::PictureRect() const {
-    if (!FView || FView->Bitmap().isNull())
+    if (!FView || FView->PictureSize().isEmpty())
         return {};
     // Scaled to fit with the aspect kept, top-left.
-    const QSize picture = FView->Bitmap().size();
-    const QSize fitted = picture.scaled(size(), Qt::KeepAspectRatio);
+    const QSize fitted = FView->PictureSize().scaled(size(), Qt::KeepAspectRatio);
     return QRect(QPoint(), fitted);
 }
 
@@ -288,13 +388,13 @@ QRect TfmMapViewThumb::MarkerInControl() const {
     const QRect shown = PictureRect();
     if (shown.isEmpty())
         return {};
-    const double k = double(shown.width()) / FView->Bitmap().width();
+    const double k = double(shown.width()) / FView->PictureSize().width();
     return QRect(Rnd(FMarker.left() * k), Rnd(FMarker.top() * k), Rnd(FMarker.width() * k), Rnd(FMarker.height() * k));
 }
 
 QPointF TfmMapViewThumb::ToPicture(QPointF control) const {
     const QRect shown = PictureRect();
-    const double k = shown.isEmpty() ? 1 : double(FView->Bitmap().width()) / shown.width();
+    const double k = shown.isEmpty() ? 1 : double(FView->PictureSize().width()) / shown.width();
     return control * k;
 }
 
@@ -303,6 +403,7 @@ void TfmMapViewThumb::paintEvent(QPaintEvent*) {
     const QRect shown = PictureRect();
     if (shown.isEmpty())
         return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(shown, FThumb);
     const QRect marker = MarkerInControl();
     painter.fillRect(marker, QColor(255, 0, 0, FMouseOver ? 70 : 40));
@@ -341,7 +442,7 @@ void TfmMapViewThumb::mouseMoveEvent(QMouseEvent* event) {
                                                                                     : Qt::ArrowCursor);
     if (!FDragging || !FView)
         return;
-    const QSize picture = FView->Bitmap().size();
+    const QSize picture = FView->PictureSize();
     QPointF topLeft = ToPicture(event->position() - QPointF(FGrabOffset));
     topLeft.setX(std::clamp(topLeft.x(), 0.0, double(std::max(0, picture.width() - 2 * FHalf.width()))));
     topLeft.setY(std::clamp(topLeft.y(), 0.0, double(std::max(0, picture.height() - 2 * FHalf.height()))));
@@ -500,6 +601,11 @@ TfmMapView::TfmMapView(QWidget* parent) : QWidget(parent) {
     });
     FViewer->OnViewportEvent = [this](QEvent* event) { return ViewportEvent(event); };
     FViewer->OnResize = [this] { ApplyZoom(); };
+    FDetailTimer = new QTimer(this);
+    FDetailTimer->setSingleShot(true);
+    FDetailTimer->setInterval(DetailPauseMs);
+    connect(FDetailTimer, &QTimer::timeout, this, [this] { UpdateDetail(); });
+    FViewer->OnShownChanged = [this] { PostUpdateDetail(); };
 
     polTr = new TbsPolyglotTranslator(this);
     polTr->setObjectName(QStringLiteral("polTr"));
@@ -512,6 +618,7 @@ TfmMapView::~TfmMapView() {
     // The children outlive this part of the frame: their events stop here.
     FViewer->OnViewportEvent = nullptr;
     FViewer->OnResize = nullptr;
+    FViewer->OnShownChanged = nullptr;
     cmbZoom->lineEdit()->removeEventFilter(this);
 }
 
@@ -524,17 +631,44 @@ void TfmMapView::AfterTranslate() {
         extension->setToolTip(GetMessageText("rc_morebuttons_hint"));
 }
 
+void TfmMapView::DropAsks() {
+    FOwnSizeComing.reset();
+    FDetailComing.reset();
+    FStandInComing.reset();
+    FMiniatureComing.reset();
+    FDetailAsked = {};
+    FMiniatureAsked = {};
+    FDetailTimer->stop();
+}
+
 void TfmMapView::SetPicture(const QImage& picture) {
-    FComing.reset(); // a picture still coming is given up
+    DropAsks(); // what is still coming is given up
+    FSource = {};
+    FComing = false;
     if (picture.isNull()) {
         SetUnsupportedPicture(FStatusText);
         return;
     }
     FViewer->SetBitmap(picture);
+    // Held whole already: its miniature is made here.
+    const QSize small = MapViewRules::ThumbnailSize(spinThumbSize->value(), picture.size());
+    FMiniature = small.isEmpty() ? QImage()
+                                 : picture.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Came(Metafile::TRefusal::None);
+}
+
+void TfmMapView::Came(Metafile::TRefusal refusal) {
+    FComing = false;
+    if (refusal != Metafile::TRefusal::None) {
+        SetUnsupportedPicture(FStatusText);
+        return;
+    }
     SetQuality(cmdQualityLow->isChecked()       ? TResampleQuality::Low
                : cmdQualityGood->isChecked()    ? TResampleQuality::Good
                                                 : TResampleQuality::Excellent);
     FThumb->SetView(FViewer);
+    FThumb->SetMiniature(FMiniature);
     FThumb->hide();
     FViewer->SetThumbFrameShown(false);
     if (!FViewer->HasOverlay())
@@ -545,41 +679,264 @@ void TfmMapView::SetPicture(const QImage& picture) {
 
 void TfmMapView::ShowPictureOf(const TRVPictureItem& picture) {
     // A picture made from an image alone, or one known not to be drawn at
-    // the viewer's size, its own (damaged; too complex at it or a smaller
-    // one: a view's refusal at a larger size is no answer here), shows as it
-    // is.
+    // any size (damaged; too complex at every size), shows as it is.
     if (picture.Data.isEmpty() || !TRVPictureItem::IsKnownFormat(picture.Format) ||
-        picture.CannotBeDrawnAt(QSize())) {
+        picture.CannotBeDrawnAt(QSize(1, 1))) {
         SetPicture(picture.Image);
         if (OnPictureCame)
             OnPictureCame(picture.Image.isNull() ? picture.Refusal : Metafile::TRefusal::None);
         return;
     }
-    const auto came = [this](const PictureHelper::TAnswer& answer) {
-        FComing.reset();
-        SetPicture(answer.Image);
+    SetUnsupportedPicture(FStatusText); // the picture before goes, and what is still coming
+    FSource = picture.Ask();
+    FSource.DataKey = PictureHelper::BytesKey(FSource.Data); // hashed once, not at every ask
+    FRaster = FSource.Kind == PictureHelper::TPictureKind::Raster;
+    FPieceRefusedAt = FWholeRefusedAt = QSize();
+    FMiniature = QImage();
+    FComing = true;
+    // Its size where known (a metafile's header, an answer before); a small
+    // square for the rest until its own size comes.
+    const QSize natural = picture.NaturalSize();
+    const bool known = natural.isValid() && !natural.isEmpty();
+    FViewer->SetPlaceholder(known ? natural : QSize(128, 128), GetMessageText("rc_picture_being_drawn"));
+    if (known && isVisible()) {
+        // Fitted now, so that a picture the program keeps at that size shows
+        // at once.
+        ApplyZoom();
+        UpdateDetail();
+    } else if (known) {
+        // A window shown after it is given its picture (the first time) is
+        // laid out by then.
+        QTimer::singleShot(0, FDetailTimer, [this] {
+            ApplyZoom();
+            UpdateDetail();
+        });
+    } else {
+        const PictureHelper::TAsk ask = picture.OwnSizeAsk();
+        if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask))
+            OwnSizeCame(*kept);
+        else
+            FOwnSizeComing = Metafile::Drawings().AskFor(
+                ask, this, [this](const PictureHelper::TAnswer& answer) { OwnSizeCame(answer); });
+    }
+    if (FComing)
+        PostApplyZoom();
+}
+
+void TfmMapView::OwnSizeCame(const PictureHelper::TAnswer& answer) {
+    FOwnSizeComing.reset();
+    if (!answer.Natural.isValid() || answer.Natural.isEmpty()) {
+        const Metafile::TRefusal why =
+            answer.Refusal == Metafile::TRefusal::None ? Metafile::TRefusal::Damaged : answer.Refusal;
+        if (why == Metafile::TRefusal::Pending)
+            return; // the drawings stopped: the program ends
+        Came(why);
         if (OnPictureCame)
-            OnPictureCame(answer.Image.isNull() ? answer.Refusal : Metafile::TRefusal::None);
+            OnPictureCame(why);
+        return;
+    }
+    FViewer->SetPictureSize(answer.Natural);
+    ApplyZoom();
+    UpdateDetail();
+}
+
+PictureHelper::TAsk TfmMapView::AskOf(QSize size, QRect part) const {
+    PictureHelper::TAsk ask = FSource;
+    ask.Size = size;
+    ask.Part = part;
+    return ask;
+}
+
+bool TfmMapView::AsksOnTheirWay() const {
+    return FOwnSizeComing || FDetailComing || FStandInComing || FMiniatureComing || FDetailTimer->isActive();
+}
+
+void TfmMapView::PostUpdateDetail() {
+    if (!FSource.Data.isEmpty() && !FDetailTimer->isActive())
+        FDetailTimer->start();
+}
+
+QRectF TfmMapView::Visible() const {
+    const QRectF visible = FViewer->VisiblePicture();
+    if (!visible.isEmpty() || FViewer->Scale() <= 0)
+        return visible;
+    // A view not laid out yet: its top left as a window would show it.
+    return QRectF(0, 0, 640 / FViewer->Scale(), 480 / FViewer->Scale())
+        .intersected(QRectF(QPointF(), QSizeF(FViewer->PictureSize())));
+}
+
+TDetail TfmMapView::Wanted(const QRectF& visible) const {
+    if (FSource.Data.isEmpty() || FOwnSizeComing)
+        return {};
+    const QSize natural = FViewer->PictureSize();
+    TDetail wanted = DetailFor(natural, FRaster, FViewer->Scale(), FViewer->devicePixelRatioF(), visible);
+    // Where a piece was refused, the whole within the bounds stands in; at
+    // a size the whole was refused at, nothing more.
+    if (!wanted.Part.isEmpty() && AtLeast(wanted.Size, FPieceRefusedAt))
+        wanted = {PictureHelper::BoundedSize(wanted.Size), {}};
+    if (wanted.Part.isEmpty() && AtLeast(wanted.Size, FWholeRefusedAt))
+        return {};
+    return wanted;
+}
+
+void TfmMapView::UpdateDetail() {
+    FDetailTimer->stop();
+    const QSize natural = FViewer->PictureSize();
+    const QRectF visible = Visible();
+    const TDetail wanted = Wanted(visible);
+    if (wanted.Size.isEmpty() || Covers(FViewer->WholeDetail(), wanted, natural, visible) ||
+        Covers(FViewer->PieceDetail(), wanted, natural, visible)) {
+        FDetailComing.reset(); // an ask for a zoom no longer shown is given up
+        FDetailAsked = {};
+    } else if (!FDetailComing || !Covers(FDetailAsked, wanted, natural, visible)) {
+        FDetailAsked = wanted;
+        const PictureHelper::TAsk ask = AskOf(wanted.Size, wanted.Part);
+        if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask)) {
+            FDetailComing.reset();
+            DetailCame(wanted, *kept);
+            return;
+        }
+        FDetailComing = Metafile::Drawings().AskFor(
+            ask, this, [this, wanted](const PictureHelper::TAnswer& answer) { DetailCame(wanted, answer); });
+    }
+    if (!wanted.Part.isEmpty() && FViewer->Bitmap().isNull())
+        AskStandIn();
+    UpdateMiniature();
+}
+
+void TfmMapView::DetailCame(const TDetail& asked, const PictureHelper::TAnswer& answer) {
+    if (!(asked == FDetailAsked))
+        return; // given up
+    FDetailComing.reset();
+    FDetailAsked = {};
+    // Asked for a zoom or a piece no longer shown (the view changed since,
+    // and the ask after the pause is still to come): not shown, the right
+    // one asked now.
+    const QRectF visible = Visible();
+    if (answer.Refusal != Metafile::TRefusal::Pending &&
+        !Covers(asked, Wanted(visible), FViewer->PictureSize(), visible)) {
+        UpdateDetail();
+        return;
+    }
+    if (!answer.Image.isNull()) {
+        if (asked.Part.isEmpty())
+            FViewer->SetWhole(answer.Image);
+        else
+            FViewer->SetPiece(answer.Image, asked.Size, asked.Part);
+        if (asked.Part.isEmpty())
+            FStandInComing.reset(); // the whole is there
+        if (FComing) {
+            Came(Metafile::TRefusal::None);
+            if (OnPictureCame)
+                OnPictureCame(Metafile::TRefusal::None);
+        }
+        // Its own size other than its header said (a WMF measured): fitted
+        // again, and asked at that.
+        if (answer.Natural.isValid() && !answer.Natural.isEmpty() && answer.Natural != FViewer->PictureSize()) {
+            FViewer->SetPictureSize(answer.Natural);
+            ApplyZoom();
+        }
+        UpdateDetail();
+        return;
+    }
+    if (answer.Refusal == Metafile::TRefusal::Pending)
+        return; // the drawings stopped: the program ends
+    if (answer.Refusal == Metafile::TRefusal::TooComplex)
+        (asked.Part.isEmpty() ? FWholeRefusedAt : FPieceRefusedAt) = asked.Size; // no larger one asked
+    else
+        FPieceRefusedAt = FWholeRefusedAt = QSize(1, 1); // damaged at every size
+    // What may still be asked is (for a piece the whole within the bounds).
+    UpdateDetail();
+    RefusedIfNothingComes(answer.Refusal);
+}
+
+void TfmMapView::RefusedIfNothingComes(Metafile::TRefusal why) {
+    if (!FComing || FViewer->HasPicture() || FDetailComing || FStandInComing)
+        return;
+    if (why == Metafile::TRefusal::None || why == Metafile::TRefusal::Pending)
+        why = Metafile::TRefusal::Damaged;
+    Came(why);
+    if (OnPictureCame)
+        OnPictureCame(why);
+}
+
+void TfmMapView::AskStandIn() {
+    if (FStandInComing)
+        return;
+    const QSize natural = FViewer->PictureSize();
+    const double fit = FitScale(TZoomMode::FitPage, FViewer->Scale(), FViewer->viewport()->size(), natural);
+    const QSize size =
+        PictureHelper::BoundedSize(ShownSize(natural, FRaster, fit, FViewer->devicePixelRatioF()));
+    if (size.isEmpty() || AtLeast(size, FWholeRefusedAt))
+        return;
+    const auto came = [this, size](const PictureHelper::TAnswer& answer) {
+        FStandInComing.reset();
+        if (answer.Image.isNull()) {
+            if (answer.Refusal == Metafile::TRefusal::TooComplex)
+                FWholeRefusedAt = size;
+            RefusedIfNothingComes(answer.Refusal);
+            return;
+        }
+        if (!FViewer->Bitmap().isNull())
+            return;
+        // Beneath the piece: the piece stays.
+        const QImage piece = FViewer->Piece();
+        const TDetail at = FViewer->PieceDetail();
+        FViewer->SetWhole(answer.Image);
+        if (!piece.isNull())
+            FViewer->SetPiece(piece, at.Size, at.Part);
+        if (FComing) {
+            Came(Metafile::TRefusal::None);
+            if (OnPictureCame)
+                OnPictureCame(Metafile::TRefusal::None);
+        }
     };
-    // At its natural size, from the program's pictures as shown when they
-    // keep it, else asked for.
-    const PictureHelper::TAsk ask = picture.Ask();
+    const PictureHelper::TAsk ask = AskOf(size);
     if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask)) {
         came(*kept);
         return;
     }
-    // Its size where known (a metafile's header, an answer before); a small
-    // square for the rest until the picture comes.
-    const QSize natural = picture.NaturalSize();
-    const QSize placeholder = natural.isValid() && !natural.isEmpty() ? natural : QSize(128, 128);
-    SetUnsupportedPicture(FStatusText); // the picture before goes, and a picture still coming
-    FViewer->SetPlaceholder(placeholder, GetMessageText("rc_picture_being_drawn"));
-    PostApplyZoom();
-    FComing = Metafile::Drawings().AskFor(ask, this, came);
+    FStandInComing = Metafile::Drawings().AskFor(ask, this, came);
+}
+
+void TfmMapView::UpdateMiniature() {
+    if (FSource.Data.isEmpty() || !FViewer->HasPicture() || !cmdThumb->isChecked() ||
+        !OverlayVisible(true, FViewer->DisplayedSize(), FViewer->viewport()->size()))
+        return;
+    const QSize natural = FViewer->PictureSize();
+    const QSize small = MapViewRules::ThumbnailSize(spinThumbSize->value(), natural);
+    const double ratio = FViewer->devicePixelRatioF();
+    const QSize size = small.isEmpty() ? QSize()
+                                       : PictureHelper::BoundedSize(ShownSize(
+                                             natural, FRaster, double(small.width()) / natural.width(), ratio));
+    if (size.isEmpty() || FMiniature.size() == size || (FMiniatureComing && FMiniatureAsked == size))
+        return;
+    FMiniatureAsked = size;
+    const auto came = [this, size](const PictureHelper::TAnswer& answer) {
+        if (size != FMiniatureAsked)
+            return;
+        FMiniatureComing.reset();
+        FMiniatureAsked = {};
+        if (answer.Image.isNull())
+            return;
+        FMiniature = answer.Image;
+        FThumb->SetMiniature(FMiniature);
+        UpdateOverlay();
+    };
+    const PictureHelper::TAsk ask = AskOf(size);
+    if (const std::optional<PictureHelper::TAnswer> kept = Metafile::Drawings().Find(ask)) {
+        FMiniatureComing.reset();
+        came(*kept);
+        return;
+    }
+    FMiniatureComing = Metafile::Drawings().AskFor(ask, this, came);
 }
 
 void TfmMapView::SetUnsupportedPicture(const QString& what) {
-    FComing.reset();
+    DropAsks();
+    FSource = {};
+    FComing = false;
+    FMiniature = QImage();
     FViewer->SetBitmap(QImage());
     FThumb->hide();
     FViewer->SetOverlayVisible(false);
@@ -663,27 +1020,33 @@ void TfmMapView::UpdateThumbnailState() {
     if (!FViewer->HasOverlay())
         return;
     // Not over a placeholder: the miniature is of the picture before.
-    const bool visible =
-        !FViewer->Bitmap().isNull() &&
-        OverlayVisible(cmdThumb->isChecked(), FViewer->DisplayedSize(), FViewer->viewport()->size());
+    const bool visible = FViewer->HasPicture() &&
+                         OverlayVisible(cmdThumb->isChecked(), FViewer->DisplayedSize(), FViewer->viewport()->size());
     FViewer->SetOverlayVisible(visible);
     if (!visible) {
         FThumb->hide();
         FViewer->SetThumbFrameShown(false);
     }
     FThumb->UpdateMarker();
+    UpdateMiniature();
 }
 
 void TfmMapView::UpdateOverlay() {
-    const QImage& picture = FViewer->Bitmap();
+    // The miniature, or the whole held standing in until it comes.
+    const QImage& picture = FMiniature.isNull() ? FViewer->Bitmap() : FMiniature;
     if (picture.isNull())
         return;
-    QImage miniature(FThumb->size(), QImage::Format_ARGB32_Premultiplied);
+    // On black: what is transparent shows black.
+    const double ratio = FViewer->devicePixelRatioF();
+    QImage miniature(FThumb->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (miniature.isNull())
+        return; // a line of a picture: no miniature
+    miniature.setDevicePixelRatio(ratio);
     miniature.fill(Qt::black);
     {
         QPainter painter(&miniature);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(FThumb->PictureRect(), picture.convertToFormat(QImage::Format_RGB32));
+        painter.drawImage(FThumb->PictureRect(), picture);
     }
     FViewer->SetOverlay(miniature, FThumb->geometry(), spinAlpha->value());
 }
@@ -695,6 +1058,7 @@ void TfmMapView::SetThumbnailSize(int size) {
     }
     FThumb->SetThumbnailSize(size);
     UpdateOverlay();
+    UpdateMiniature();
 }
 
 void TfmMapView::SetThumbnailAlpha(int alpha) {

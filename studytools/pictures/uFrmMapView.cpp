@@ -77,7 +77,7 @@ void TfrmMapView::ShowStatus() {
     // A picture on its way says so, one that could not be drawn why.
     fmMapView->SetStatusText(fmMapView->PictureComing()
                                  ? PictureNotShownText(source, Metafile::TRefusal::Pending)
-                             : fmMapView->Viewer()->Bitmap().isNull() ? PictureNotShownText(source, FRefusal)
+                             : !fmMapView->Viewer()->HasPicture() ? PictureNotShownText(source, FRefusal)
                                                                       : source);
 }
 

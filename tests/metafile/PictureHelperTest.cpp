@@ -130,8 +130,9 @@ TEST(PictureHelper, DecodesRasterPicturesAsQtDoes) {
 
 // A picture asked at a size comes at that size, with its natural size: a
 // raster picture decoded there (its clip cut from it), a metafile drawn
-// there; a size beyond a drawing's bounds made smaller keeping its
-// proportions; a refused metafile with its header's size.
+// there; a whole picture asked beyond a drawing's bounds made smaller
+// keeping its proportions, a raster picture's clip cut at the size asked;
+// a refused metafile with its header's size.
 TEST(PictureHelper, AnswersAtTheSizeAskedWithTheNaturalSize) {
     const QImage gradient = Gradient({40, 20});
     const QByteArray png = Encoded(gradient, "PNG"), jpeg = Encoded(gradient, "JPEG"),
@@ -177,6 +178,8 @@ TEST(PictureHelper, AnswersAtTheSizeAskedWithTheNaturalSize) {
         {"a JPEG decoded at the size", TPictureKind::Raster, jpeg, {20, 10}, {}, readAt(jpeg, {20, 10}), {40, 20}},
         {"a PNG asked larger than a drawing", TPictureKind::Raster, png, {8192, 1024}, {}, readAt(png, {4096, 512}),
          {40, 20}},
+        {"a piece of a JPEG larger than a drawing", TPictureKind::Raster, jpeg, {5000, 2500}, {4000, 1000, 300, 200},
+         readAt(jpeg, {5000, 2500}, {4000, 1000, 300, 200}), {40, 20}},
         {"a BMP made smaller", TPictureKind::Raster, bmp, {20, 10}, {}, scaled(bmp, {20, 10}), {40, 20}},
         {"a BMP clipped", TPictureKind::Raster, bmp, {20, 10}, {5, 2, 10, 5}, scaled(bmp, {20, 10}).copy(5, 2, 10, 5),
          {40, 20}},

@@ -142,11 +142,15 @@ TEST_F(StudyTools, ViewerShowsMetafilePicturesAndSaysWhyOneIsNot) {
 
     Metafile::Drawings().Clear();
     TfrmMapView viewer(&ini);
+    viewer.show(); // as the study tools show it: each picture smaller than the view, no miniature asked
     const TImgView32& view = *viewer.Frame()->Viewer();
-    // A step shows the picture as it comes.
+    // A step shows the picture as it comes (and its miniature, where it is
+    // larger than the view).
     const auto step = [&viewer](bool forward) {
         forward ? viewer.NextImage() : viewer.PrevImage();
-        EXPECT_TRUE(WaitUntil([&viewer] { return !viewer.Frame()->PictureComing(); }));
+        EXPECT_TRUE(WaitUntil([&viewer] {
+            return !viewer.Frame()->PictureComing() && !viewer.Frame()->AsksOnTheirWay();
+        }));
     };
     viewer.SetSource(module.get(), 1, 0);
     step(true);
@@ -172,9 +176,10 @@ TEST_F(StudyTools, ViewerShowsMetafilePicturesAndSaysWhyOneIsNot) {
     step(false);
     EXPECT_FALSE(view.Bitmap().isNull()) << "back to a good one";
 
-    // Each picture was drawn once, the refused ones tried once; shown again,
-    // they are the drawings made, and the reasons with them.
-    EXPECT_EQ(Metafile::Drawings().Counts().Misses, 4);
+    // Each picture was drawn once, the refused ones tried once, and the
+    // miniature of the one larger than the view (the RTF's, 1024 x 512);
+    // shown again, they are the drawings made, and the reasons with them.
+    EXPECT_EQ(Metafile::Drawings().Counts().Misses, 5);
     step(false);
     EXPECT_EQ(viewer.SourceTopic(), 1);
     for (int i = 0; i < 3; ++i)
@@ -183,7 +188,7 @@ TEST_F(StudyTools, ViewerShowsMetafilePicturesAndSaysWhyOneIsNot) {
     EXPECT_EQ(viewer.Frame()->StatusText(),
               u"\"%1: Busy (#1)\" cannot be shown: the picture is too complex to draw."_s.arg(
                   module->Abbreviation()));
-    EXPECT_EQ(Metafile::Drawings().Counts().Misses, 4);
+    EXPECT_EQ(Metafile::Drawings().Counts().Misses, 5);
     EXPECT_GE(Metafile::Drawings().Counts().Hits, 4);
 
     // The book view's double click hands the reason over with the picture.

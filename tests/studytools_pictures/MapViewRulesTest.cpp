@@ -1,5 +1,7 @@
 #include "studytools/pictures/MapViewRules.h"
 
+#include "platform/metafile/Metafile.h"
+
 #include <gtest/gtest.h>
 
 using namespace MapViewRules;
@@ -88,6 +90,76 @@ TEST(MapViewRules, Resamplers) {
     flat.fill(qRgba(40, 20, 10, 128));
     for (auto quality : {TResampleQuality::Low, TResampleQuality::Good, TResampleQuality::Excellent})
         EXPECT_EQ(Resample(flat, QRectF(0, 0, 3, 3), {7, 5}, quality).pixel(3, 2), qRgba(40, 20, 10, 128));
+    // A picture read as it came (opaque, or not premultiplied) or converted
+    // first resamples as its premultiplied form.
+    QImage straight(3, 2, QImage::Format_ARGB32);
+    straight.fill(qRgba(200, 100, 50, 128));
+    straight.setPixel(1, 1, qRgba(10, 250, 90, 255));
+    for (const QImage& picture : {straight, straight.convertToFormat(QImage::Format_RGB32),
+                                  straight.convertToFormat(QImage::Format_RGB888)}) {
+        const QImage expected = Resample(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                         QRectF(0, 0, 3, 2), {5, 4}, TResampleQuality::Excellent);
+        EXPECT_EQ(Resample(picture, QRectF(0, 0, 3, 2), {5, 4}, TResampleQuality::Excellent), expected)
+            << picture.format();
+    }
+}
+
+// What the viewer asks: the whole at the size shown while a drawing may be
+// that large, else the piece shown with a margin, on a grid of 64; a raster
+// picture never beyond its own size, a metafile up to the paper's bounds.
+TEST(MapViewRules, WhatIsAskedAtAZoom) {
+    const QSize huge(10000, 10000);
+    const struct {
+        const char* Name;
+        QSize Natural;
+        bool Raster;
+        double Scale, Ratio;
+        QRectF Visible;
+        TDetail Expected;
+    } cases[] = {
+        {"fitted", huge, true, 0.03, 1, {0, 0, 10000, 10000}, {{300, 300}, {}}},
+        {"at 100 %, within the bounds", {3000, 2000}, true, 1, 1, {0, 0, 400, 300}, {{3000, 2000}, {}}},
+        {"at 100 %, beyond them", huge, true, 1, 1, {4000, 4000, 400, 300}, {huge, {3840, 3904, 704, 512}}},
+        {"at 400 %: a raster picture at its own size", huge, true, 4, 1, {4000, 4000, 100, 75},
+         {huge, {3968, 3968, 192, 128}}},
+        {"at the picture's edge", huge, true, 1, 1, {9700, 0, 300, 300}, {huge, {9600, 0, 400, 384}}},
+        {"twice the pixels, at most a raster picture's own", {3000, 2000}, true, 0.5, 2, {0, 0, 3000, 2000},
+         {{3000, 2000}, {}}},
+        {"a metafile at 300 %, twice the pixels", {1000, 800}, false, 3, 2, {100, 100, 200, 150},
+         {{6000, 4800}, {256, 320, 1856, 1408}}},
+        {"a view larger than a part may be", {20000, 20000}, true, 1, 1, {0, 0, 5000, 3000}, {{4096, 4096}, {}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DetailFor(c.Natural, c.Raster, c.Scale, c.Ratio, c.Visible), c.Expected) << c.Name;
+
+    // A metafile beyond the paper's bounds: the piece of the largest size a
+    // part is drawn at.
+    const QRectF visible(500, 400, 50, 40);
+    const TDetail far = DetailFor({1000, 800}, false, 9, 1, visible);
+    EXPECT_EQ(far.Size, Metafile::BoundedPaperSize({9000, 7200}));
+    EXPECT_LT(far.Size.width(), 9000);
+    EXPECT_TRUE(far.Part.contains(VisibleIn(far.Size, {1000, 800}, visible)));
+}
+
+// A piece is kept while it holds what shows: a scroll within its margin
+// asks nothing, one beyond it, or another zoom, asks anew.
+TEST(MapViewRules, APieceCoversWhatShowsWithinItsMargin) {
+    const QSize huge(10000, 10000);
+    const QRectF shown(4000, 4000, 400, 300);
+    const TDetail held = DetailFor(huge, true, 1, 1, shown);
+    const auto wanted = [&huge](const QRectF& visible) {
+        return std::pair{DetailFor(huge, true, 1, 1, visible), visible};
+    };
+    for (const auto& [detail, visible] : {wanted(shown.translated(50, 40)), wanted(shown.translated(-100, -70))})
+        EXPECT_TRUE(Covers(held, detail, huge, visible)) << "within the margin";
+    for (const auto& [detail, visible] : {wanted(shown.translated(400, 0)), wanted(shown.translated(0, -300))})
+        EXPECT_FALSE(Covers(held, detail, huge, visible)) << "beyond it";
+    const QRectF whole(0, 0, 10000, 10000);
+    const TDetail fitted = DetailFor(huge, true, 0.03, 1, whole);
+    EXPECT_FALSE(Covers(fitted, held, huge, shown)) << "a whole of another size";
+    EXPECT_TRUE(Covers(fitted, fitted, huge, whole));
+    EXPECT_FALSE(Covers(held, fitted, huge, whole)) << "a piece for the whole";
+    EXPECT_FALSE(Covers({}, fitted, huge, whole)) << "nothing held";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "studytools/pictures/uFrmMapView.h"
 #include "tests/store/ModuleTestSupport.h"
 #include "tests/support/BudgetFiles.h"
+#include "tests/support/LargePng.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/PictureWait.h"
 
@@ -14,6 +15,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QImageReader>
 #include <QLabel>
@@ -21,8 +23,10 @@
 #include <QPainter>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace MapViewRules;
 using namespace PicturesSettings;
@@ -46,6 +50,18 @@ QImage TransparentGif() {
     return reader.read();
 }
 
+// Red across, green down: what shows at a point tells which part of the
+// picture was asked and drawn there.
+QImage Gradient(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb(x * 255 / (size.width() - 1), y * 255 / (size.height() - 1), 128);
+    }
+    return image;
+}
+
 QImage Solid(int width, int height, QColor color = Qt::darkGreen) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
@@ -62,6 +78,9 @@ protected:
     }
     // The posted re-apply of the zoom (message 1025) runs.
     void Settle() { QCoreApplication::processEvents(); }
+    // Nothing of the picture is on its way any longer (nor asked after the
+    // pause).
+    void Settled() { ASSERT_TRUE(WaitUntil([this] { return !frame.AsksOnTheirWay(); })); }
     QImage Paint() {
         QImage image(frame.Viewer()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
@@ -230,11 +249,15 @@ TEST_F(MapView, APictureStillBeingDrawnFillsInByItself) {
 
         ASSERT_TRUE(WaitUntil([this] { return !frame.PictureComing(); }));
         EXPECT_EQ(came, std::vector<Metafile::TRefusal>{Metafile::TRefusal::None});
-        ASSERT_EQ(frame.Viewer()->Bitmap().size(), c.Drawn);
-        EXPECT_EQ(frame.Viewer()->Bitmap().pixelColor(c.Drawn.width() / 2, c.Drawn.height() / 2),
-                  QColor(Qt::red));
+        EXPECT_EQ(frame.Viewer()->PictureSize(), c.Drawn);
         Settle();
         EXPECT_DOUBLE_EQ(frame.Viewer()->Scale(), FitScale(TZoomMode::FitPage, 1.0, port, c.Drawn));
+        ASSERT_TRUE(WaitUntil([this] { return !frame.AsksOnTheirWay(); }));
+        EXPECT_EQ(frame.Viewer()->Bitmap().size(),
+                  ShownSize(c.Drawn, c.Picture.Format == u"png"_s, frame.Viewer()->Scale(),
+                            frame.Viewer()->devicePixelRatioF()))
+            << "asked at the size shown";
+        EXPECT_EQ(Paint().pixelColor(centre), QColor(Qt::red));
     }
     // One that cannot be drawn says why, and the view is empty.
     came.clear();
@@ -249,7 +272,8 @@ TEST_F(MapView, APictureStillBeingDrawnFillsInByItself) {
     frame.ShowPictureOf(cases[0].Picture);
     EXPECT_FALSE(frame.PictureComing());
     EXPECT_FALSE(frame.Viewer()->ShowsPlaceholder());
-    EXPECT_EQ(frame.Viewer()->Bitmap().size(), cases[0].Drawn);
+    EXPECT_TRUE(frame.Viewer()->HasPicture());
+    EXPECT_EQ(frame.Viewer()->PictureSize(), cases[0].Drawn);
     EXPECT_EQ(came, std::vector<Metafile::TRefusal>{Metafile::TRefusal::None});
 }
 
@@ -287,7 +311,7 @@ TEST_F(MapView, MovingOnGivesUpThePictureStillBeingDrawn) {
         ASSERT_TRUE(WaitUntil([this] { return !frame.PictureComing(); }));
         EXPECT_EQ(came, std::vector<Metafile::TRefusal>{Metafile::TRefusal::None})
             << "only the next one came";
-        EXPECT_EQ(frame.Viewer()->Bitmap().size(), QSize(5 + next, 4));
+        EXPECT_EQ(frame.Viewer()->PictureSize(), QSize(5 + next, 4));
         EXPECT_EQ(PictureHelper::Counts().Ended, asked.Ended) << "given up, not ended by a limit";
     }
 }
@@ -372,6 +396,156 @@ TEST_F(MapView, ARefusalBelongsToTheSizeAskedAt) {
     }
 }
 
+// What the view paints at its centre is the gradient's colour at the
+// picture's point there.
+void ShowsTheGradientThere(TImgView32& view, const QImage& painted) {
+    const QSize natural = view.PictureSize();
+    const QPoint centre(painted.width() / 2, painted.height() / 2);
+    const QPointF at = (QPointF(centre) + QPointF(0.5, 0.5) - QPointF(view.BitmapRect().topLeft())) / view.Scale();
+    const QColor shown = painted.pixelColor(centre);
+    EXPECT_NEAR(shown.red(), (at.x() - 0.5) * 255 / (natural.width() - 1), 3) << "across";
+    EXPECT_NEAR(shown.green(), (at.y() - 0.5) * 255 / (natural.height() - 1), 3) << "down";
+}
+
+// The picture is asked at the size it shows: fitted, the whole at that
+// size; zoomed in beyond what a whole may be, the piece shown with a
+// margin (a raster picture's at its own size, also at 400 %), the whole
+// before staying beneath; a zoom or scroll the piece still covers asks
+// nothing, a scroll beyond it the piece then shown, the whole standing in
+// meanwhile.
+TEST_F(MapView, AsksThePictureAtTheSizeShownAndThePieceShown) {
+    const QSize natural(5000, 1000);
+    Metafile::Drawings().Clear();
+    frame.cmdZoomPage->trigger();
+    Settle();
+    frame.ShowPictureOf(PictureOf(PngOf(Gradient(natural)), u"png"_s));
+    ASSERT_NO_FATAL_FAILURE(Settled());
+    TImgView32& view = *frame.Viewer();
+    EXPECT_EQ(view.PictureSize(), natural);
+    const QSize fitted = ShownSize(natural, true, view.Scale(), view.devicePixelRatioF());
+    EXPECT_EQ(view.Bitmap().size(), fitted);
+    EXPECT_TRUE(view.Piece().isNull());
+    ShowsTheGradientThere(view, Paint());
+
+    frame.ApplyZoomText(u"100"_s);
+    ASSERT_NO_FATAL_FAILURE(Settled());
+    EXPECT_EQ(view.Bitmap().size(), fitted) << "the whole before stays beneath";
+    const TDetail held = view.PieceDetail();
+    EXPECT_EQ(held.Size, natural);
+    const QRect shown = VisibleIn(natural, natural, view.VisiblePicture());
+    EXPECT_TRUE(held.Part.contains(shown));
+    EXPECT_LE(held.Part.width(), shown.width() * 3 / 2 + 128) << "a margin, not the picture";
+    EXPECT_EQ(view.Piece().size(), held.Part.size());
+    ShowsTheGradientThere(view, Paint());
+
+    // At 400 % a raster picture is asked at its own size still: the piece
+    // held shows it; so it does after a scroll within it.
+    const qint64 drawn = PicturesDrawn();
+    frame.ApplyZoomText(u"400"_s);
+    ASSERT_NO_FATAL_FAILURE(Settled());
+    view.ScrollBy(8, 4);
+    ASSERT_NO_FATAL_FAILURE(Settled());
+    EXPECT_EQ(PicturesDrawn(), drawn);
+    EXPECT_EQ(view.PieceDetail(), held);
+    ShowsTheGradientThere(view, Paint());
+
+    // Beyond it: the whole stands in, then the piece then shown.
+    view.ScrollBy(Rnd(held.Part.width() * view.Scale()), 0);
+    ShowsTheGradientThere(view, Paint());
+    ASSERT_NO_FATAL_FAILURE(Settled());
+    EXPECT_EQ(PicturesDrawn(), drawn + 1);
+    EXPECT_TRUE(view.PieceDetail().Part.contains(VisibleIn(natural, natural, view.VisiblePicture())));
+    ShowsTheGradientThere(view, Paint());
+}
+
+// However large the picture, the viewer holds what shows: a 10000 x 10000
+// PNG (400 MB of pixels at its own size) fitted, at 100 % and at 400 %
+// holds no more than a whole within a drawing's bounds and a few pieces of
+// the screen's size, and shows at each.
+TEST_F(MapView, HoldsNoMoreOfAHugePictureThanWhatShows) {
+    const QColor colour(30, 140, 200);
+    Metafile::Drawings().Clear();
+    frame.cmdZoomPage->trigger();
+    Settle();
+    frame.ShowPictureOf(PictureOf(LargePng::Make(10000, 10000, colour), u"png"_s));
+    TImgView32& view = *frame.Viewer();
+    const QSize port = view.viewport()->size() * view.devicePixelRatioF();
+    const qint64 screen = qint64(port.width()) * port.height() * 4;
+    for (const QString& zoom : {QString(), u"100"_s, u"400"_s}) {
+        SCOPED_TRACE(zoom.isEmpty() ? "fitted" : zoom.toStdString());
+        if (!zoom.isEmpty())
+            frame.ApplyZoomText(zoom);
+        ASSERT_NO_FATAL_FAILURE(Settled());
+        EXPECT_EQ(view.PictureSize(), QSize(10000, 10000));
+        ASSERT_TRUE(view.HasPicture());
+        EXPECT_EQ(Paint().pixelColor(view.viewport()->width() / 2, view.viewport()->height() / 2), colour);
+        EXPECT_LE(qint64(view.Bitmap().width()) * view.Bitmap().height(), Metafile::MaxPixels);
+        EXPECT_LE(frame.HeldBytes(), Metafile::MaxPixels * 4 + 8 * screen);
+    }
+}
+
+// An answer for a zoom no longer shown is not shown: one that came after
+// the zoom moved on, before the ask for the new zoom (after the pause), is
+// dropped and the new zoom asked at once; one still waiting for a helper
+// is given up.
+TEST_F(MapView, AnAnswerForAZoomNoLongerShownIsNotShown) {
+    const QSize natural(800, 600);
+    const TRVPictureItem picture = PictureOf(PngOf(Gradient(natural)), u"png"_s);
+    Metafile::Drawings().Clear();
+    frame.ApplyZoomText(u"100"_s);
+    frame.ShowPictureOf(picture);
+    ASSERT_NO_FATAL_FAILURE(Settled());
+    ASSERT_EQ(frame.Viewer()->Bitmap().size(), natural);
+
+    // One helper, held by a picture that hangs until it is given up: what
+    // the viewer asks waits behind it.
+    const TOneHelper one;
+    QObject receiver;
+    int hung = 0;
+    const auto holdTheHelper = [&receiver, &hung] {
+        const qint64 requests = PictureHelper::Counts().Requests;
+        PictureHelper::TAsk hangs;
+        hangs.Data = WithHelperMark(MetafileBytes::Wmf(1440, 720 + ++hung, 1440, 0x00FF00), "hang");
+        PictureHelper::TTicket ticket = PictureHelper::AskFor(hangs, &receiver, [](const PictureHelper::TAnswer&) {});
+        EXPECT_TRUE(WaitUntil([requests] { return PictureHelper::Counts().Requests > requests; }));
+        return ticket;
+    };
+    std::set<std::pair<int, int>> seen;
+    const auto settledSeeing = [this, &seen] {
+        return WaitUntil([this, &seen] {
+            seen.emplace(frame.Viewer()->Bitmap().width(), frame.Viewer()->Bitmap().height());
+            return !frame.AsksOnTheirWay();
+        });
+    };
+
+    // Come, not yet handed over.
+    PictureHelper::TTicket helper = holdTheHelper();
+    frame.ApplyZoomText(u"50"_s);
+    ASSERT_TRUE(WaitUntil([] { return PictureHelper::Counts().Queued == 1; })) << "asked after the pause";
+    helper.reset();
+    const QDeadlineTimer deadline(PictureComesWithinMs);
+    while (!Metafile::Drawings().Find(picture.Ask({400, 300})) && !deadline.hasExpired())
+        QThread::msleep(5); // no event handled: the answer stays queued to the view
+    ASSERT_TRUE(Metafile::Drawings().Find(picture.Ask({400, 300})));
+    frame.ApplyZoomText(u"75"_s);
+    ASSERT_TRUE(settledSeeing());
+    EXPECT_FALSE(seen.contains({400, 300})) << "came for a zoom no longer shown";
+    EXPECT_EQ(frame.Viewer()->Bitmap().size(), QSize(600, 450));
+
+    // Still waiting for a helper.
+    seen.clear();
+    helper = holdTheHelper();
+    const qint64 givenUp = PictureHelper::Counts().GivenUp;
+    frame.ApplyZoomText(u"60"_s);
+    ASSERT_TRUE(WaitUntil([] { return PictureHelper::Counts().Queued == 1; }));
+    frame.ApplyZoomText(u"70"_s);
+    ASSERT_TRUE(WaitUntil([givenUp] { return PictureHelper::Counts().GivenUp > givenUp; }));
+    helper.reset();
+    ASSERT_TRUE(settledSeeing());
+    EXPECT_FALSE(seen.contains({480, 360}));
+    EXPECT_EQ(frame.Viewer()->Bitmap().size(), QSize(560, 420));
+}
+
 // A media module whose topics hold one picture each, but B none.
 class PictureWindow : public ::testing::Test {
 protected:
@@ -425,7 +599,7 @@ TEST_F(PictureWindow, StepsAcrossTopicsAndStopsAtTheEnds) {
         ASSERT_TRUE(WaitUntil([&window] { return !window.Frame()->PictureComing(); }));
         EXPECT_EQ(window.SourceTopic(), s.topic);
         EXPECT_EQ(window.SourcePicture(), 1);
-        EXPECT_EQ(window.Frame()->Viewer()->Bitmap().width(), s.width);
+        EXPECT_EQ(window.Frame()->Viewer()->PictureSize().width(), s.width);
         EXPECT_EQ(Buttons(window), QString::fromLatin1(s.buttons)) << s.topic;
         EXPECT_EQ(window.Frame()->StatusText(),
                   u"Maps: %1 (#1)"_s.arg(module->GetTopicCaption(s.topic)));

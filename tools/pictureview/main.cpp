@@ -1,12 +1,15 @@
-// pictureview PICTURE [--zoom TEXT] [--skinned] [--screenshot PNG]
-//             [--coming-screenshot PNG]: shows a picture (also a WMF or EMF
-// metafile) in the graphics viewer window ("Graphics viewer"), asked from
-// the picture helper as the program asks: a placeholder while it is being
-// drawn, then the picture by itself. TEXT is what is typed into the zoom box
-// ("150%", "fit" for the whole picture); --skinned gives the window the
-// skinned border. --coming-screenshot draws the window into a picture at
-// once, while the picture is on its way; --screenshot once it has come (or
-// been refused), and the tool then ends.
+// pictureview PICTURE [--zoom TEXT] [--scroll DX,DY] [--skinned]
+//             [--screenshot PNG] [--coming-screenshot PNG]: shows a picture
+// (also a WMF or EMF metafile) in the graphics viewer window ("Graphics
+// viewer"), asked from the picture helper as the program asks: a
+// placeholder while it is being drawn, then the picture by itself, at the
+// size it is shown. TEXT is what is typed into the zoom box ("150%", "fit"
+// for the whole picture); DX,DY scrolls the view by so many pixels after the
+// zoom; --skinned gives the window the skinned border. --coming-screenshot
+// draws the window into a picture at once, while the picture is on its way;
+// --screenshot once it has come (or been refused) at the size shown, and
+// the tool then ends; the status bar says the picture's own size and what
+// the viewer holds.
 
 #include "markup/ui/PictureNotShown.h"
 #include "platform/richtext/RVItems.h"
@@ -23,8 +26,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: pictureview PICTURE [--zoom TEXT] [--skinned] [--screenshot PNG] "
-                             "[--coming-screenshot PNG]\n");
+        std::fprintf(stderr, "usage: pictureview PICTURE [--zoom TEXT] [--scroll DX,DY] [--skinned] "
+                             "[--screenshot PNG] [--coming-screenshot PNG]\n");
         return 2;
     }
     const QString path = args[1];
@@ -49,10 +52,10 @@ int main(int argc, char** argv) {
     TfmMapView& frame = *window.Frame();
     const QString name = QFileInfo(path).fileName();
     const auto status = [&frame, &path, &name](Metafile::TRefusal refusal) {
-        const QImage& shown = frame.Viewer()->Bitmap();
-        frame.SetStatusText(
-            shown.isNull() ? PictureNotShownText(path, refusal)
-                           : QStringLiteral("%1 (%2 x %3)").arg(name).arg(shown.width()).arg(shown.height()));
+        const QSize own = frame.Viewer()->PictureSize();
+        frame.SetStatusText(frame.Viewer()->HasPicture()
+                                ? QStringLiteral("%1 (%2 x %3)").arg(name).arg(own.width()).arg(own.height())
+                                : PictureNotShownText(path, refusal));
     };
     frame.OnPictureCame = status;
     frame.ShowPictureOf(picture);
@@ -68,17 +71,28 @@ int main(int argc, char** argv) {
         else
             frame.ApplyZoomText(zoom);
     }
+    const QStringList scroll = value("--scroll").split(u',');
+    if (scroll.size() == 2)
+        frame.Viewer()->ScrollBy(scroll[0].toInt(), scroll[1].toInt());
     for (int i = 0; i < 5; ++i)
         app.processEvents();
     if (!comingShot.isEmpty() && !window.grab().save(comingShot))
         return 1;
     if (shot.isEmpty())
         return app.exec();
-    // The picture comes (or is refused) by itself; the window answers
-    // meanwhile.
+    // The picture comes (or is refused) by itself, then what the zoom and
+    // the scroll ask of it; the window answers meanwhile.
     while (frame.PictureComing())
         app.processEvents(QEventLoop::WaitForMoreEvents);
     for (int i = 0; i < 5; ++i)
         app.processEvents();
+    while (frame.AsksOnTheirWay())
+        app.processEvents(QEventLoop::WaitForMoreEvents);
+    for (int i = 0; i < 5; ++i)
+        app.processEvents();
+    const QImage piece = frame.Viewer()->Piece();
+    const QImage whole = frame.Viewer()->Bitmap();
+    std::printf("pictureview: %s: whole %d x %d, piece %d x %d, %lld bytes held\n", qPrintable(name), whole.width(),
+                whole.height(), piece.width(), piece.height(), static_cast<long long>(frame.HeldBytes()));
     return window.grab().save(shot) ? 0 : 1;
 }
