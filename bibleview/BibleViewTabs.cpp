@@ -576,8 +576,24 @@ void TBibleViewTabs::AskIcon(const TVolumePtr& volume, const PictureHelper::TAsk
         data->Icon = icon;
         ShowIcon(*data);
     };
-    // Kept among the program's pictures (the bar built again), at once.
-    if (PictureHelper::TTicket ticket = Metafile::Drawings().FindOrAskFor(ask, this, came))
+    // Its own size alone first (a pixel, its header read), then the
+    // picture at that size made smaller to fit the tab's icon box: its whole
+    // pixels never come (a picture of 8000 x 8000 chosen as an icon came
+    // whole, 244 MB, and was stored so in the settings). Each kept among the
+    // program's pictures (the bar built again), at once.
+    PictureHelper::TAsk own = ask;
+    own.Size = PictureHelper::OwnSizeAlone;
+    const auto sized = [this, name, ask, came](const PictureHelper::TAnswer& answer) {
+        PictureHelper::TAsk shown = ask;
+        shown.Size = PictureHelper::FittedSize(answer.Natural, BibleViewTabs::IconBox);
+        if (answer.Image.isNull() || shown.Size.isEmpty()) {
+            came(PictureHelper::TAnswer{QImage(), answer.Refusal, answer.Natural});
+            return;
+        }
+        if (PictureHelper::TTicket ticket = Metafile::Drawings().FindOrAskFor(shown, this, came))
+            FIconsComing[name] = std::move(ticket);
+    };
+    if (PictureHelper::TTicket ticket = Metafile::Drawings().FindOrAskFor(own, this, sized))
         FIconsComing[name] = std::move(ticket);
 }
 

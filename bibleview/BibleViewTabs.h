@@ -65,6 +65,9 @@ QImage NoIconMark();
 QString VolumeTabHint(const TVolume& volume, int position);
 // The hint with the default Bible's mark.
 QString DefaultHint(const QString& baseHint);
+// The box a tab shows its icon in: a picture larger is asked made smaller
+// to fit it.
+inline constexpr QSize IconBox{16, 16};
 // A picture file chosen as a tab icon, asked to be decoded by the picture
 // helper: ".png", ".bmp" and ".ico" files; none for other extensions.
 std::optional<PictureHelper::TAsk> IconFileAsk(const QString& path);

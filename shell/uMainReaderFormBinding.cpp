@@ -601,10 +601,13 @@ void TMainReaderForm::InsertPictureInto(TRichViewEdit& editor) {
     }
     editor.setFocus();
     editor.InsertPicture(picture);
-    // Its answer asked for while the editor lives (kept for the view too).
+    // Whether it can be shown, asked while the editor lives: its own size
+    // alone (a raster picture at a pixel, as the view asks it before it is
+    // laid out), never its whole pixels (a picture of 10000 x 10000 would
+    // be refused at its own size and said to be too complex).
     auto* watch = new QObject(&editor);
     watch->setProperty("ticket", QVariant::fromValue(Metafile::Drawings().AskFor(
-                                     picture.Ask(), watch, [watch, path](const PictureHelper::TAnswer& answer) {
+                                     picture.OwnSizeAsk(), watch, [watch, path](const PictureHelper::TAnswer& answer) {
                                          watch->deleteLater();
                                          if (answer.Image.isNull() && answer.Refusal != Metafile::TRefusal::Pending)
                                              AppMessageBox(PictureNotShownText(path, answer.Refusal),

@@ -25,8 +25,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
@@ -163,10 +165,10 @@ bool RvKeepCheckpointRange(TRichView& view, const QString& from, const QString& 
 
 namespace {
 
-// What a background file shows: a metafile drawn at its natural size, the
-// rest decoded (the suffix the format's hint), asked without waiting; its
-// bytes' key made once, where they are read. Empty bytes (a file that cannot
-// be read) are refused as damaged without a helper.
+// What a background file shows: a metafile drawn, the rest decoded (the
+// suffix the format's hint), asked without waiting; its bytes' key made
+// once, where they are read. Empty bytes (a file that cannot be read) are
+// refused as damaged without a helper. The size is BackgroundSize's.
 PictureHelper::TAsk BackgroundAsk(const QString& path, const QByteArray& bytes) {
     PictureHelper::TAsk ask;
     ask.Data = bytes;
@@ -178,6 +180,26 @@ PictureHelper::TAsk BackgroundAsk(const QString& path, const QByteArray& bytes) 
         ask.Format = QFileInfo(path).suffix().toLower().toLatin1();
     }
     return ask;
+}
+
+// The room a background shows in at most: the largest screen's (the
+// widest and the tallest, in device pixels; a drawing's bounds where there
+// is none). A view is never larger, whether it tiles, centres or stretches
+// its picture.
+QSize ScreensRoom() {
+    QSize room;
+    for (const QScreen* screen : QGuiApplication::screens())
+        room = room.expandedTo((QSizeF(screen->size()) * screen->devicePixelRatio()).toSize());
+    return room.isEmpty() ? QSize(Metafile::MaxSide, Metafile::MaxSide) : room;
+}
+
+// The size a background picture of that size of its own is asked at: its
+// own, made smaller to fit the screens' room where it is larger (its
+// proportions kept), within a drawing's bounds; empty for an unknown size.
+// A tile, a centred picture and a stretched one show no more of it: its
+// whole pixels (a picture of 10000 x 10000) never come into the program.
+QSize BackgroundSize(QSize own) {
+    return PictureHelper::FittedSize(own, ScreensRoom());
 }
 
 // A background file's bytes, read on a thread of its own (a file that does
@@ -440,15 +462,44 @@ private:
     }
 
     // The file's bytes are there: its picture is asked for, unless no view
-    // waits for it any more.
+    // waits for it any more, at BackgroundSize: a metafile's own size is its
+    // header's (none: drawn at its natural size), a raster picture's is
+    // asked first, alone (a pixel, its header read).
     void Read(quint64 id, const PictureHelper::TAsk& ask) {
         const auto coming = FindComing(id);
         if (coming == FComing.end())
             return;
-        coming->Kept = ask;
-        coming->Kept.Data.clear();
+        if (ask.Kind == PictureHelper::TPictureKind::Metafile) {
+            PictureHelper::TAsk shown = ask;
+            shown.Size = BackgroundSize(Metafile::BoundedNaturalSize(ask.Data));
+            AskShown(*coming, shown);
+            return;
+        }
+        PictureHelper::TAsk own = ask;
+        own.Size = PictureHelper::OwnSizeAlone;
         coming->Ticket = Metafile::Drawings().AskFor(
-            ask, TBackgroundReadings::Get().Receiver(), [this, id](const PictureHelper::TAnswer& answer) {
+            own, TBackgroundReadings::Get().Receiver(), [this, id, ask](const PictureHelper::TAnswer& answer) {
+                const auto coming = FindComing(id);
+                if (coming == FComing.end())
+                    return;
+                PictureHelper::TAsk shown = ask;
+                shown.Size = BackgroundSize(answer.Natural);
+                if (answer.Image.isNull() || shown.Size.isEmpty()) {
+                    const bool refused = answer.Image.isNull() && answer.Refusal != Metafile::TRefusal::None;
+                    coming->Kept = shown;
+                    coming->Kept.Data.clear();
+                    Arrived(id, {QImage(), refused ? answer.Refusal : Metafile::TRefusal::Damaged});
+                    return;
+                }
+                AskShown(*coming, shown);
+            });
+    }
+
+    void AskShown(TComing& coming, const PictureHelper::TAsk& ask) {
+        coming.Kept = ask;
+        coming.Kept.Data.clear();
+        coming.Ticket = Metafile::Drawings().AskFor(
+            ask, TBackgroundReadings::Get().Receiver(), [this, id = coming.Id](const PictureHelper::TAnswer& answer) {
                 Arrived(id,
                         {answer.Image, answer.Image.isNull() ? answer.Refusal : Metafile::TRefusal::None});
             });

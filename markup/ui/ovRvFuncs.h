@@ -60,9 +60,12 @@ enum class TBackgroundTime { Now, AfterFirstPaint };
 // complex to draw), with the reason.
 using TBackgroundRefused = std::function<void(Metafile::TRefusal)>;
 
-// The picture of the file (any Qt reads, or a WMF or EMF metafile at its
-// natural size) tiled under the text (unless the view already chose another
-// background style), on the view's colour; a blank name changes nothing. A
+// The picture of the file (any Qt reads, or a WMF or EMF metafile) at its
+// own size, made smaller to fit the largest screen where it is larger (its
+// proportions kept: no view shows more of it, and its whole pixels never
+// come into the program), tiled under the text (unless the view already
+// chose another background style), on the view's colour; a blank name
+// changes nothing. A
 // file that is missing or whose picture cannot be read or drawn takes the
 // view's picture away, and refused (when given) is called once with the
 // reason of a file there (on the GUI thread, after this call has returned,

@@ -280,8 +280,38 @@ void TfmHtmlBrowser::PictureArrived(THTTPGet* transfer, const QString& location,
         document()->markContentsDirty(0, document()->characterCount());
         viewport()->update();
     };
-    if (PictureHelper::TTicket ticket = Metafile::Drawings().FindOrAskFor(ask, this, came))
+    // Its own size alone first (a pixel, its header read), then the picture
+    // at the size the page shows it: its pixels never come whole (a picture
+    // of 10000 x 10000 was refused, one of 8000 x 8000 came as 244 MB).
+    PictureHelper::TAsk own = ask;
+    own.Size = PictureHelper::OwnSizeAlone;
+    const auto sized = [this, location, ask, came](const PictureHelper::TAnswer& answer) {
+        PictureHelper::TAsk shown = ask;
+        shown.Size = PictureSizeShown(answer.Natural, PictureSizeInPage(location));
+        if (answer.Image.isNull() || shown.Size.isEmpty()) {
+            came(PictureHelper::TAnswer{});
+            return;
+        }
+        if (PictureHelper::TTicket ticket = Metafile::Drawings().FindOrAskFor(shown, this, came))
+            FDecoding.insert(location, std::move(ticket));
+    };
+    if (PictureHelper::TTicket ticket = Metafile::Drawings().FindOrAskFor(own, this, sized))
         FDecoding.insert(location, std::move(ticket));
+}
+
+QSize TfmHtmlBrowser::PictureSizeShown(QSize own, QSize page) {
+    if (!own.isValid() || own.isEmpty())
+        return {};
+    // The page's sides, the one it leaves out in the picture's proportions
+    // (as the page is laid out); neither: the picture's own.
+    QSize shown = own;
+    if (page.width() > 0 && page.height() > 0)
+        shown = page;
+    else if (page.width() > 0)
+        shown = QSize(page.width(), std::max(1, qRound(double(own.height()) * page.width() / own.width())));
+    else if (page.height() > 0)
+        shown = QSize(std::max(1, qRound(double(own.width()) * page.height() / own.height())), page.height());
+    return PictureHelper::BoundedSize(shown);
 }
 
 QString TfmHtmlBrowser::LinkAddress(const QString& target) const {

@@ -63,6 +63,12 @@ public:
     // The size a picture of the location has in the page (0 where the page
     // gives none).
     QSize PictureSizeInPage(const QString& location) const;
+    // The size a picture of that size of its own is asked at where the page
+    // gives it that size (a side 0: not given): the page's, a side it
+    // leaves out in the picture's proportions, else its own; within a
+    // drawing's bounds (PictureHelper::BoundedSize); empty for an unknown
+    // size.
+    static QSize PictureSizeShown(QSize own, QSize page);
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;

@@ -455,6 +455,14 @@ QSize BoundedSize(QSize size) {
     return {std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale))};
 }
 
+QSize FittedSize(QSize own, QSize box) {
+    if (!own.isValid() || own.isEmpty())
+        return {};
+    if (box.isValid() && !box.isEmpty() && (own.width() > box.width() || own.height() > box.height()))
+        own = own.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return BoundedSize(own);
+}
+
 namespace Detail {
 
 QByteArray AskKey(const TAsk& ask) {

@@ -128,6 +128,12 @@ QSize BoundedSize(QSize size);
 // its reader reads from the header; no more of its pixels come back.
 inline constexpr QSize OwnSizeAlone{1, 1};
 
+// The size a picture of that size of its own is asked at where it shows
+// in a box (an icon's, a screen's): its own, made smaller to fit the box
+// where it is larger (its proportions kept, a pixel at least a side), and
+// within BoundedSize; empty for an unknown size.
+QSize FittedSize(QSize own, QSize box);
+
 // A key of the bytes: two 64-bit hashes under seeds drawn once a run (a
 // file cannot be made to share another's key, for its maker does not know
 // them), and their length.

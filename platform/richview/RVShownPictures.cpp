@@ -139,21 +139,26 @@ void TRVShownPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDo
         return;
     }
     // At the size it takes on the device; where that size is not known yet
-    // (a raster picture without a set size), at its own size, which lays
-    // it out anew once it comes.
+    // (a raster picture without a set size), its own size alone is asked
+    // (a pixel: the header tells it), which lays it out anew once it comes
+    // and is then asked at that size. Its own pixels never come whole: a
+    // picture of 10000 x 10000 would be refused, one of 8000 x 8000 would
+    // take 244 MB.
     const bool laidOut = (picture->Width > 0 && picture->Height > 0) || picture->NaturalSize().isValid();
-    QSize size;
+    PictureHelper::TAsk ask;
     if (laidOut) {
-        size = PictureHelper::BoundedSize(DeviceRect(*painter, rect).size());
-        if (size.isEmpty())
+        ask = picture->Ask(PictureHelper::BoundedSize(DeviceRect(*painter, rect).size()));
+        if (ask.Size.isEmpty())
             return;
+    } else {
+        ask = picture->OwnSizeAsk();
     }
+    const QSize size = ask.Size;
     // Too complex at a larger size is asked again at this one.
     if (picture->CannotBeDrawnAt(size)) {
         DrawImage(*painter, rect, RefusedImage());
         return;
     }
-    PictureHelper::TAsk ask = picture->Ask(size);
     ask.DataKey = DataKey(id, *picture);
     const QByteArray key = ask.DataKey + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
     TAsked& asked = Slot(key);
@@ -180,7 +185,9 @@ void TRVShownPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDo
                 },
                 Qt::QueuedConnection);
     }
-    if (shown && !shown->Image.isNull()) {
+    // What came for its own size alone is no picture to show: it is laid
+    // out anew at that size, then asked at the size it takes.
+    if (shown && !shown->Image.isNull() && laidOut) {
         DrawOnDevicePixels(*painter, rect, shown->Image);
         return;
     }
@@ -189,7 +196,9 @@ void TRVShownPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDo
         return;
     }
     DrawBeingDrawn(*painter, rect);
-    if (!asked.Ticket)
+    // Its own size came: nothing more is asked until it is laid out at it.
+    const bool sizeCame = !laidOut && shown && shown->Refusal != Metafile::TRefusal::Pending;
+    if (!asked.Ticket && !sizeCame)
         asked.Ticket = Metafile::Drawings().AskFor(
             ask, this, [this, key](const PictureHelper::TAnswer& answer) { Came(key, answer); });
 }

@@ -758,19 +758,43 @@ QByteArray TRichViewEdit::PastedOtherPicture(const QMimeData& source) {
 
 void TRichViewEdit::InsertWhenDecoded(const QByteArray& data) {
     // Decoded by the helper; it goes in where the paste was made once it
-    // is there (an undo step of its own), as a picture of its image.
+    // is there (an undo step of its own), as a picture of its image. Its
+    // own size is asked first (a pixel: its header read), then the picture
+    // at that size within a drawing's bounds (PictureHelper::BoundedSize),
+    // its proportions kept: the image the document holds is never larger
+    // (a picture of 8000 x 8000 came whole, 244 MB, and stayed in it).
     auto coming = std::make_shared<TComing>();
     coming->At = TextEdit().textCursor();
     coming->At.clearSelection();
+    coming->Data = data;
     PictureHelper::TAsk ask;
     ask.Kind = PictureHelper::TPictureKind::Raster;
     ask.Data = data;
+    ask.Size = PictureHelper::OwnSizeAlone;
+    AskComing(coming, ask);
+    FComing.push_back(std::move(coming));
+}
+
+void TRichViewEdit::AskComing(const std::shared_ptr<TComing>& coming, const PictureHelper::TAsk& ask) {
     coming->Ticket = PictureHelper::AskFor(ask, this, [this, raw = coming.get()](const PictureHelper::TAnswer& answer) {
         const auto found = std::find_if(FComing.begin(), FComing.end(),
                                         [raw](const std::shared_ptr<TComing>& c) { return c.get() == raw; });
         if (found == FComing.end())
             return;
         const std::shared_ptr<TComing> coming = *found;
+        if (!coming->Data.isEmpty()) {
+            // Its own size came: the picture itself is asked at it.
+            PictureHelper::TAsk pixels;
+            pixels.Kind = PictureHelper::TPictureKind::Raster;
+            pixels.Data = std::exchange(coming->Data, QByteArray());
+            pixels.Size = PictureHelper::FittedSize(answer.Natural, QSize());
+            if (answer.Image.isNull() || !answer.Natural.isValid() || pixels.Size.isEmpty()) {
+                FComing.erase(found);
+                return;
+            }
+            AskComing(coming, pixels);
+            return;
+        }
         FComing.erase(found);
         if (answer.Image.isNull() || !PictureSidesFit(answer.Image) || coming->At.isNull())
             return;
@@ -780,7 +804,6 @@ void TRichViewEdit::InsertWhenDecoded(const QByteArray& data) {
         InsertPicture(TRVPictureItem(answer.Image));
         TextEdit().setTextCursor(caret);
     });
-    FComing.push_back(std::move(coming));
 }
 
 bool TRichViewEdit::CanInsertFromMimeData(const QMimeData* source) const {

@@ -305,9 +305,11 @@ private:
     struct TComing {
         PictureHelper::TTicket Ticket;
         QTextCursor At;
+        QByteArray Data; // while its own size is asked
     };
     std::vector<std::shared_ptr<TComing>> FComing;
     void InsertWhenDecoded(const QByteArray& data);
+    void AskComing(const std::shared_ptr<TComing>& coming, const PictureHelper::TAsk& ask);
     QString FUndoName;
     std::optional<TEditSide> FPendingCaret;
     std::optional<int> FScrollAfterGroup; // for the end of the undo group open

@@ -3,6 +3,7 @@
 // the pop-up in which the user ticks Bibles.
 
 #include "bibleview/BibleViewSettings.h"
+#include "bibleview/BibleViewTabs.h"
 #include "bibleview/ParallelSetChooser.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
@@ -52,8 +53,22 @@ TTransInfoRec::TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFil
         if (shown && !FIcon.isNull())
             shown->setIcon(QPixmap::fromImage(FIcon));
     };
-    // Kept among the program's pictures (the menu opened before), at once.
-    FComing = Metafile::Drawings().FindOrAskFor(ask, this, came);
+    // As the tab shows it: its own size alone first, then made smaller to
+    // fit the icon's box (a stored picture may be any size). Each kept
+    // among the program's pictures (the menu opened before), at once.
+    PictureHelper::TAsk own = ask;
+    own.Size = PictureHelper::OwnSizeAlone;
+    const auto sized = [this, ask, came](const PictureHelper::TAnswer& answer) {
+        PictureHelper::TAsk shown = ask;
+        shown.Size = PictureHelper::FittedSize(answer.Natural, BibleViewTabs::IconBox);
+        if (answer.Image.isNull() || shown.Size.isEmpty()) {
+            came(PictureHelper::TAnswer{});
+            return;
+        }
+        FComing = Metafile::Drawings().FindOrAskFor(shown, this, came);
+    };
+    if (PictureHelper::TTicket ticket = Metafile::Drawings().FindOrAskFor(own, this, sized))
+        FComing = std::move(ticket);
 }
 
 void TfmBibleSearch::BuildSearchWhat() {

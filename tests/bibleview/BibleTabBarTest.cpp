@@ -16,6 +16,7 @@
 #include "store/TVolumeManager.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/LargePng.h"
 #include "tests/support/PictureWait.h"
 #include "tests/support/TestVerses.h"
 
@@ -270,6 +271,34 @@ TEST_F(BibleTabBarTest, BrowsedIconsOfOtherKindsAreIgnored) {
     ASSERT_TRUE(Tabs().SetIconFromFile(Data(web), dir + QStringLiteral("/a.jpg.png")));
     ASSERT_TRUE(WaitUntil([this] { return !Tabs().IconsComing(); }));
     EXPECT_EQ(Data(web).Icon.pixelColor(0, 0), QColor(Qt::blue));
+}
+
+// A picture larger than the icon's box comes made smaller to fit it, its
+// proportions kept, never whole: one of 10000 x 10000 (whose own pixels
+// are more than may come into the program) becomes the tab's icon, and so
+// does one of 8000 x 4000, without its 128 MB.
+TEST_F(BibleTabBarTest, ABrowsedIconLargerThanItsBoxComesAtTheBoxsSize) {
+    const QString dir = Program(QStringLiteral("icons"));
+    QDir().mkpath(dir);
+    for (const QSize own : {QSize(10000, 10000), QSize(8000, 4000)}) {
+        SCOPED_TRACE(own.width());
+        const QString path = dir + QStringLiteral("/large%1.png").arg(own.width());
+        QFile file(path);
+        const QByteArray png = LargePng::Make(own.width(), own.height(), QColor(Qt::red));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+        file.close();
+        Tabs().SetTabIcon(Data(web), nullptr, -1);
+        ASSERT_TRUE(Tabs().SetIconFromFile(Data(web), path));
+        ASSERT_TRUE(WaitUntil([this] { return !Tabs().IconsComing(); }));
+        const QImage icon = Data(web).Icon;
+        EXPECT_EQ(icon.size(), own.scaled(BibleViewTabs::IconBox, Qt::KeepAspectRatio));
+        EXPECT_EQ(icon.pixelColor(icon.width() / 2, icon.height() / 2), QColor(Qt::red));
+        PictureHelper::TAsk whole;
+        whole.Kind = PictureHelper::TPictureKind::Raster;
+        whole.Data = png;
+        whole.Format = "PNG";
+        EXPECT_FALSE(Metafile::Drawings().Find(whole)) << "its own pixels never asked";
+    }
 }
 
 TEST_F(BibleTabBarTest, OneRowKeepsTheCheckedTabOnlyWhileUsedItemsMoveInFront) {

@@ -7,6 +7,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichView.h"
+#include "tests/support/LargePng.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/PictureWait.h"
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -508,6 +510,33 @@ TEST_F(ViewFuncs, ABackgroundLetGoByTheProgramsPicturesIsReadAgain) {
     EXPECT_EQ(RvBackgroundFileReads(), reads + 2);
     ASSERT_FALSE(third.BackgroundBitmap().isNull());
     EXPECT_EQ(third.BackgroundBitmap().pixelColor(4, 4), QColor(Qt::red));
+}
+
+// A background picture larger than the screen is asked at the screen's
+// size, its proportions kept: no view shows more of it. One of 10000 x
+// 10000, whose own pixels are more than may come into the program, shows;
+// one of 8000 x 4000 shows without its 128 MB coming.
+TEST_F(ViewFuncs, ABackgroundLargerThanTheScreenIsAskedAtTheScreensSize) {
+    QTemporaryDir dir;
+    const QSize screen = (QSizeF(view.screen()->size()) * view.screen()->devicePixelRatio()).toSize();
+    for (const QSize own : {QSize(10000, 10000), QSize(8000, 4000)}) {
+        SCOPED_TRACE(own.width());
+        PictureHelper::TAsk whole;
+        whole.Kind = PictureHelper::TPictureKind::Raster;
+        whole.Data = LargePng::Make(own.width(), own.height(), Qt::red);
+        whole.Format = "png";
+        const QString path = FileOf(dir, QStringLiteral("large%1.png").arg(own.width()), whole.Data);
+        Metafile::Drawings().Clear();
+        view.SetBackgroundBitmap({});
+        view.SetBackgroundStyle(TBackgroundStyle::bsNoBitmap);
+        RvSetBackgroundImage(view, path);
+        ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
+        const QImage bitmap = view.BackgroundBitmap();
+        ASSERT_FALSE(bitmap.isNull());
+        EXPECT_EQ(bitmap.size(), own.scaled(screen, Qt::KeepAspectRatio));
+        EXPECT_EQ(bitmap.pixelColor(bitmap.width() / 2, bitmap.height() / 2), QColor(Qt::red));
+        EXPECT_FALSE(Metafile::Drawings().Find(whole)) << "its own pixels never asked";
+    }
 }
 
 // A page shown in a view with a background picture keeps the picture and

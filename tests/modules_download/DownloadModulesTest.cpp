@@ -16,6 +16,7 @@
 #include "store/ModuleFormat.h"
 #include "store/TFileManager.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/LargePng.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <QApplication>
@@ -669,8 +670,16 @@ TEST(DescriptionPane, PicturesReplacePlaceholdersAndLeaveNoFile) {
     server.Set("/d/page.html", "<p>About this module</p><img src=\"pic.png?v=1\"><img src=\"pic.png?v=1\">"
                                "<img src=\"/missing.png\"><img src=\"file:///etc/hosts\">"
                                "<table><tr><td><img src=\"sized.png\" width=\"120\" height=\"80\"></td></tr></table>"
-                               "<img src=\"huge.png\" width=\"1e12\" height=\"30\"><img src=\"half.png\" width=\"70\">");
+                               "<img src=\"huge.png\" width=\"1e12\" height=\"30\"><img src=\"half.png\" width=\"70\">"
+                               "<img src=\"large.png\" width=\"120\" height=\"80\"><img src=\"wide.png\" width=\"100\">"
+                               "<img src=\"own.png\">");
     server.Set("/d/pic.png", Png(7, 5));
+    // Pictures far larger than the page shows them: each comes at the size
+    // shown, its own pixels never (those of 10000 x 10000 are more than
+    // may come into the program at all).
+    server.Set("/d/large.png", LargePng::Make(10000, 10000, Qt::red).toStdString());
+    server.Set("/d/wide.png", LargePng::Make(8000, 4000, Qt::red).toStdString());
+    server.Set("/d/own.png", LargePng::Make(6000, 1500, Qt::red).toStdString());
     QTemporaryDir temp;
     TfmHtmlBrowser pane;
     pane.SetTempFolder(temp.path());
@@ -682,6 +691,15 @@ TEST(DescriptionPane, PicturesReplacePlaceholdersAndLeaveNoFile) {
     const QImage picture =
         pane.document()->resource(QTextDocument::ImageResource, QUrl(u"pic.png?v=1"_s)).value<QImage>();
     EXPECT_EQ(picture.size(), QSize(7, 5));
+    const struct {
+        QString location;
+        QSize size;
+    } shown[] = {{u"large.png"_s, {120, 80}}, {u"wide.png"_s, {100, 50}}, {u"own.png"_s, {4096, 1024}}};
+    for (const auto& p : shown) {
+        const QImage came = pane.document()->resource(QTextDocument::ImageResource, QUrl(p.location)).value<QImage>();
+        EXPECT_EQ(came.size(), p.size) << p.location.toStdString();
+        EXPECT_EQ(came.pixel(came.width() / 2, came.height() / 2), qRgb(255, 0, 0)) << p.location.toStdString();
+    }
     EXPECT_EQ(pane.document()
                   ->resource(QTextDocument::ImageResource, QUrl(u"/missing.png"_s))
                   .value<QImage>()

@@ -337,8 +337,9 @@ TEST_F(Editor, PastedRichTextGetsStylesOfTheSheet) {
 
 // A pasted picture of a kind a topic keeps goes in at once as its bytes,
 // also in another picture type; one of another kind (here PPM) goes in
-// once the helper decoded it, as a picture of its image. Nothing is
-// decoded on the way in.
+// once the helper decoded it, as a picture of its image, never larger than
+// a drawing's bounds (its proportions kept). Nothing is decoded on the way
+// in.
 TEST_F(Editor, PastedPicturesGoInAsTheirBytesOrOnceDecoded) {
     QImage image(6, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -349,15 +350,20 @@ TEST_F(Editor, PastedPicturesGoInAsTheirBytesOrOnceDecoded) {
         image.save(&buffer, format);
         return data;
     };
+    // A bitmap of 6000 x 3000 pixels, a bit each: 2 MB of bytes, 69 MB as
+    // the program draws it.
+    const QByteArray large = "P4\n6000 3000\n" + QByteArray(6000 / 8 * 3000, '\xff');
     const struct {
         const char* Name;
         const char* Type;
         QByteArray Bytes;
         QString Kept; // the format kept with the bytes; empty: decoded on its way in
+        QSize Decoded; // the image it goes in as
     } cases[] = {
-        {"PNG", "image/png", bytes("PNG"), QStringLiteral("png")},
-        {"BMP in another type", "image/x-win-bitmap", bytes("BMP"), QStringLiteral("bmp")},
-        {"another kind", "image/x-portable-pixmap", bytes("PPM"), {}},
+        {"PNG", "image/png", bytes("PNG"), QStringLiteral("png"), {}},
+        {"BMP in another type", "image/x-win-bitmap", bytes("BMP"), QStringLiteral("bmp"), {}},
+        {"another kind", "image/x-portable-pixmap", bytes("PPM"), {}, image.size()},
+        {"another kind, larger than a drawing", "image/x-portable-bitmap", large, {}, {4096, 2048}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -385,7 +391,7 @@ TEST_F(Editor, PastedPicturesGoInAsTheirBytesOrOnceDecoded) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_TRUE(picture()) << "once decoded, where the paste was made";
         EXPECT_TRUE(picture()->Data.isEmpty());
-        EXPECT_EQ(picture()->Image.size(), image.size());
+        EXPECT_EQ(picture()->Image.size(), c.Decoded);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichView.h"
 #include "tests/richview/WindowPicture.h"
+#include "tests/support/LargePng.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/PictureWait.h"
 #include "tests/support/SlowPictures.h"
@@ -242,6 +243,46 @@ TEST(ShownPictures, AKeptSizeThatIsNotThePicturesGivesWayToItsOwn) {
     ASSERT_TRUE(WaitUntil([&] {
         return Whole(WindowPicture(main.Window(), 1), InWindow(view, main.Window(), shown), Red, shown.Size);
     })) << "the picture whole at its own size";
+}
+
+// A picture without a set size whose own size is not known yet is asked
+// for that size alone, laid out at it, then asked at the size it takes on
+// the screen (within a drawing's bounds): a picture of 10000 x 10000 shows,
+// where its own pixels were refused, and one of 8000 x 8000 shows without
+// its 244 MB of pixels coming into the program.
+TEST(ShownPictures, AVeryLargePictureOfItsOwnSizeIsAskedAtTheSizeItTakes) {
+    for (const int side : {10000, 8000}) {
+        SCOPED_TRACE(side);
+        Metafile::Drawings().Clear();
+        TWindow main;
+        TRichView& view = *main.View;
+        view.Document().AddNL(QStringLiteral("Before"), 0, 0);
+        auto picture = std::make_unique<TRVPictureItem>();
+        ASSERT_TRUE(picture->LoadFromData(LargePng::Make(side, side, QColor(Red)), QStringLiteral("png")));
+        const PictureHelper::TAsk whole = picture->Ask();
+        picture->Start = TRVItemStart::ParaStart;
+        view.Document().AddItem({}, std::move(picture));
+        view.Document().AddNL(QStringLiteral("After"), 0, 0);
+        view.Format();
+        ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
+        const TShown shown{Red, &view.Document(), 1, {side, side}};
+        // Painted as the window paints: its size comes, it is laid out at
+        // it, and then it comes at the size it takes.
+        QRect area;
+        ASSERT_TRUE(WaitUntil([&] {
+            const QImage shot = WindowPicture(main.Window(), 1);
+            // Inside the view's area, its scroll bars come with the picture.
+            area = InWindow(view, main.Window(), shown) &
+                   QRect(view.viewport()->mapTo(&main.Window(), QPoint(0, 0)), view.viewport()->size());
+            return area.width() > 100 && area.height() > 100 && Count(shot, area, Red) == area.width() * area.height();
+        })) << "the picture fills its part of the view";
+        EXPECT_EQ(static_cast<const TRVPictureItem&>(view.Document().GetItem(1)).Natural, QSize(side, side));
+        EXPECT_EQ(InWindow(view, main.Window(), shown).size(), QSize(side, side)) << "laid out at its own size";
+        EXPECT_FALSE(Metafile::Drawings().Find(whole)) << "its own pixels never asked";
+        EXPECT_LE(Metafile::Drawings().Counts().Bytes,
+                  Metafile::MaxPixels * 4 + 16 * Metafile::TDrawings::EntryCost)
+            << "no more pixels held than a picture at a drawing's bounds";
+    }
 }
 
 // A table of a module's RTF topic: its columns as wide as the cells' edges

@@ -8,6 +8,7 @@
 #include "search/views/uFmBookSearch.h"
 #include "search/views/uFrmDefineRanges.h"
 #include "tests/search_views/SearchViewFixture.h"
+#include "tests/support/LargePng.h"
 #include "tests/support/PictureWait.h"
 
 #include <QBuffer>
@@ -602,13 +603,12 @@ TEST_F(BibleSearchViewTest, TheChoiceMenusOfferTheBiblesAndTheSavedSets) {
     EXPECT_EQ(view->GetSearchVolumes(), VolumeManager()->VisibleVolumes());
 }
 
+// A Bible's icon as its tab stores it; a picture stored larger than the
+// icon's box comes made smaller to fit it, never whole.
 TEST_F(BibleSearchViewTest, ABibleIconFromTheBibleViewsSection) {
-    QImage picture(12, 12, QImage::Format_ARGB32);
-    picture.fill(Qt::red);
     QBuffer png;
-    png.open(QIODevice::ReadWrite);
-    picture.save(&png, "PNG");
-    png.seek(0);
+    png.setData(LargePng::Make(8000, 4000, QColor(Qt::red)));
+    png.open(QIODevice::ReadOnly);
     const QString bibleSection = QStringLiteral("tlbx._bible_view_1");
     const auto icon = [&](const char* volume) {
         return BibleViewSettings::kViewTabIcon.For(bibleSection, QString::fromLatin1(volume)).Key();
@@ -630,7 +630,7 @@ TEST_F(BibleSearchViewTest, ABibleIconFromTheBibleViewsSection) {
     ASSERT_TRUE(WaitUntil([&] { return !kjvInfo->IconComing() && !secondInfo->IconComing(); }))
         << "decoded without waiting";
     EXPECT_EQ(kjvInfo->Volume(), kjv);
-    EXPECT_EQ(kjvInfo->Icon().size(), QSize(12, 12));
+    EXPECT_EQ(kjvInfo->Icon().size(), QSize(16, 8));
     EXPECT_FALSE(bibles[0]->icon().isNull());
     EXPECT_TRUE(secondInfo->Icon().isNull());
     EXPECT_TRUE(bibles[1]->icon().isNull());

@@ -28,6 +28,7 @@
 #include "store/TVolume.h"
 #include "tests/foundation_ui/TestFont.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/support/LargePng.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/PdfFiles.h"
@@ -1044,6 +1045,44 @@ const TRVPictureItem* OnlyPicture(const TRVDocument& document) {
             found = picture;
         }
     return found;
+}
+
+// A picture far larger than any view goes in without a word: whether it
+// can be shown is asked of its own size alone, never of its whole pixels
+// (a picture of 10000 x 10000 has more than may come into the program, and
+// was said to be too complex to draw).
+TEST_F(MainWindowKeys, AVeryLargePictureGoesInWithoutAWord) {
+    TUserNotes notes;
+    auto* book = static_cast<TKeysBookView*>(Form().Views().NewBookView(QString(), true));
+    book->Module = &notes;
+    TRichViewEdit& editor = *book->Editor();
+    editor.Document().AddNL(u"text"_s, 0, 0);
+    editor.Format();
+    Form().BindBookViewActions(true);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"large.png"_s));
+    const QByteArray png = LargePng::Make(10000, 10000, QColor(Qt::green));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+    file.close();
+    Form().ChoosePictureFile = [&] { return file.fileName(); };
+    editor.SetSelectionBounds(editor.Document(), 0, 4, 0, 4);
+    {
+        const PictureHelper::TWithoutWaiting gui;
+        Form().Actions().Action("rvActionInsertPicture")->trigger();
+    }
+    ASSERT_TRUE(OnlyPicture(editor.Document()));
+    // The command's watch of the answer goes once the answer has come.
+    const auto watching = [&] {
+        for (const QObject* child : editor.children())
+            if (child->property("ticket").isValid())
+                return true;
+        return false;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (watching() && std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(watching());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
 // Every kind of picture a topic keeps goes in through the picture command,
