@@ -300,25 +300,30 @@ QImage Uncompressed(const TInfo& info, const uchar* bits, quint64 size, bool alp
 
 // RLE8 and RLE4: runs and literal runs, with escapes for the end of a line,
 // of the bitmap and a move. Each row is handed on once, in the order of the
-// bits (the bottom one first), pixels no run reaches `unreached`. Every
-// step takes at least two bytes and writes at most 255 pixels, clipped to
-// the bitmap. False for a run beyond the bytes.
+// bits (the bottom one first), pixels no run reaches `unreached` (a row no
+// run reached as null). Every step takes at least two bytes and writes at
+// most 255 pixels, clipped to the bitmap. False for a run beyond the bytes.
 bool RunLengthRows(const TInfo& info, const uchar* bits, quint64 size, QRgb unreached,
                    const std::function<void(qint64 row, const QRgb* pixels)>& each) {
     std::vector<QRgb> line(size_t(info.Width), unreached);
+    bool reached = false;
     const bool four = info.Compression == BiRle4;
     qint64 x = 0, row = 0;
     // Rows up to `to` handed on: the one made, then any passed over.
     const auto moveTo = [&](qint64 to) {
         to = std::min(to, info.Height);
         for (; row < to; ++row) {
-            each(row, line.data());
-            std::fill(line.begin(), line.end(), unreached);
+            each(row, reached ? line.data() : nullptr);
+            if (reached)
+                std::fill(line.begin(), line.end(), unreached);
+            reached = false;
         }
     };
     const auto put = [&](quint32 index) {
-        if (x < info.Width)
+        if (x < info.Width) {
             line[size_t(x)] = Indexed(info, index);
+            reached = true;
+        }
         ++x;
     };
     quint64 at = 0;
@@ -366,7 +371,10 @@ QImage RunLength(const TInfo& info, const uchar* bits, quint64 size, TMetafileBu
         return {};
     const qint64 bytes = info.Width * qint64(sizeof(QRgb));
     const bool read = RunLengthRows(info, bits, size, 0, [&](qint64 row, const QRgb* pixels) {
-        std::memcpy(image.scanLine(RowOf(info, row)), pixels, size_t(bytes));
+        if (pixels)
+            std::memcpy(image.scanLine(RowOf(info, row)), pixels, size_t(bytes));
+        else
+            std::memset(image.scanLine(RowOf(info, row)), 0, size_t(bytes));
     });
     return read ? image : QImage();
 }
@@ -513,15 +521,17 @@ quint64 TFileRows::BitsSize() const {
     return d && !RunLength() ? StrideOf(d->Info) * quint64(d->Info.Height) : 0;
 }
 
+QRgb TFileRows::Unreached() const {
+    return d ? Indexed(d->Info, 0) : 0;
+}
+
 bool TFileRows::Rows(const std::function<void(int y, const QRgb* pixels)>& each) const {
     if (!d)
         return false;
     const TInfo& info = d->Info;
-    if (RunLength()) {
-        const QRgb first = Indexed(info, 0);
-        return RunLengthRows(info, d->Bits, d->Size, first,
+    if (RunLength())
+        return RunLengthRows(info, d->Bits, d->Size, Unreached(),
                              [&](qint64 row, const QRgb* pixels) { each(RowOf(info, row), pixels); });
-    }
     std::vector<QRgb> line(size_t(info.Width));
     const quint64 stride = StrideOf(info);
     for (qint64 row = 0; row < info.Height; ++row) {

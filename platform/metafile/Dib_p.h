@@ -85,9 +85,12 @@ public:
     // (an icon's mask follows them).
     quint64 BitsOffset() const;
     quint64 BitsSize() const;
+    // The colour of a run-length bitmap's pixels no run reaches.
+    QRgb Unreached() const;
     // Each row of the picture once, in the order its bits hold them (the
-    // bottom one first for a bottom-up bitmap), as straight ARGB; false
-    // for a run beyond the bytes.
+    // bottom one first for a bottom-up bitmap), as straight ARGB, a row no
+    // run reached as null (all Unreached()); false for a run beyond the
+    // bytes.
     bool Rows(const std::function<void(int y, const QRgb* pixels)>& each) const;
 
 private:

@@ -130,9 +130,9 @@ bool ReadGif(QByteArrayView data, TGif& gif) {
 }
 
 // The frame's LZW data decoded into its rows, each handed on as a row of
-// the screen once (rows the data does not reach as the screen's fill);
-// false for a code no table holds. Data that ends early leaves the rest
-// filled, as Qt's reader shows such a picture.
+// the screen once (a row of the screen's fill alone as null); false for a
+// code no table holds. Data that ends early leaves the rest filled, as
+// Qt's reader shows such a picture.
 bool DecodeGif(QByteArrayView data, const TGif& gif, const std::function<void(int y, const QRgb* row)>& each) {
     const uchar* at = Bytes(data);
     const qsizetype size = data.size();
@@ -152,7 +152,7 @@ bool DecodeGif(QByteArrayView data, const TGif& gif, const std::function<void(in
             order.push_back(frame.top() + r);
     }
     for (int y = 0; y < std::min(frame.top(), height); ++y)
-        each(y, fill.data());
+        each(y, nullptr);
     const qint64 pixels = qint64(frame.width()) * frame.height();
     qint64 done = 0;
     const auto put = [&](int index) {
@@ -251,14 +251,15 @@ bool DecodeGif(QByteArrayView data, const TGif& gif, const std::function<void(in
     if (!sound)
         return false;
     // What the data did not reach: the row begun, then the screen's fill.
-    for (qint64 row = done / std::max(frame.width(), 1); row < frame.height(); ++row) {
+    const qint64 begun = done / std::max(frame.width(), 1);
+    const bool part = done % std::max(frame.width(), 1) != 0;
+    for (qint64 row = begun; row < frame.height(); ++row) {
         const int y = order[size_t(row)];
         if (y < height)
-            each(y, line.data());
-        line = fill;
+            each(y, row == begun && part ? line.data() : nullptr);
     }
     for (int y = std::max(frame.top() + frame.height(), 0); y < height; ++y)
-        each(y, fill.data());
+        each(y, nullptr);
     return true;
 }
 
@@ -322,9 +323,12 @@ bool IconRows(QByteArrayView entry, const Dib::TFileRows& rows,
     });
 }
 
-// Rows of straight ARGB to the scaler.
-void AddRgb(TScaler& scaler, int y, int width, const QRgb* row) {
-    scaler.Add(y, 0, 1, width, [row](int i) { return ColourOf(row[i]); });
+// Rows of straight ARGB to the scaler; a null row all of one colour.
+void AddRgb(TScaler& scaler, int y, int width, const QRgb* row, QRgb uniform) {
+    if (!row)
+        scaler.AddUniform(y, ColourOf(uniform));
+    else
+        scaler.Add(y, 0, 1, width, [row](int i) { return ColourOf(row[i]); });
 }
 
 } // namespace
@@ -426,7 +430,7 @@ TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize si
         order = gif.Interlaced ? TRowOrder::Shuffled : TRowOrder::Sequential;
         read = [&gif, data](TScaler& scaler, bool*) {
             const int width = gif.Screen.width();
-            return DecodeGif(data, gif, [&](int y, const QRgb* row) { AddRgb(scaler, y, width, row); })
+            return DecodeGif(data, gif, [&](int y, const QRgb* row) { AddRgb(scaler, y, width, row, gif.Fill); })
                        ? TRefusal::None
                        : TRefusal::Damaged;
         };
@@ -436,8 +440,10 @@ TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize si
             return refused(TRefusal::Damaged);
         read = [&rows](TScaler& scaler, bool*) {
             const int width = rows.Size().width();
-            return rows.Rows([&](int y, const QRgb* row) { AddRgb(scaler, y, width, row); }) ? TRefusal::None
-                                                                                              : TRefusal::Damaged;
+            const QRgb unreached = rows.Unreached();
+            return rows.Rows([&](int y, const QRgb* row) { AddRgb(scaler, y, width, row, unreached); })
+                       ? TRefusal::None
+                       : TRefusal::Damaged;
         };
         break;
     case TType::Ico:
@@ -449,7 +455,7 @@ TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize si
             return refused(TRefusal::Damaged);
         read = [&rows, &icon](TScaler& scaler, bool*) {
             const int width = rows.Size().width();
-            return IconRows(icon.Entry, rows, [&](int y, const QRgb* row) { AddRgb(scaler, y, width, row); })
+            return IconRows(icon.Entry, rows, [&](int y, const QRgb* row) { AddRgb(scaler, y, width, row, 0); })
                        ? TRefusal::None
                        : TRefusal::Damaged;
         };

@@ -96,6 +96,20 @@ public:
         }
         AddLine(y);
     }
+    // Source row y all of one colour (a screen's fill, rows no run
+    // reached): the cost of the row made, not of the source's.
+    void AddUniform(int y, TColour colour) {
+        if (!Wanted(y))
+            return;
+        const float a = colour.A * (1.0f / 255.0f);
+        for (size_t i = 0; i < FLine.size(); i += 4) {
+            FLine[i] = colour.R * a;
+            FLine[i + 1] = colour.G * a;
+            FLine[i + 2] = colour.B * a;
+            FLine[i + 3] = colour.A;
+        }
+        AddLine(y);
+    }
     // The band's rows still open are done.
     void EndBand();
     // The picture made (once every band is read).
