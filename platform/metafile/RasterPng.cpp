@@ -1,5 +1,6 @@
 // PNG read a row at a time with libpng: every colour type and depth made
-// RGBA of 8 or 16 bits (palette and grey expanded, tRNS as alpha), an
+// grey or RGB, with or without alpha, of 8 or 16 bits (a palette and grey
+// of fewer bits expanded, tRNS as alpha), an
 // interlaced picture's passes handed on as the parts of rows they are.
 // Gamma and colour profiles leave the pixels as they stand, as Qt's reader
 // leaves them (it only names the picture's colour space). libpng reports
@@ -14,6 +15,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
+#include <type_traits>
 #include <vector>
 
 namespace Metafile::Raster {
@@ -52,21 +54,37 @@ void PngFromBytes(png_structp png, png_bytep into, size_t length) {
 
 // The header read and the transformations to RGBA set: false when libpng
 // refused it.
-bool StartPng(TPngRead& read, int* depth, int* interlace) {
+bool StartPng(TPngRead& read, int* depth, int* channels, int* interlace) {
     if (setjmp(png_jmpbuf(read.Png)))
         return false;
     png_set_read_fn(read.Png, &read, PngFromBytes);
     png_read_info(read.Png, read.Info);
     png_set_expand(read.Png);
-    png_set_gray_to_rgb(read.Png);
-    png_set_add_alpha(read.Png, 0xFFFF, PNG_FILLER_AFTER);
     if (png_get_bit_depth(read.Png, read.Info) == 16)
         png_set_swap(read.Png);
     png_read_update_info(read.Png, read.Info);
     *depth = png_get_bit_depth(read.Png, read.Info);
+    *channels = png_get_channels(read.Png, read.Info);
     *interlace = png_get_interlace_type(read.Png, read.Info);
-    return png_get_channels(read.Png, read.Info) == 4 &&
-           png_get_rowbytes(read.Png, read.Info) == size_t(png_get_image_width(read.Png, read.Info)) * (*depth / 2);
+    return (*depth == 8 || *depth == 16) && *channels >= 1 && *channels <= 4 &&
+           png_get_rowbytes(read.Png, read.Info) ==
+               size_t(png_get_image_width(read.Png, read.Info)) * size_t(*channels * *depth / 8);
+}
+
+// A pixel of `channels` samples (grey, grey and alpha, RGB, RGBA) of type T
+// in 0..most as a straight colour.
+template <class T>
+TColour Sampled(const T* p, int channels, float scale) {
+    switch (channels) {
+    case 1:
+        return {p[0] * scale, p[0] * scale, p[0] * scale, 255.0f};
+    case 2:
+        return {p[0] * scale, p[0] * scale, p[0] * scale, p[1] * scale};
+    case 3:
+        return {p[0] * scale, p[1] * scale, p[2] * scale, 255.0f};
+    default:
+        return {p[0] * scale, p[1] * scale, p[2] * scale, p[3] * scale};
+    }
 }
 
 bool ReadPngRow(TPngRead& read, png_bytep row) {
@@ -116,30 +134,37 @@ TRefusal ReadPng(QByteArrayView data, TScaler& scaler, bool* outOfMemory) {
         *outOfMemory = true;
         return TRefusal::TooComplex;
     }
-    int depth = 8, interlace = PNG_INTERLACE_NONE;
+    int depth = 8, channels = 4, interlace = PNG_INTERLACE_NONE;
     const auto stopped = [&read, outOfMemory] {
         *outOfMemory = read.OutOfMemory;
         return read.OutOfMemory ? TRefusal::TooComplex : TRefusal::Damaged;
     };
-    if (!StartPng(read, &depth, &interlace))
+    if (!StartPng(read, &depth, &channels, &interlace))
         return stopped();
     const int width = int(png_get_image_width(read.Png, read.Info));
     const int height = int(png_get_image_height(read.Png, read.Info));
     std::vector<png_byte> row(png_get_rowbytes(read.Png, read.Info));
-    const auto add = [&](int y, int x0, int dx, int count) {
+    // Each kind of pixel its own loop.
+    const auto added = [&](int y, int x0, int dx, int count, auto samples) {
         if (depth == 16) {
             const auto* at = reinterpret_cast<const quint16*>(row.data());
-            scaler.Add(y, x0, dx, count, [at](int i) {
-                const quint16* p = at + 4 * i;
-                constexpr float To8 = 1.0f / 257.0f;
-                return TColour{p[0] * To8, p[1] * To8, p[2] * To8, p[3] * To8};
-            });
+            scaler.Add(y, x0, dx, count,
+                       [at, samples](int i) { return Sampled(at + samples * i, samples, 1.0f / 257.0f); });
         } else {
             const png_byte* at = row.data();
-            scaler.Add(y, x0, dx, count, [at](int i) {
-                const png_byte* p = at + 4 * i;
-                return TColour{float(p[0]), float(p[1]), float(p[2]), float(p[3])};
-            });
+            scaler.Add(y, x0, dx, count, [at, samples](int i) { return Sampled(at + samples * i, samples, 1.0f); });
+        }
+    };
+    const auto add = [&](int y, int x0, int dx, int count) {
+        switch (channels) {
+        case 1:
+            return added(y, x0, dx, count, std::integral_constant<int, 1>());
+        case 2:
+            return added(y, x0, dx, count, std::integral_constant<int, 2>());
+        case 3:
+            return added(y, x0, dx, count, std::integral_constant<int, 3>());
+        default:
+            return added(y, x0, dx, count, std::integral_constant<int, 4>());
         }
     };
     if (interlace == PNG_INTERLACE_NONE) {

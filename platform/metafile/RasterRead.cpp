@@ -137,7 +137,7 @@ bool DecodeGif(QByteArrayView data, const TGif& gif, const std::function<void(in
     const uchar* at = Bytes(data);
     const qsizetype size = data.size();
     const int width = gif.Screen.width(), height = gif.Screen.height();
-    std::vector<QRgb> fill(size_t(width), gif.Fill), line = fill;
+    std::vector<QRgb> line(size_t(width), gif.Fill);
     const QRect frame = gif.Frame;
     // The screen's rows in the order the frame's come.
     std::vector<int> order;
@@ -154,16 +154,20 @@ bool DecodeGif(QByteArrayView data, const TGif& gif, const std::function<void(in
     for (int y = 0; y < std::min(frame.top(), height); ++y)
         each(y, nullptr);
     const qint64 pixels = qint64(frame.width()) * frame.height();
-    qint64 done = 0;
+    qint64 done = 0, row = 0;
+    int x = 0;
+    const int within = std::clamp(width - frame.left(), 0, frame.width()); // of a row, on the screen
     const auto put = [&](int index) {
-        const int x = int(done % frame.width());
-        if (frame.left() + x < width)
+        if (x < within)
             line[size_t(frame.left() + x)] = gif.Colours[size_t(index)];
-        if (++done % frame.width() == 0) {
-            const int y = order[size_t(done / frame.width() - 1)];
+        ++done;
+        if (++x == frame.width()) {
+            const int y = order[size_t(row++)];
             if (y < height)
                 each(y, line.data());
-            line = fill;
+            if (within > 0)
+                std::fill(line.begin() + frame.left(), line.begin() + frame.left() + within, gif.Fill);
+            x = 0;
         }
     };
     bool sound = true;

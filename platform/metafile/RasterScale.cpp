@@ -20,13 +20,26 @@ TAxis::TAxis(int source, int target, int first, int count) {
         } else if (target < source) {
             // The area a made pixel covers: [o, o + 1) * source / target.
             const double step = double(source) / target;
+            Spans.resize(size_t(count));
             for (int o = 0; o < count; ++o) {
                 const double from = (first + o) * step, to = std::min(double(source), (first + o + 1) * step);
+                TSpan& span = Spans[size_t(o)];
+                span.First = -1;
+                span.Inner = float(1 / step);
                 for (int x = int(std::floor(from)); x < source && x < to; ++x) {
                     const double part = std::min(to, x + 1.0) - std::max(from, double(x));
-                    if (part > 0)
+                    if (part > 0) {
                         links.push_back({x, o, float(part / step)});
+                        if (span.First < 0) {
+                            span.First = x;
+                            span.FirstWeight = float(part / step);
+                        }
+                        span.Last = x;
+                        span.LastWeight = float(part / step);
+                    }
                 }
+                if (span.First < 0) // no source (cannot be: a made pixel covers one)
+                    span = TSpan{0, 0, 0, 0, 0};
             }
         } else {
             // Centred as QImage's smooth scaling: the made pixel's middle

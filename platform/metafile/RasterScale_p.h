@@ -29,6 +29,13 @@ struct TAxis {
     std::vector<int> Start; // a source index's entries: [Start[i], Start[i + 1])
     std::vector<TEntry> Entries;
     std::vector<int> Sources; // each made index: how many source indices give to it
+    // Made smaller: each made index's sources [First, Last], the first and
+    // last of them weighed apart, those between alike.
+    struct TSpan {
+        int First = 0, Last = 0;
+        float FirstWeight = 0, LastWeight = 0, Inner = 0;
+    };
+    std::vector<TSpan> Spans; // empty where the side is not made smaller
 
     // The side of `source` pixels made `target`, of which [first, first +
     // count) are kept.
@@ -76,8 +83,18 @@ public:
     void Add(int y, int x0, int dx, int count, TColourOf colour) {
         if (!Wanted(y))
             return;
-        std::fill(FLine.begin(), FLine.end(), 0.0f);
         const int width = int(FColumns.Start.size()) - 1;
+        if (x0 == 0 && dx == 1 && count >= width && !FColumns.Spans.empty()) {
+            // A whole row made narrower: each pixel made adds up the
+            // source's between its edges.
+            if (FAlpha)
+                Gather<true>(colour);
+            else
+                Gather<false>(colour);
+            AddLine(y);
+            return;
+        }
+        std::fill(FLine.begin(), FLine.end(), 0.0f);
         for (int i = 0, x = x0; i < count && x < width; ++i, x += dx) {
             const int from = FColumns.Start[x], to = FColumns.Start[x + 1];
             if (from == to)
@@ -116,6 +133,35 @@ public:
     QImage Take() { return std::move(FImage); }
 
 private:
+    template <bool Alpha, class TColourOf>
+    void Gather(TColourOf colour) {
+        float* out = FLine.data();
+        for (const TAxis::TSpan& span : FColumns.Spans) {
+            const auto premultiplied = [&](int x, float* into, float weight) {
+                const TColour c = colour(x);
+                const float a = Alpha ? c.A * (1.0f / 255.0f) : 1.0f;
+                into[0] += weight * c.R * a;
+                into[1] += weight * c.G * a;
+                into[2] += weight * c.B * a;
+                into[3] += weight * c.A;
+            };
+            float inner[4] = {0, 0, 0, 0};
+            for (int x = span.First + 1; x < span.Last; ++x) {
+                const TColour c = colour(x);
+                const float a = Alpha ? c.A * (1.0f / 255.0f) : 1.0f;
+                inner[0] += c.R * a;
+                inner[1] += c.G * a;
+                inner[2] += c.B * a;
+                inner[3] += c.A;
+            }
+            for (int i = 0; i < 4; ++i)
+                out[i] = inner[i] * span.Inner;
+            premultiplied(span.First, out, span.FirstWeight);
+            if (span.Last != span.First)
+                premultiplied(span.Last, out, span.LastWeight);
+            out += 4;
+        }
+    }
     void AddLine(int y);
     void Finish(int row);
     float* Open(int row);

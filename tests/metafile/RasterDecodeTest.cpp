@@ -251,3 +251,17 @@ TEST(RasterDecode, DamagedPicturesRefused) {
     }
     EXPECT_EQ(RasterAt(png, {20, 15}, {}, "gif").Refusal, TRefusal::Damaged) << "named another kind, as Qt refuses";
 }
+
+// A progressive JPEG keeps the coefficients of its whole picture while it
+// is decoded: one of 13000 x 13000 (507 MB of them) is more than a share
+// holds, is refused there for want of memory, and is decoded by a helper
+// of two shares.
+TEST(RasterDecode, AProgressiveJpegBeyondAShareIsAskedOfTwo) {
+    const QByteArray jpeg = LP::Jpeg(13000, 13000, true);
+    PictureHelper::EndIdleHelpers();
+    const qint64 started = PictureHelper::Counts().Started;
+    const PictureHelper::TAnswer answer = RasterAt(jpeg, {1000, 1000});
+    EXPECT_EQ(answer.Refusal, TRefusal::None);
+    EXPECT_EQ(answer.Image.size(), QSize(1000, 1000));
+    EXPECT_EQ(PictureHelper::Counts().Started, started + 2) << "asked again of a helper with two shares";
+}
