@@ -122,7 +122,9 @@ QSize BoundedSize(QSize size);
 // The size a raster picture is asked at when only its own size is wanted
 // (a layout that does not know it yet, a writer that writes the bytes as
 // they are): a pixel. The answer's Natural is the picture's size, which
-// its reader reads from the header; no more of its pixels come back.
+// its reader reads from the header; nothing else is read (PNG, GIF, BMP,
+// ICO, JPEG), and the pixel is a transparent one, no colour of the
+// picture's.
 inline constexpr QSize OwnSizeAlone{1, 1};
 
 // A key of the bytes: two 64-bit hashes under seeds drawn once a run (a

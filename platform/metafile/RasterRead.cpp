@@ -351,7 +351,7 @@ TType TypeOf(QByteArrayView data, const QByteArray& format) {
         return TType::Jpeg;
     if (name == "gif")
         return TType::Gif;
-    if (name == "bmp" || name == "dib")
+    if (name == "bmp")
         return TType::Bmp;
     if (name == "ico" || name == "cur")
         return TType::Ico;

@@ -160,7 +160,7 @@ TEST(RasterDecode, SmallPicturesAsQtScalesThem) {
 // Pictures of 10000 x 10000 of each kind, at the size shown and at their
 // own size alone, each in one helper of the default share (not asked again
 // of one with two), with the pattern's colour in their middle.
-TEST(RasterDecode, LargePicturesInOneShare) {
+TEST(LargeRasterPictures, DecodedInOneShare) {
     const int side = 10000;
     const struct {
         const char* Name;
@@ -256,7 +256,7 @@ TEST(RasterDecode, DamagedPicturesRefused) {
 // is decoded: one of 13000 x 13000 (507 MB of them) is more than a share
 // holds, is refused there for want of memory, and is decoded by a helper
 // of two shares.
-TEST(RasterDecode, AProgressiveJpegBeyondAShareIsAskedOfTwo) {
+TEST(LargeProgressiveJpeg, BeyondAShareIsAskedOfTwo) {
     const QByteArray jpeg = LP::Jpeg(13000, 13000, true);
     PictureHelper::EndIdleHelpers();
     const qint64 started = PictureHelper::Counts().Started;

@@ -26,7 +26,8 @@ inline QRgb Pattern(int x, int y, int w, int h) {
     return qRgba(r, g, (r + 2 * g) / 3, 255 - (r + g) / 4);
 }
 
-// The pattern's rows of a picture, each made at once.
+// The pattern's rows of a picture, each made at once; rows of one green
+// (some 40 of a picture 10000 high) the same row, made once.
 class TPatternRows {
 public:
     TPatternRows(int w, int h) : FHeight(h), FReds(size_t(w)), FRow(size_t(w)) {
@@ -35,15 +36,21 @@ public:
     }
     const QRgb* Row(int y) {
         const int g = int(qint64(y) * 255 / std::max(FHeight - 1, 1));
-        for (size_t x = 0; x < FRow.size(); ++x) {
-            const int r = FReds[x];
-            FRow[x] = qRgba(r, g, (r + 2 * g) / 3, 255 - (r + g) / 4);
+        if (g != FGreen) {
+            FGreen = g;
+            for (size_t x = 0; x < FRow.size(); ++x) {
+                const int r = FReds[x];
+                FRow[x] = qRgba(r, g, (r + 2 * g) / 3, 255 - (r + g) / 4);
+            }
         }
         return FRow.data();
     }
+    // The green of the row last asked for: rows of one green are alike.
+    int Green() const { return FGreen; }
 
 private:
     int FHeight;
+    int FGreen = -1;
     std::vector<int> FReds;
     std::vector<QRgb> FRow;
 };
@@ -95,15 +102,17 @@ inline QByteArray Png(int w, int h, const TPng& kind) {
     const int passes = kind.Interlaced ? png_set_interlace_handling(png) : 1;
     std::vector<png_byte> row(png_get_rowbytes(png, info));
     TPatternRows pattern(w, h);
+    int made = -1; // the green of the row's samples
     for (int pass = 0; pass < passes; ++pass)
         for (int y = 0; y < h; ++y) {
+            const QRgb* colours = pattern.Row(y);
             // A row of another pass is passed over by libpng.
-            if (kind.Interlaced && !PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
+            if ((kind.Interlaced && !PNG_ROW_IN_INTERLACE_PASS(y, pass)) || pattern.Green() == made) {
                 png_write_row(png, row.data());
                 continue;
             }
+            made = pattern.Green();
             std::fill(row.begin(), row.end(), 0);
-            const QRgb* colours = pattern.Row(y);
             for (int x = 0; x < w; ++x) {
                 const QRgb c = colours[x];
                 const int grey = qGray(c);
@@ -118,7 +127,7 @@ inline QByteArray Png(int w, int h, const TPng& kind) {
                     const int v = samples[s];
                     if (kind.Depth == 16) {
                         // The low byte varies too.
-                        const int wide = v * 257 + ((x * 7 + y) & 0xFF) - 128;
+                        const int wide = v * 257 + ((x * 7) & 0xFF) - 128;
                         reinterpret_cast<quint16*>(row.data())[size_t(x) * channels + s] =
                             quint16(std::clamp(wide, 0, 65535));
                     } else if (kind.Depth == 8) {
@@ -260,42 +269,47 @@ inline QByteArray DibRows(int w, int h, const TBmp& kind, int storedHeight, cons
     QByteArray bits;
     bits.reserve(kind.Rle8 ? 0 : qsizetype(stride) * h);
     TPatternRows pattern(w, h);
-    for (int stored = 0; stored < h; ++stored) {
-        const int y = kind.TopDown ? stored : h - 1 - stored;
-        QByteArray row(stride, '\0');
-        const QRgb* pixels = pattern.Row(y);
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = pixels[x];
-            const int level = qGray(c) * (std::max(colours, 2) - 1) / 255;
-            switch (kind.Bits) {
-            case 1:
-            case 4:
-            case 8:
-                row[x * kind.Bits / 8] = char(row[x * kind.Bits / 8] | level << (8 - kind.Bits - x * kind.Bits % 8));
-                break;
-            case 24:
-                row[3 * x] = char(qBlue(c));
-                row[3 * x + 1] = char(qGreen(c));
-                row[3 * x + 2] = char(qRed(c));
-                break;
-            case 32:
-                qToLittleEndian<quint32>(c, row.data() + 4 * x);
-                break;
+    QByteArray stored; // the row as the bits hold it
+    int made = -1;
+    for (int at = 0; at < h; ++at) {
+        const QRgb* pixels = pattern.Row(kind.TopDown ? at : h - 1 - at);
+        if (pattern.Green() != made) {
+            made = pattern.Green();
+            QByteArray row(stride, '\0');
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = pixels[x];
+                const int level = qGray(c) * (std::max(colours, 2) - 1) / 255;
+                switch (kind.Bits) {
+                case 1:
+                case 4:
+                case 8:
+                    row[x * kind.Bits / 8] = char(row[x * kind.Bits / 8] | level << (8 - kind.Bits - x * kind.Bits % 8));
+                    break;
+                case 24:
+                    row[3 * x] = char(qBlue(c));
+                    row[3 * x + 1] = char(qGreen(c));
+                    row[3 * x + 2] = char(qRed(c));
+                    break;
+                case 32:
+                    qToLittleEndian<quint32>(c, row.data() + 4 * x);
+                    break;
+                }
+            }
+            stored = row;
+            if (kind.Rle8) {
+                stored.clear();
+                for (int x = 0; x < w;) {
+                    int run = 1;
+                    while (x + run < w && run < 255 && row[x + run] == row[x])
+                        ++run;
+                    stored.append(char(run));
+                    stored.append(row[x]);
+                    x += run;
+                }
+                stored.append(QByteArray("\0\0", 2));
             }
         }
-        if (kind.Rle8) {
-            for (int x = 0; x < w;) {
-                int run = 1;
-                while (x + run < w && run < 255 && row[x + run] == row[x])
-                    ++run;
-                bits.append(char(run));
-                bits.append(row[x]);
-                x += run;
-            }
-            bits.append(QByteArray("\0\0", 2));
-        } else {
-            bits += row;
-        }
+        bits += stored;
     }
     if (kind.Rle8)
         bits.append(QByteArray("\0\1", 2));
