@@ -22,9 +22,17 @@ namespace Metafile::Raster {
 
 namespace {
 
+// The most scans a progressive picture may have: each scan passes over
+// its components' coefficients, so a few thousand bytes of scans repeated
+// (libjpeg takes a scan that codes again what was coded for a warning)
+// would cost thousands of passes over a large picture. Real pictures have
+// some ten; libjpeg-turbo's own tools stop at 500.
+constexpr int MostScans = 500;
+
 struct TJpegError {
     jpeg_error_mgr Manager{};
     std::jmp_buf Jump{};
+    bool TooManyScans = false;
 };
 
 void OnJpegError(j_common_ptr info) {
@@ -33,9 +41,18 @@ void OnJpegError(j_common_ptr info) {
 
 void OnJpegMessage(j_common_ptr) {}
 
+void OnJpegProgress(j_common_ptr info) {
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MostScans) {
+        auto* error = reinterpret_cast<TJpegError*>(info->err);
+        error->TooManyScans = true;
+        std::longjmp(error->Jump, 1);
+    }
+}
+
 struct TJpegRead {
     jpeg_decompress_struct Info{};
     TJpegError Error;
+    jpeg_progress_mgr Progress{};
     bool Made = false;
 
     ~TJpegRead() {
@@ -53,6 +70,8 @@ bool StartJpeg(TJpegRead& read, QByteArrayView data) {
         return false;
     jpeg_create_decompress(&read.Info);
     read.Made = true;
+    read.Progress.progress_monitor = OnJpegProgress;
+    read.Info.progress = &read.Progress;
     jpeg_mem_src(&read.Info, reinterpret_cast<const unsigned char*>(data.data()), (unsigned long)data.size());
     return jpeg_read_header(&read.Info, TRUE) == JPEG_HEADER_OK;
 }
@@ -121,8 +140,8 @@ TRefusal ReadJpeg(QByteArrayView data, QSize size, TScaler& scaler, bool* outOfM
     if (CoefficientBytes(info) > 3 * PictureHelper::MaxRasterBytes)
         return TRefusal::TooComplex;
     const auto stopped = [&read, outOfMemory] {
-        *outOfMemory = read.Error.Manager.msg_code == JERR_OUT_OF_MEMORY;
-        return *outOfMemory ? TRefusal::TooComplex : TRefusal::Damaged;
+        *outOfMemory = !read.Error.TooManyScans && read.Error.Manager.msg_code == JERR_OUT_OF_MEMORY;
+        return *outOfMemory || read.Error.TooManyScans ? TRefusal::TooComplex : TRefusal::Damaged;
     };
     const QSize own(int(info.image_width), int(info.image_height));
     const QSize decoded = JpegDecodedSize(own, size);

@@ -200,7 +200,8 @@ TEST(LargeRasterPictures, DecodedInOneShare) {
 
 // Damaged pictures are refused as damaged at a size, and at their own size
 // alone where their header is; never a crash. A GIF whose data ends early
-// is shown as far as it goes, as Qt's reader shows it.
+// is shown as far as it goes, as Qt's reader shows it, and so is a JPEG; a
+// progressive JPEG of scans beyond count is too complex.
 TEST(RasterDecode, DamagedPicturesRefused) {
     const QByteArray png = LP::Png(40, 30, {PNG_COLOR_TYPE_RGB, 8, false, false});
     QByteArray badCrc = png;
@@ -221,6 +222,12 @@ TEST(RasterDecode, DamagedPicturesRefused) {
     QByteArray farIco = ico;
     farIco[18] = char(0xF0);
     const QByteArray jpeg = LP::Jpeg(40, 30, true);
+    // Its last scan again and again: each a pass over the coefficients.
+    const qsizetype lastScan = jpeg.lastIndexOf("\xff\xda");
+    QByteArray scans = jpeg.left(jpeg.size() - 2);
+    for (int i = 0; i < 600; ++i)
+        scans += jpeg.mid(lastScan, jpeg.size() - 2 - lastScan);
+    scans += "\xff\xd9";
     const struct {
         const char* Name;
         QByteArray Bytes;
@@ -241,6 +248,7 @@ TEST(RasterDecode, DamagedPicturesRefused) {
         {"an ICO without its mask", ico.left(ico.size() - 30 * 8), TRefusal::Damaged, TRefusal::None},
         {"a JPEG cut in its header", jpeg.left(100), TRefusal::Damaged, TRefusal::Damaged},
         {"a JPEG cut in its scans (shown)", jpeg.left(jpeg.size() / 2), TRefusal::None, TRefusal::None},
+        {"a JPEG of 600 scans more (too complex)", scans, TRefusal::TooComplex, TRefusal::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
