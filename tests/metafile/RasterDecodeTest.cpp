@@ -159,26 +159,20 @@ TEST(RasterDecode, SmallPicturesAsQtScalesThem) {
 
 // Pictures of 10000 x 10000 of each kind, at the size shown and at their
 // own size alone, each in one helper of the default share (not asked again
-// of one with two), with the pattern's colour in their middle.
-TEST(LargeRasterPictures, DecodedInOneShare) {
-    const int side = 10000;
-    const struct {
-        const char* Name;
-        QByteArray Bytes;
-        bool Grey = false; // its middle is no colour of the pattern's
-    } cases[] = {
-        {"PNG palette 8", LP::Png(side, side, {PNG_COLOR_TYPE_PALETTE, 8, false, false})},
-        {"PNG grey 1", LP::Png(side, side, {PNG_COLOR_TYPE_GRAY, 1, false, false}), true},
-        {"PNG grey 16, interlaced", LP::Png(side, side, {PNG_COLOR_TYPE_GRAY, 16, true, false})},
-        {"PNG RGBA 16", LP::Png(side, side, {PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false})},
-        {"GIF interlaced", LP::Gif(side, side, {true, -1, {}})},
-        {"BMP 4", LP::Bmp(side, side, {4, false, false})},
-        {"BMP RLE8", LP::Bmp(side, side, {8, false, true})},
-        {"ICO of a PNG", LP::Ico(side, side, LP::Png(side, side, {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false}))},
-        {"JPEG baseline", LP::Jpeg(side, side, false)},
-        {"JPEG progressive", LP::Jpeg(side, side, true)},
-    };
-    for (const auto& c : cases) {
+// of one with two), with the pattern's colour in their middle. In two
+// suites, each a run of its own.
+namespace {
+
+constexpr int LargeSide = 10000;
+
+struct TLargeCase {
+    const char* Name;
+    QByteArray Bytes;
+    bool Grey = false; // its middle is no colour of the pattern's
+};
+
+void ExpectInOneShare(const std::vector<TLargeCase>& cases) {
+    for (const TLargeCase& c : cases) {
         SCOPED_TRACE(c.Name);
         for (const QSize size : {QSize(1000, 1000), PictureHelper::OwnSizeAlone}) {
             SCOPED_TRACE(size.width());
@@ -187,15 +181,40 @@ TEST(LargeRasterPictures, DecodedInOneShare) {
             const PictureHelper::TAnswer answer = RasterAt(c.Bytes, size);
             EXPECT_EQ(answer.Refusal, TRefusal::None);
             EXPECT_EQ(answer.Image.size(), size);
-            EXPECT_EQ(answer.Natural, QSize(side, side));
+            EXPECT_EQ(answer.Natural, QSize(LargeSide, LargeSide));
             EXPECT_EQ(PictureHelper::Counts().Started, started + 1) << "in one share, not asked again";
             if (size != PictureHelper::OwnSizeAlone && !c.Grey) {
                 // Half way across and down: red and green about 128.
                 const QColor middle = answer.Image.pixelColor(500, 500);
-                EXPECT_NEAR(middle.green() + middle.red() + middle.blue(), 3 * 128, 3 * 12) << middle.name().toStdString();
+                EXPECT_NEAR(middle.green() + middle.red() + middle.blue(), 3 * 128, 3 * 12)
+                    << middle.name().toStdString();
             }
         }
     }
+}
+
+} // namespace
+
+TEST(LargePngPictures, DecodedInOneShare) {
+    const int side = LargeSide;
+    ExpectInOneShare({
+        {"PNG palette 8", LP::Png(side, side, {PNG_COLOR_TYPE_PALETTE, 8, false, false})},
+        {"PNG grey 1", LP::Png(side, side, {PNG_COLOR_TYPE_GRAY, 1, false, false}), true},
+        {"PNG grey 16, interlaced", LP::Png(side, side, {PNG_COLOR_TYPE_GRAY, 16, true, false})},
+        {"PNG RGBA 16", LP::Png(side, side, {PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false})},
+        {"ICO of a PNG", LP::Ico(side, side, LP::Png(side, side, {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false}))},
+    });
+}
+
+TEST(LargeRasterPictures, DecodedInOneShare) {
+    const int side = LargeSide;
+    ExpectInOneShare({
+        {"GIF interlaced", LP::Gif(side, side, {true, -1, {}})},
+        {"BMP 4", LP::Bmp(side, side, {4, false, false})},
+        {"BMP RLE8", LP::Bmp(side, side, {8, false, true})},
+        {"JPEG baseline", LP::Jpeg(side, side, false)},
+        {"JPEG progressive", LP::Jpeg(side, side, true)},
+    });
 }
 
 // Damaged pictures are refused as damaged at a size, and at their own size
