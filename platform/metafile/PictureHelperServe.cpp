@@ -253,13 +253,16 @@ Frames::TReply DecodeRaster(const Frames::TRequest& request) {
     if (!clip.isEmpty() && (clip.width() > Metafile::MaxSide || clip.height() > Metafile::MaxSide ||
                             qint64(clip.width()) * clip.height() > Metafile::MaxPixels))
         return refused(TRefusal::TooComplex);
-    const Raster::TType type =
-        size.isValid() ? Raster::TypeOf(request.Data, request.Format) : Raster::TType::Other;
-    if (type != Raster::TType::Other) {
-        const Raster::THeader header = Raster::HeaderOf(type, request.Data);
+    const Raster::TType type = Raster::TypeOf(request.Data, request.Format);
+    const Raster::THeader header =
+        type == Raster::TType::Other ? Raster::THeader() : Raster::HeaderOf(type, request.Data);
+    // Its own size from our reader of its header where there is one (Qt's
+    // reader says an icon's directory's: 256 for a larger PNG in it).
+    if (header.Size.isValid())
+        known(header.Size);
+    if (size.isValid() && type != Raster::TType::Other) {
         if (!header.Size.isValid() || header.Size.isEmpty())
             return refused(TRefusal::Damaged);
-        known(header.Size);
         if (TooLarge(header.Size, 0))
             return refused(TRefusal::TooComplex);
         // Its own size alone: the header is all that is read, and the

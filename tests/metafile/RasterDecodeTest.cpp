@@ -157,6 +157,21 @@ TEST(RasterDecode, SmallPicturesAsQtScalesThem) {
     }
 }
 
+// An icon's own size is its picture's, also at its own size (Qt's reader
+// says the directory's, which holds 256 for a larger PNG).
+TEST(RasterDecode, AnIconsOwnSizeIsItsPictures) {
+    const QByteArray ico = LP::Ico(300, 20, LP::Png(300, 20, {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false}));
+    for (const QSize size : {QSize(), QSize(30, 2), PictureHelper::OwnSizeAlone}) {
+        SCOPED_TRACE(size.width());
+        const PictureHelper::TAnswer answer = RasterAt(ico, size);
+        EXPECT_EQ(answer.Refusal, TRefusal::None);
+        EXPECT_EQ(answer.Natural, QSize(300, 20));
+        if (size.isEmpty()) {
+            EXPECT_EQ(answer.Image, QImage::fromData(ico));
+        }
+    }
+}
+
 // Pictures of 10000 x 10000 of each kind, at the size shown and at their
 // own size alone, each in one helper of the default share (not asked again
 // of one with two), with the pattern's colour in their middle. In two
