@@ -105,10 +105,14 @@ std::vector<TKindCase> SmallPictures() {
     cases.push_back({"GIF of a frame smaller than its screen", LP::Gif(w, h, {false, -1, QRect(5, 3, 20, 17)})});
     cases.push_back(
         {"GIF transparent, of a frame reaching beyond its screen", LP::Gif(w, h, {false, 7, QRect(20, 9, 30, 30)})});
-    for (int bits : {1, 4, 8, 24, 32})
-        cases.push_back({bits == 1 ? "BMP 1" : bits == 4 ? "BMP 4" : bits == 8 ? "BMP 8" : bits == 24 ? "BMP 24" : "BMP 32",
-                         LP::Bmp(w, h, {bits, false, false})});
+    const struct {
+        const char* Name;
+        int Bits;
+    } bmps[] = {{"BMP 1", 1}, {"BMP 4", 4}, {"BMP 8", 8}, {"BMP 16", 16}, {"BMP 24", 24}, {"BMP 32", 32}};
+    for (const auto& bmp : bmps)
+        cases.push_back({bmp.Name, LP::Bmp(w, h, {bmp.Bits, false, false})});
     cases.push_back({"BMP 24 top-down", LP::Bmp(w, h, {24, true, false})});
+    cases.push_back({"BMP 32 of bit fields with alpha", LP::Bmp(w, h, {32, false, false, true})});
     cases.push_back({"BMP RLE8", LP::Bmp(w, h, {8, false, true})});
     for (int bits : {4, 8, 24, 32})
         cases.push_back({bits == 4 ? "ICO 4" : bits == 8 ? "ICO 8" : bits == 24 ? "ICO 24" : "ICO 32",

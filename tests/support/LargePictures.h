@@ -242,25 +242,31 @@ inline QByteArray Gif(int w, int h, const TGif& kind) {
 // A BITMAPINFOHEADER and colour table (a grey ramp for 8 bits or fewer),
 // then rows made by row(y of the bits, bytes of the row).
 struct TBmp {
-    int Bits = 24; // 1, 4, 8, 24, 32
+    int Bits = 24; // 1, 4, 8, 16, 24, 32
     bool TopDown = false;
     bool Rle8 = false; // 8 bits, each row in runs of its pixels
+    bool AlphaFields = false; // 32 bits, a V5 header's bit fields with alpha
 };
 
 inline QByteArray DibRows(int w, int h, const TBmp& kind, int storedHeight, const QByteArray& after = {}) {
     QByteArray info;
     const int colours = kind.Bits <= 8 ? 1 << kind.Bits : 0;
-    Put32(info, 40);
+    Put32(info, kind.AlphaFields ? 124 : 40);
     Put32(info, w);
     Put32(info, kind.TopDown ? -storedHeight : storedHeight);
     Put16(info, 1);
     Put16(info, kind.Bits);
-    Put32(info, kind.Rle8 ? 1 : 0);
+    Put32(info, kind.Rle8 ? 1 : kind.AlphaFields ? 3 : 0);
     Put32(info, 0);
     Put32(info, 2835);
     Put32(info, 2835);
     Put32(info, colours);
     Put32(info, 0);
+    if (kind.AlphaFields) { // a V5 header: the masks of red, green, blue and alpha, then nothing
+        for (qint64 mask : {qint64(0x00FF0000), qint64(0x0000FF00), qint64(0x000000FF), qint64(0xFF000000)})
+            Put32(info, mask);
+        info.append(QByteArray(124 - 56, '\0'));
+    }
     for (int i = 0; i < colours; ++i) {
         const int v = i * 255 / (colours - 1);
         Put32(info, qint64(v) << 16 | qint64(255 - v) << 8 | ((v * 3) & 255));
@@ -284,6 +290,10 @@ inline QByteArray DibRows(int w, int h, const TBmp& kind, int storedHeight, cons
                 case 4:
                 case 8:
                     row[x * kind.Bits / 8] = char(row[x * kind.Bits / 8] | level << (8 - kind.Bits - x * kind.Bits % 8));
+                    break;
+                case 16: // 5 bits each
+                    qToLittleEndian<quint16>(quint16((qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | qBlue(c) >> 3),
+                                             row.data() + 2 * x);
                     break;
                 case 24:
                     row[3 * x] = char(qBlue(c));
@@ -321,7 +331,7 @@ inline QByteArray Bmp(int w, int h, const TBmp& kind) {
     QByteArray out("BM");
     Put32(out, 14 + dib.size());
     Put32(out, 0);
-    Put32(out, 14 + 40 + (kind.Bits <= 8 ? 4 << kind.Bits : 0));
+    Put32(out, 14 + (kind.AlphaFields ? 124 : 40) + (kind.Bits <= 8 ? 4 << kind.Bits : 0));
     return out + dib;
 }
 
