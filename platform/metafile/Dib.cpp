@@ -7,6 +7,9 @@
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
+#include <memory>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace Metafile::Dib {
@@ -53,10 +56,14 @@ struct TField {
             Bits = std::min(std::popcount(mask >> Shift), 32);
         }
     }
-    int Of(quint32 pixel) const {
+    // Its value in 0..255: scaled (GDI's), or its bits shifted to 8 (a
+    // bitmap file's, as Qt's reader reads it).
+    int Of(quint32 pixel, bool shifted = false) const {
         if (!Bits)
             return 0;
         const quint64 value = (pixel & Mask) >> Shift;
+        if (shifted)
+            return int(Bits <= 8 ? value << (8 - Bits) : value >> (Bits - 8));
         const quint64 most = (quint64(1) << Bits) - 1;
         return int(value * 255 / most);
     }
@@ -228,8 +235,54 @@ TField AlphaOf(const TInfo& info) {
     return usual ? TField(0xFF000000) : info.Alpha;
 }
 
+// The stride of an uncompressed bitmap's rows.
+quint64 StrideOf(const TInfo& info) {
+    return ((quint64(info.Width) * info.BitCount + 31) / 32) * 4;
+}
+
+// A row of an uncompressed bitmap: its colours, with alpha where it is kept
+// (from alphaField, opaque without one); fields scaled or shifted.
+void PixelsOf(const TInfo& info, const uchar* in, QRgb* out, bool alphaKept, const TField& alphaField,
+              bool shifted = false) {
+    const int width = int(info.Width);
+    switch (info.BitCount) {
+    case 1:
+        for (int x = 0; x < width; ++x)
+            out[x] = Indexed(info, (in[x >> 3] >> (7 - (x & 7))) & 1);
+        break;
+    case 4:
+        for (int x = 0; x < width; ++x)
+            out[x] = Indexed(info, (in[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+        break;
+    case 8:
+        for (int x = 0; x < width; ++x)
+            out[x] = Indexed(info, in[x]);
+        break;
+    case 24:
+        for (int x = 0; x < width; ++x)
+            out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+        break;
+    case 16:
+    case 32:
+        for (int x = 0; x < width; ++x) {
+            const quint32 pixel = info.BitCount == 16 ? U16(in + 2 * x) : U32(in + 4 * x);
+            const int r = info.Red.Of(pixel, shifted), g = info.Green.Of(pixel, shifted),
+                      b = info.Blue.Of(pixel, shifted);
+            if (alphaKept) {
+                // The colours as they stand, premultiplied or not:
+                // the device adds one above its alpha as GDI does.
+                const int a = alphaField.Bits ? alphaField.Of(pixel, shifted) : 255;
+                out[x] = qRgba(r, g, b, a);
+            } else {
+                out[x] = qRgb(r, g, b);
+            }
+        }
+        break;
+    }
+}
+
 QImage Uncompressed(const TInfo& info, const uchar* bits, quint64 size, bool alpha, TMetafileBudget* budget) {
-    const quint64 stride = ((quint64(info.Width) * info.BitCount + 31) / 32) * 4;
+    const quint64 stride = StrideOf(info);
     // Every row there: the bytes justify the pixels.
     if (stride == 0 || size / stride < quint64(info.Height) || !Affordable(info.Width, info.Height, budget))
         return {};
@@ -239,63 +292,38 @@ QImage Uncompressed(const TInfo& info, const uchar* bits, quint64 size, bool alp
                  alphaKept ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return {};
-    const int width = int(info.Width);
-    for (qint64 row = 0; row < info.Height; ++row) {
-        const uchar* in = bits + quint64(row) * stride;
-        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(RowOf(info, row)));
-        switch (info.BitCount) {
-        case 1:
-            for (int x = 0; x < width; ++x)
-                out[x] = Indexed(info, (in[x >> 3] >> (7 - (x & 7))) & 1);
-            break;
-        case 4:
-            for (int x = 0; x < width; ++x)
-                out[x] = Indexed(info, (in[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
-            break;
-        case 8:
-            for (int x = 0; x < width; ++x)
-                out[x] = Indexed(info, in[x]);
-            break;
-        case 24:
-            for (int x = 0; x < width; ++x)
-                out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
-            break;
-        case 16:
-        case 32:
-            for (int x = 0; x < width; ++x) {
-                const quint32 pixel = info.BitCount == 16 ? U16(in + 2 * x) : U32(in + 4 * x);
-                const int r = info.Red.Of(pixel), g = info.Green.Of(pixel), b = info.Blue.Of(pixel);
-                if (alphaKept) {
-                    // The colours as they stand, premultiplied or not:
-                    // the device adds one above its alpha as GDI does.
-                    const int a = alphaField.Bits ? alphaField.Of(pixel) : 255;
-                    out[x] = qRgba(r, g, b, a);
-                } else {
-                    out[x] = qRgb(r, g, b);
-                }
-            }
-            break;
-        }
-    }
+    for (qint64 row = 0; row < info.Height; ++row)
+        PixelsOf(info, bits + quint64(row) * stride, reinterpret_cast<QRgb*>(image.scanLine(RowOf(info, row))),
+                 alphaKept, alphaField);
     return image;
 }
 
 // RLE8 and RLE4: runs and literal runs, with escapes for the end of a line,
-// of the bitmap and a move. Pixels no run reaches stay transparent. Every
-// step takes at least two bytes and writes at most 255 pixels, clipped to
-// the bitmap.
-QImage RunLength(const TInfo& info, const uchar* bits, quint64 size, TMetafileBudget* budget) {
-    if (!Affordable(info.Width, info.Height, budget))
-        return {};
-    QImage image(int(info.Width), int(info.Height), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return {};
-    image.fill(Qt::transparent);
+// of the bitmap and a move. Each row is handed on once, in the order of the
+// bits (the bottom one first), pixels no run reaches `unreached` (a row no
+// run reached as null). Every step takes at least two bytes and writes at
+// most 255 pixels, clipped to the bitmap. False for a run beyond the bytes.
+bool RunLengthRows(const TInfo& info, const uchar* bits, quint64 size, QRgb unreached,
+                   const std::function<void(qint64 row, const QRgb* pixels)>& each) {
+    std::vector<QRgb> line(size_t(info.Width), unreached);
+    bool reached = false;
     const bool four = info.Compression == BiRle4;
     qint64 x = 0, row = 0;
+    // Rows up to `to` handed on: the one made, then any passed over.
+    const auto moveTo = [&](qint64 to) {
+        to = std::min(to, info.Height);
+        for (; row < to; ++row) {
+            each(row, reached ? line.data() : nullptr);
+            if (reached)
+                std::fill(line.begin(), line.end(), unreached);
+            reached = false;
+        }
+    };
     const auto put = [&](quint32 index) {
-        if (x < info.Width && row < info.Height)
-            reinterpret_cast<QRgb*>(image.scanLine(RowOf(info, row)))[x] = Indexed(info, index);
+        if (x < info.Width) {
+            line[size_t(x)] = Indexed(info, index);
+            reached = true;
+        }
         ++x;
     };
     quint64 at = 0;
@@ -309,19 +337,20 @@ QImage RunLength(const TInfo& info, const uchar* bits, quint64 size, TMetafileBu
         }
         if (value == 0) { // end of line
             x = 0;
-            ++row;
+            moveTo(row + 1);
         } else if (value == 1) { // end of bitmap
             break;
         } else if (value == 2) { // a move right and up
             if (at + 2 > size)
-                return {};
-            x += bits[at];
-            row += bits[at + 1];
+                return false;
+            const qint64 right = x + bits[at];
+            moveTo(row + bits[at + 1]);
+            x = right;
             at += 2;
         } else { // value pixels as they stand, padded to a word
             const quint64 bytes = four ? (quint64(value) + 1) / 2 : quint64(value);
             if (at + bytes > size)
-                return {};
+                return false;
             for (int i = 0; i < value; ++i) {
                 const uchar byte = bits[at + (four ? i / 2 : i)];
                 put(four ? quint32((i & 1) ? byte & 0xF : byte >> 4) : byte);
@@ -329,7 +358,25 @@ QImage RunLength(const TInfo& info, const uchar* bits, quint64 size, TMetafileBu
             at += bytes + (bytes & 1);
         }
     }
-    return image;
+    moveTo(info.Height);
+    return true;
+}
+
+// Pixels no run reaches stay transparent.
+QImage RunLength(const TInfo& info, const uchar* bits, quint64 size, TMetafileBudget* budget) {
+    if (!Affordable(info.Width, info.Height, budget))
+        return {};
+    QImage image(int(info.Width), int(info.Height), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    const qint64 bytes = info.Width * qint64(sizeof(QRgb));
+    const bool read = RunLengthRows(info, bits, size, 0, [&](qint64 row, const QRgb* pixels) {
+        if (pixels)
+            std::memcpy(image.scanLine(RowOf(info, row)), pixels, size_t(bytes));
+        else
+            std::memset(image.scanLine(RowOf(info, row)), 0, size_t(bytes));
+    });
+    return read ? image : QImage();
 }
 
 // A JPEG or PNG inside the bitmap: its own size is read first and held to
@@ -397,6 +444,101 @@ QImage DecodePacked(QByteArrayView bytes, quint32 usage, bool alpha, TMetafileBu
     if (!ReadInfo(data, size, usage, info) || info.TableEnd > size)
         return {};
     return FromInfo(info, data + info.TableEnd, size - info.TableEnd, alpha, budget);
+}
+
+struct TFileRows::TPrivate {
+    TInfo Info;
+    const uchar* Bits = nullptr;
+    quint64 Size = 0; // bytes from the bits to the end
+    quint64 BitsOffset = 0;
+    bool Alpha = false;
+    TField AlphaField;
+};
+
+TFileRows::TFileRows() = default;
+TFileRows::~TFileRows() = default;
+
+bool TFileRows::Open(QByteArrayView bytes, quint64 bitsOffset, qint64 rows, bool fourthByteAlpha) {
+    d.reset();
+    const uchar* data = reinterpret_cast<const uchar*>(bytes.data());
+    const quint64 size = quint64(bytes.size());
+    auto p = std::make_unique<TPrivate>();
+    TInfo& info = p->Info;
+    // Only what a bitmap file holds: no JPEG or PNG inside, no palette
+    // indices, no more rows than the picture has.
+    if (!ReadInfo(data, size, RgbColours, info) || info.Compression == BiJpeg || info.Compression == BiPng ||
+        info.Width > std::numeric_limits<int>::max() / 8 ||
+        info.Height > std::numeric_limits<int>::max() || rows < 0 || rows > info.Height)
+        return false;
+    if (rows > 0)
+        info.Height = rows;
+    bitsOffset = std::max(bitsOffset, info.TableEnd);
+    if (bitsOffset > size)
+        return false;
+    p->BitsOffset = bitsOffset;
+    p->Bits = data + bitsOffset;
+    p->Size = size - bitsOffset;
+    // A bitmap file's alpha: a mask of the header's, for fields of 16 or 32
+    // bits; never a BI_RGB one's fourth byte.
+    p->Alpha = (info.Compression == BiBitfields || info.Compression == BiAlphaBitfields) && info.Alpha.Bits > 0;
+    p->AlphaField = info.Alpha;
+    if (fourthByteAlpha && info.BitCount == 32 && info.Compression == BiRgb) {
+        p->Alpha = true;
+        p->AlphaField = TField(0xFF000000);
+    }
+    const bool runLength = info.Compression == BiRle8 || info.Compression == BiRle4;
+    if (!runLength && p->Size / StrideOf(info) < quint64(info.Height))
+        return false; // every row there: the bytes justify the pixels
+    d = std::move(p);
+    return true;
+}
+
+QSize TFileRows::Size() const {
+    return d ? QSize(int(d->Info.Width), int(d->Info.Height)) : QSize();
+}
+
+bool TFileRows::Alpha() const {
+    return d && d->Alpha;
+}
+
+int TFileRows::BitCount() const {
+    return d ? d->Info.BitCount : 0;
+}
+
+bool TFileRows::TopDown() const {
+    return d && d->Info.TopDown;
+}
+
+bool TFileRows::RunLength() const {
+    return d && (d->Info.Compression == BiRle8 || d->Info.Compression == BiRle4);
+}
+
+quint64 TFileRows::BitsOffset() const {
+    return d ? d->BitsOffset : 0;
+}
+
+quint64 TFileRows::BitsSize() const {
+    return d && !RunLength() ? StrideOf(d->Info) * quint64(d->Info.Height) : 0;
+}
+
+QRgb TFileRows::Unreached() const {
+    return d ? Indexed(d->Info, 0) : 0;
+}
+
+bool TFileRows::Rows(const std::function<void(int y, const QRgb* pixels)>& each) const {
+    if (!d)
+        return false;
+    const TInfo& info = d->Info;
+    if (RunLength())
+        return RunLengthRows(info, d->Bits, d->Size, Unreached(),
+                             [&](qint64 row, const QRgb* pixels) { each(RowOf(info, row), pixels); });
+    std::vector<QRgb> line(size_t(info.Width));
+    const quint64 stride = StrideOf(info);
+    for (qint64 row = 0; row < info.Height; ++row) {
+        PixelsOf(info, d->Bits + quint64(row) * stride, line.data(), d->Alpha, d->AlphaField, true);
+        each(RowOf(info, row), line.data());
+    }
+    return true;
 }
 
 } // namespace Metafile::Dib

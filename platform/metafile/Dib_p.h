@@ -14,6 +14,9 @@
 #include <QByteArrayView>
 #include <QImage>
 
+#include <functional>
+#include <memory>
+
 namespace Metafile {
 class TMetafileBudget;
 }
@@ -53,4 +56,47 @@ QImage DecodePacked(QByteArrayView bytes, quint32 usage, bool alpha = false,
 // rectangle counts them; false when it is no header.
 bool BottomUp(QByteArrayView record, quint64 infoOffset, quint64 infoSize);
 
+// A bitmap file's picture (a BMP's, an icon's) read a row at a time, as
+// Qt's bitmap reader reads it, for a reader that does not hold it whole:
+// fields' bits shifted to 8, alpha only from a bit-field header's alpha
+// mask (straight), a run-length bitmap's pixels no run reaches the first
+// colour's, no JPEG or PNG inside. The bytes are not copied: they outlive
+// it.
+class TFileRows {
+public:
+    TFileRows();
+    ~TFileRows();
+    TFileRows(const TFileRows&) = delete;
+    TFileRows& operator=(const TFileRows&) = delete;
+
+    // The BITMAPINFO at the start of bytes and its bits at bitsOffset (or
+    // after its colour table, where that ends later); rows: how many of the
+    // header's rows the picture is (an icon's header counts its mask's
+    // too), 0 for all; fourthByteAlpha: a BI_RGB bitmap of 32 bits has its
+    // alpha there (an icon's). False for a damaged header or an uncompressed
+    // bitmap whose bytes end before its rows.
+    bool Open(QByteArrayView bytes, quint64 bitsOffset, qint64 rows = 0, bool fourthByteAlpha = false);
+    QSize Size() const;
+    bool Alpha() const;
+    int BitCount() const;
+    bool TopDown() const;
+    bool RunLength() const;
+    // Where the bits start, and the bytes of an uncompressed bitmap's rows
+    // (an icon's mask follows them).
+    quint64 BitsOffset() const;
+    quint64 BitsSize() const;
+    // The colour of a run-length bitmap's pixels no run reaches.
+    QRgb Unreached() const;
+    // Each row of the picture once, in the order its bits hold them (the
+    // bottom one first for a bottom-up bitmap), as straight ARGB, a row no
+    // run reached as null (all Unreached()); false for a run beyond the
+    // bytes.
+    bool Rows(const std::function<void(int y, const QRgb* pixels)>& each) const;
+
+private:
+    struct TPrivate;
+    std::unique_ptr<TPrivate> d;
+};
+
 } // namespace Metafile::Dib
+

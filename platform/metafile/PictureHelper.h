@@ -125,7 +125,9 @@ QSize BoundedSize(QSize size);
 // The size a raster picture is asked at when only its own size is wanted
 // (a layout that does not know it yet, a writer that writes the bytes as
 // they are): a pixel. The answer's Natural is the picture's size, which
-// its reader reads from the header; no more of its pixels come back.
+// its reader reads from the header; nothing else is read (PNG, GIF, BMP,
+// ICO, JPEG), and the pixel is a transparent one, no colour of the
+// picture's.
 inline constexpr QSize OwnSizeAlone{1, 1};
 
 // The size a picture of that size of its own is asked at where it shows

@@ -1,6 +1,7 @@
 #include "platform/metafile/PictureHelperServe.h"
 
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/RasterRead_p.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -30,6 +31,7 @@ namespace PictureHelper {
 namespace {
 
 namespace Frames = PictureHelperFrames;
+namespace Raster = Metafile::Raster;
 using Metafile::TRefusal;
 
 bool ReadAll(char* into, qint64 length) {
@@ -229,19 +231,16 @@ QImage Scaled(QImage image, QSize size) {
 
 // A raster picture decoded at the size asked (bounded as a drawing; its own
 // size when none is), the clip cut from what is decoded, and its natural
-// size from its reader's header (else from its pixels).
+// size from its reader's header (else from its pixels). At a size, PNG,
+// GIF, BMP, ICO and progressive JPEG are decoded by our own readers a row
+// at a time into that size (RasterRead_p.h), and at OwnSizeAlone only
+// their header is read; a baseline JPEG and other kinds by Qt's readers.
 Frames::TReply DecodeRaster(const Frames::TRequest& request) {
     Frames::TReply reply;
-    QBuffer buffer;
-    buffer.setData(request.Data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, request.Format);
-    const QSize natural = reader.size();
     const auto known = [&reply](QSize size) {
         if (!reply.Natural.isValid() && !size.isEmpty() && !TooLarge(size, 0))
             reply.Natural = size;
     };
-    known(natural);
     const QRect clip = request.Part;
     // The whole within a drawing's bounds; a clip from the picture at the
     // size asked (a piece of a picture zoomed in beyond those bounds),
@@ -249,21 +248,59 @@ Frames::TReply DecodeRaster(const Frames::TRequest& request) {
     const QSize size = request.Size.isEmpty() ? QSize()
                        : clip.isEmpty()       ? Metafile::BoundedSize(request.Size)
                                               : request.Size;
-    // Four bytes a pixel: the usual decoded form, a guess of what the
-    // reader's allocation limit weighs. A clip as large as a metafile's part.
-    if ((natural.isValid() && TooLarge(natural, 0)) || (size.isValid() && TooLarge(size, 0)) ||
-        (!clip.isEmpty() && (clip.width() > Metafile::MaxSide || clip.height() > Metafile::MaxSide ||
-                             qint64(clip.width()) * clip.height() > Metafile::MaxPixels))) {
-        reply.Refusal = TRefusal::TooComplex;
-        return reply;
-    }
-    const qint64 naturalBytes = natural.isValid() ? qint64(natural.width()) * natural.height() * 4 : 0;
     const auto refused = [&reply](TRefusal why, bool outOfMemory = false) {
         reply.Image = QImage();
         reply.Refusal = why;
         reply.OutOfMemory = outOfMemory;
         return reply;
     };
+    // A clip as large as a metafile's part.
+    if (!clip.isEmpty() && (clip.width() > Metafile::MaxSide || clip.height() > Metafile::MaxSide ||
+                            qint64(clip.width()) * clip.height() > Metafile::MaxPixels))
+        return refused(TRefusal::TooComplex);
+    // A size no raster picture may have (a clip of one zoomed in far).
+    if (size.isValid() && TooLarge(size, 0))
+        return refused(TRefusal::TooComplex);
+    const Raster::TType type = Raster::TypeOf(request.Data, request.Format);
+    const Raster::THeader header =
+        type == Raster::TType::Other ? Raster::THeader() : Raster::HeaderOf(type, request.Data);
+    // Its own size from our reader of its header where there is one (Qt's
+    // reader says an icon's directory's: 256 for a larger PNG in it).
+    if (header.Size.isValid())
+        known(header.Size);
+    if (size.isValid() && type != Raster::TType::Other) {
+        if (!header.Size.isValid() || header.Size.isEmpty())
+            return refused(TRefusal::Damaged);
+        if (TooLarge(header.Size, 0))
+            return refused(TRefusal::TooComplex);
+        // Its own size alone: the header is all that is read, and the
+        // pixel no colour of the picture's.
+        if (size == PictureHelper::OwnSizeAlone && clip.isEmpty()) {
+            reply.Image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+            reply.Image.fill(Qt::transparent);
+            reply.Refusal = TRefusal::None;
+            return reply;
+        }
+        if (type != Raster::TType::Jpeg || header.Progressive) {
+            const Raster::TDecoded decoded = Raster::Decode(type, request.Data, header, size, clip);
+            if (decoded.Image.isNull())
+                return refused(decoded.Refusal, decoded.OutOfMemory);
+            reply.Image = decoded.Image;
+            reply.Refusal = TRefusal::None;
+            return reply;
+        }
+    }
+    QBuffer buffer;
+    buffer.setData(request.Data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, request.Format);
+    const QSize natural = reader.size();
+    known(natural);
+    // Four bytes a pixel: the usual decoded form, a guess of what the
+    // reader's allocation limit weighs.
+    if (natural.isValid() && TooLarge(natural, 0))
+        return refused(TRefusal::TooComplex);
+    const qint64 naturalBytes = natural.isValid() ? qint64(natural.width()) * natural.height() * 4 : 0;
     QImage image;
     if (size.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         // Decoded at that size (a JPEG makes only those pixels).

@@ -72,11 +72,13 @@ constexpr qint64 SanitizerRssMb(qint64 shareMb) {
 using TMisbehave = std::function<void(const PictureHelperFrames::TRequest& request, int socket)>;
 
 // The answer to one request: the drawing (Metafile::RenderPart) or the
-// decoding at the size asked, its clip cut (QImageReader's scaled size and
-// clip, else the whole picture decoded and scaled), within the helper's
-// bounds, with the picture's natural size; a step whose memory cannot be
-// had refused as too complex and out of memory. The helper's, and the
-// program's own where it has no helper.
+// decoding at the size asked, its clip cut (PNG, GIF, BMP, ICO and
+// progressive JPEG by the helper's own readers a row at a time into that
+// size, RasterRead_p.h; others by QImageReader's scaled size and clip,
+// else decoded whole and scaled; at OwnSizeAlone the header alone), within
+// the helper's bounds, with the picture's natural size; a step whose memory
+// cannot be had refused as too complex and out of memory. The helper's,
+// and the program's own where it has no helper.
 PictureHelperFrames::TReply Answer(const PictureHelperFrames::TRequest& request);
 
 // main() of the helper: "--serve" [MemoryArgument N] with the socket as

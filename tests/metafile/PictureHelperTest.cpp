@@ -129,16 +129,17 @@ TEST(PictureHelper, DecodesRasterPicturesAsQtDoes) {
 }
 
 // A picture asked at a size comes at that size, with its natural size: a
-// raster picture decoded there (its clip cut from it), a metafile drawn
-// there; a whole picture asked beyond a drawing's bounds made smaller
-// keeping its proportions, a raster picture's clip cut at the size asked;
-// a refused metafile with its header's size.
+// raster picture decoded there (its clip cut from it; PNG and BMP by the
+// helper's own readers, alike Qt's smooth scaling within a few levels), a
+// metafile drawn there; a whole picture asked beyond a drawing's bounds made
+// smaller keeping its proportions, a raster picture's clip cut at the size
+// asked; a refused metafile with its header's size.
 TEST(PictureHelper, AnswersAtTheSizeAskedWithTheNaturalSize) {
     const QImage gradient = Gradient({40, 20});
     const QByteArray png = Encoded(gradient, "PNG"), jpeg = Encoded(gradient, "JPEG"),
                      bmp = Encoded(gradient, "BMP");
-    // As Qt's reader decodes it at that size (PNG and JPEG: a line or a
-    // block at a time, never the whole picture's pixels).
+    // As Qt's reader decodes it at that size (a baseline JPEG at a fraction
+    // of its blocks).
     const auto readAt = [](const QByteArray& bytes, QSize size, QRect clip = QRect()) {
         QBuffer buffer;
         buffer.setData(bytes);
@@ -147,7 +148,7 @@ TEST(PictureHelper, AnswersAtTheSizeAskedWithTheNaturalSize) {
         reader.setScaledClipRect(clip);
         return reader.read();
     };
-    // A reader that cannot: decoded whole, then smoothly scaled.
+    // Decoded whole, then smoothly scaled.
     const auto scaled = [](const QByteArray& bytes, QSize size) {
         const QImage image = QImage::fromData(bytes);
         return image
@@ -170,19 +171,22 @@ TEST(PictureHelper, AnswersAtTheSizeAskedWithTheNaturalSize) {
         QRect Part;
         QImage Expected;
         QSize Natural;
+        int Levels = 0; // how far a channel may be from the expected
     } cases[] = {
-        {"a PNG made smaller", TPictureKind::Raster, png, {20, 10}, {}, readAt(png, {20, 10}), {40, 20}},
-        {"a PNG made larger", TPictureKind::Raster, png, {80, 30}, {}, readAt(png, {80, 30}), {40, 20}},
-        {"a PNG clipped", TPictureKind::Raster, png, {20, 10}, {5, 2, 10, 5}, readAt(png, {20, 10}, {5, 2, 10, 5}),
-         {40, 20}},
+        {"a PNG made smaller", TPictureKind::Raster, png, {20, 10}, {}, scaled(png, {20, 10}), {40, 20}, 2},
+        {"a PNG made larger", TPictureKind::Raster, png, {80, 30}, {}, scaled(png, {80, 30}), {40, 20}, 2},
+        {"a PNG clipped", TPictureKind::Raster, png, {20, 10}, {5, 2, 10, 5}, scaled(png, {20, 10}).copy(5, 2, 10, 5),
+         {40, 20}, 2},
         {"a JPEG decoded at the size", TPictureKind::Raster, jpeg, {20, 10}, {}, readAt(jpeg, {20, 10}), {40, 20}},
-        {"a PNG asked larger than a drawing", TPictureKind::Raster, png, {8192, 1024}, {}, readAt(png, {4096, 512}),
-         {40, 20}},
+        {"a PNG asked larger than a drawing", TPictureKind::Raster, png, {8192, 1024}, {}, scaled(png, {4096, 512}),
+         {40, 20}, 2},
         {"a piece of a JPEG larger than a drawing", TPictureKind::Raster, jpeg, {5000, 2500}, {4000, 1000, 300, 200},
          readAt(jpeg, {5000, 2500}, {4000, 1000, 300, 200}), {40, 20}},
-        {"a BMP made smaller", TPictureKind::Raster, bmp, {20, 10}, {}, scaled(bmp, {20, 10}), {40, 20}},
+        {"a piece of a PNG larger than a drawing", TPictureKind::Raster, png, {5000, 2500}, {4000, 1000, 300, 200},
+         scaled(png, {5000, 2500}).copy(4000, 1000, 300, 200), {40, 20}, 2},
+        {"a BMP made smaller", TPictureKind::Raster, bmp, {20, 10}, {}, scaled(bmp, {20, 10}), {40, 20}, 2},
         {"a BMP clipped", TPictureKind::Raster, bmp, {20, 10}, {5, 2, 10, 5}, scaled(bmp, {20, 10}).copy(5, 2, 10, 5),
-         {40, 20}},
+         {40, 20}, 2},
         {"a BMP at its own size, clipped", TPictureKind::Raster, bmp, {}, {30, 15, 20, 10},
          QImage::fromData(bmp).copy(30, 15, 20, 10), {40, 20}},
         {"an EMF at a size", TPictureKind::Metafile, emf, {50, 30}, {}, Metafile::Render(emf, {50, 30}), {200, 100}},
@@ -200,7 +204,20 @@ TEST(PictureHelper, AnswersAtTheSizeAskedWithTheNaturalSize) {
         ask.Size = c.Size;
         ask.Part = c.Part;
         const PictureHelper::TAnswer answer = PictureHelper::Answer(ask);
-        EXPECT_EQ(answer.Image, c.Expected);
+        if (c.Levels == 0) {
+            EXPECT_EQ(answer.Image, c.Expected);
+        } else {
+            ASSERT_EQ(answer.Image.size(), c.Expected.size());
+            EXPECT_EQ(answer.Image.format(), c.Expected.format());
+            int most = 0;
+            for (int y = 0; y < c.Expected.height(); ++y)
+                for (int x = 0; x < c.Expected.width(); ++x) {
+                    const QRgb p = answer.Image.pixel(x, y), q = c.Expected.pixel(x, y);
+                    most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                     std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+                }
+            EXPECT_LE(most, c.Levels);
+        }
         EXPECT_EQ(answer.Refusal, c.Expected.isNull() ? TRefusal::Damaged : TRefusal::None);
         EXPECT_EQ(answer.Natural, c.Natural);
     }

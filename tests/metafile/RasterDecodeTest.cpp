@@ -1,0 +1,313 @@
+// Raster pictures of every kind decoded at a size by the program's picture
+// helper (found and started as the program starts it): the pixels of Qt's
+// reader made smaller or larger by QImage's smooth scaling, within a few
+// levels; pictures of 10000 x 10000 at the size shown and at their own size
+// alone within one helper's share; damaged ones refused.
+
+#include "platform/metafile/PictureHelper.h"
+
+#include "tests/support/LargePictures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+using Metafile::TRefusal;
+using PictureHelper::TPictureKind;
+
+namespace {
+
+namespace LP = LargePictures;
+
+PictureHelper::TAnswer RasterAt(const QByteArray& bytes, QSize size, QRect clip = QRect(),
+                                const QByteArray& format = QByteArray()) {
+    PictureHelper::TAsk ask;
+    ask.Kind = TPictureKind::Raster;
+    ask.Data = bytes;
+    ask.Format = format;
+    ask.Size = size;
+    ask.Part = clip;
+    return PictureHelper::Answer(ask);
+}
+
+// As Qt shows it at that size: decoded whole, then smoothly scaled; a JPEG
+// as Qt's reader decodes it at the size (at a fraction of its blocks, then
+// scaled).
+QImage QtScaled(const QByteArray& bytes, QSize size, QRect clip) {
+    if (bytes.startsWith("\xff\xd8")) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(size);
+        reader.setScaledClipRect(clip);
+        return reader.read();
+    }
+    QImage image = QImage::fromData(bytes);
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return clip.isEmpty() ? image : image.copy(clip);
+}
+
+// The largest difference of a channel between two images of one size.
+int Farthest(const QImage& a, const QImage& b) {
+    const QImage one = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage two = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int most = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb p = one.pixel(x, y), q = two.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return most;
+}
+
+struct TKindCase {
+    const char* Name;
+    QByteArray Bytes;
+    // How far from Qt's a channel may be: a JPEG is made smaller at a
+    // fraction of its blocks, then by Qt's own scaler of a reader's lines,
+    // which rounds otherwise.
+    int Levels = 3;
+};
+
+// Small pictures of every kind, 37 x 29 (a GIF's frame smaller than its
+// screen).
+std::vector<TKindCase> SmallPictures() {
+    const int w = 37, h = 29;
+    std::vector<TKindCase> cases;
+    const struct {
+        const char* Name;
+        LP::TPng Kind;
+    } pngs[] = {
+        {"PNG grey 1", {PNG_COLOR_TYPE_GRAY, 1, false, false}},
+        {"PNG grey 2 tRNS, interlaced", {PNG_COLOR_TYPE_GRAY, 2, true, true}},
+        {"PNG grey 4", {PNG_COLOR_TYPE_GRAY, 4, false, false}},
+        {"PNG grey 8 tRNS", {PNG_COLOR_TYPE_GRAY, 8, false, true}},
+        {"PNG grey 16", {PNG_COLOR_TYPE_GRAY, 16, false, false}},
+        {"PNG grey and alpha 8, interlaced", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, true, false}},
+        {"PNG grey and alpha 16", {PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, false}},
+        {"PNG palette 1", {PNG_COLOR_TYPE_PALETTE, 1, false, false}},
+        {"PNG palette 2 tRNS", {PNG_COLOR_TYPE_PALETTE, 2, false, true}},
+        {"PNG palette 4, interlaced", {PNG_COLOR_TYPE_PALETTE, 4, true, false}},
+        {"PNG palette 8 tRNS", {PNG_COLOR_TYPE_PALETTE, 8, false, true}},
+        {"PNG RGB 8", {PNG_COLOR_TYPE_RGB, 8, false, false}},
+        {"PNG RGB 8 tRNS, interlaced", {PNG_COLOR_TYPE_RGB, 8, true, true}},
+        {"PNG RGB 16", {PNG_COLOR_TYPE_RGB, 16, false, false}},
+        {"PNG RGBA 8", {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false}},
+        {"PNG RGBA 16, interlaced", {PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false}},
+    };
+    for (const auto& png : pngs)
+        cases.push_back({png.Name, LP::Png(w, h, png.Kind)});
+    cases.push_back({"GIF", LP::Gif(w, h, {})});
+    cases.push_back({"GIF interlaced, transparent", LP::Gif(w, h, {true, 40, {}})});
+    cases.push_back({"GIF of a frame smaller than its screen", LP::Gif(w, h, {false, -1, QRect(5, 3, 20, 17)})});
+    cases.push_back(
+        {"GIF transparent, of a frame reaching beyond its screen", LP::Gif(w, h, {false, 7, QRect(20, 9, 30, 30)})});
+    const struct {
+        const char* Name;
+        int Bits;
+    } bmps[] = {{"BMP 1", 1}, {"BMP 4", 4}, {"BMP 8", 8}, {"BMP 16", 16}, {"BMP 24", 24}, {"BMP 32", 32}};
+    for (const auto& bmp : bmps)
+        cases.push_back({bmp.Name, LP::Bmp(w, h, {bmp.Bits, false, false})});
+    cases.push_back({"BMP 24 top-down", LP::Bmp(w, h, {24, true, false})});
+    cases.push_back({"BMP 32 of bit fields with alpha", LP::Bmp(w, h, {32, false, false, true})});
+    cases.push_back({"BMP RLE8", LP::Bmp(w, h, {8, false, true})});
+    for (int bits : {4, 8, 24, 32})
+        cases.push_back({bits == 4 ? "ICO 4" : bits == 8 ? "ICO 8" : bits == 24 ? "ICO 24" : "ICO 32",
+                         LP::Ico(w, h, {}, {bits, false, false})});
+    cases.push_back({"ICO of a PNG", LP::Ico(w, h, LP::Png(w, h, {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false}))});
+    cases.push_back({"JPEG progressive", LP::Jpeg(w, h, true), 8});
+    cases.push_back({"JPEG progressive grey", LP::Jpeg(w, h, true, true), 8});
+    return cases;
+}
+
+} // namespace
+
+// Every kind at sizes smaller, larger and both, and clipped: Qt's pixels
+// smoothly scaled, to within a few levels, with the picture's own size.
+TEST(RasterDecode, SmallPicturesAsQtScalesThem) {
+    const struct {
+        const char* Name;
+        QSize Size;
+        QRect Clip;
+    } sizes[] = {
+        {"smaller", {15, 11}, {}},
+        {"much smaller", {4, 3}, {}},
+        {"narrower and taller", {16, 45}, {}},
+        {"larger", {80, 61}, {}},
+        {"clipped", {24, 20}, {5, 4, 12, 10}},
+        {"clipped beyond its edge", {24, 20}, {18, 15, 10, 10}},
+    };
+    for (const TKindCase& kind : SmallPictures()) {
+        SCOPED_TRACE(kind.Name);
+        ASSERT_FALSE(QImage::fromData(kind.Bytes).isNull()) << "Qt reads it";
+        for (const auto& at : sizes) {
+            SCOPED_TRACE(at.Name);
+            const PictureHelper::TAnswer answer = RasterAt(kind.Bytes, at.Size, at.Clip);
+            ASSERT_EQ(answer.Refusal, TRefusal::None);
+            EXPECT_EQ(answer.Natural, QSize(37, 29));
+            const QImage expected = QtScaled(kind.Bytes, at.Size, at.Clip);
+            ASSERT_EQ(answer.Image.size(), expected.size());
+            EXPECT_EQ(answer.Image.hasAlphaChannel(), expected.hasAlphaChannel());
+            EXPECT_LE(Farthest(answer.Image, expected), kind.Levels);
+        }
+        // Its own size alone: the header's, and a pixel.
+        const PictureHelper::TAnswer own = RasterAt(kind.Bytes, PictureHelper::OwnSizeAlone);
+        EXPECT_EQ(own.Refusal, TRefusal::None);
+        EXPECT_EQ(own.Image.size(), QSize(1, 1));
+        EXPECT_EQ(own.Natural, QSize(37, 29));
+    }
+}
+
+// An icon's own size is its picture's, also at its own size (Qt's reader
+// says the directory's, which holds 256 for a larger PNG).
+TEST(RasterDecode, AnIconsOwnSizeIsItsPictures) {
+    const QByteArray ico = LP::Ico(300, 20, LP::Png(300, 20, {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false}));
+    for (const QSize size : {QSize(), QSize(30, 2), PictureHelper::OwnSizeAlone}) {
+        SCOPED_TRACE(size.width());
+        const PictureHelper::TAnswer answer = RasterAt(ico, size);
+        EXPECT_EQ(answer.Refusal, TRefusal::None);
+        EXPECT_EQ(answer.Natural, QSize(300, 20));
+        if (size.isEmpty()) {
+            EXPECT_EQ(answer.Image, QImage::fromData(ico));
+        }
+    }
+}
+
+// Pictures of 10000 x 10000 of each kind, at the size shown and at their
+// own size alone, each in one helper of the default share (not asked again
+// of one with two), with the pattern's colour in their middle. In two
+// suites, each a run of its own.
+namespace {
+
+constexpr int LargeSide = 10000;
+
+struct TLargeCase {
+    const char* Name;
+    QByteArray Bytes;
+    bool Grey = false; // its middle is no colour of the pattern's
+};
+
+void ExpectInOneShare(const std::vector<TLargeCase>& cases) {
+    for (const TLargeCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QSize size : {QSize(1000, 1000), PictureHelper::OwnSizeAlone}) {
+            SCOPED_TRACE(size.width());
+            PictureHelper::EndIdleHelpers();
+            const qint64 started = PictureHelper::Counts().Started;
+            const PictureHelper::TAnswer answer = RasterAt(c.Bytes, size);
+            EXPECT_EQ(answer.Refusal, TRefusal::None);
+            EXPECT_EQ(answer.Image.size(), size);
+            EXPECT_EQ(answer.Natural, QSize(LargeSide, LargeSide));
+            EXPECT_EQ(PictureHelper::Counts().Started, started + 1) << "in one share, not asked again";
+            if (size != PictureHelper::OwnSizeAlone && !c.Grey) {
+                // Half way across and down: red and green about 128.
+                const QColor middle = answer.Image.pixelColor(500, 500);
+                EXPECT_NEAR(middle.green() + middle.red() + middle.blue(), 3 * 128, 3 * 12)
+                    << middle.name().toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(LargePngPictures, DecodedInOneShare) {
+    const int side = LargeSide;
+    ExpectInOneShare({
+        {"PNG palette 8", LP::Png(side, side, {PNG_COLOR_TYPE_PALETTE, 8, false, false})},
+        {"PNG grey 1", LP::Png(side, side, {PNG_COLOR_TYPE_GRAY, 1, false, false}), true},
+        {"PNG grey 16, interlaced", LP::Png(side, side, {PNG_COLOR_TYPE_GRAY, 16, true, false})},
+        {"PNG RGBA 16", LP::Png(side, side, {PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false})},
+        {"ICO of a PNG", LP::Ico(side, side, LP::Png(side, side, {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false}))},
+    });
+}
+
+TEST(LargeRasterPictures, DecodedInOneShare) {
+    const int side = LargeSide;
+    ExpectInOneShare({
+        {"GIF interlaced", LP::Gif(side, side, {true, -1, {}})},
+        {"BMP 4", LP::Bmp(side, side, {4, false, false})},
+        {"BMP RLE8", LP::Bmp(side, side, {8, false, true})},
+        {"JPEG baseline", LP::Jpeg(side, side, false)},
+        {"JPEG progressive", LP::Jpeg(side, side, true)},
+    });
+}
+
+// Damaged pictures are refused as damaged at a size, and at their own size
+// alone where their header is; never a crash. A GIF whose data ends early
+// is shown as far as it goes, as Qt's reader shows it, and so is a JPEG; a
+// progressive JPEG of scans beyond count is too complex.
+TEST(RasterDecode, DamagedPicturesRefused) {
+    const QByteArray png = LP::Png(40, 30, {PNG_COLOR_TYPE_RGB, 8, false, false});
+    QByteArray badCrc = png;
+    const qsizetype idat = badCrc.indexOf("IDAT");
+    badCrc[idat + 10] = char(badCrc[idat + 10] ^ 0x55);
+    const QByteArray gif = LP::Gif(40, 30, {});
+    QByteArray badCode = gif;
+    const qsizetype frame = 13 + 3 * 256; // the header, the global table
+    const qsizetype data = frame + 10 + 1; // past the code size and the block's length
+    badCode[data + 2] = char(0xFF);
+    badCode[data + 3] = char(0xFF);
+    const QByteArray bmp = LP::Bmp(40, 30, {8, false, false});
+    QByteArray badBits = bmp;
+    badBits[28] = 7; // bits a pixel
+    // 80 pixels as they stand, beyond the bytes.
+    const QByteArray rle = LP::Bmp(40, 30, {8, false, true}).left(14 + 40 + 4 * 256) + QByteArray::fromHex("005000");
+    const QByteArray ico = LP::Ico(40, 30, {}, {8, false, false});
+    QByteArray farIco = ico;
+    farIco[18] = char(0xF0);
+    const QByteArray jpeg = LP::Jpeg(40, 30, true);
+    // Its last scan again and again: each a pass over the coefficients.
+    const qsizetype lastScan = jpeg.lastIndexOf("\xff\xda");
+    QByteArray scans = jpeg.left(jpeg.size() - 2);
+    for (int i = 0; i < 600; ++i)
+        scans += jpeg.mid(lastScan, jpeg.size() - 2 - lastScan);
+    scans += "\xff\xd9";
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        TRefusal Refusal;
+        TRefusal OwnSize; // at its own size alone
+    } cases[] = {
+        {"a PNG cut in its data", png.left(png.size() - 30), TRefusal::Damaged, TRefusal::None},
+        {"a PNG of its header alone", png.left(33), TRefusal::Damaged, TRefusal::None},
+        {"a PNG whose data fails its check", badCrc, TRefusal::Damaged, TRefusal::None},
+        {"a PNG cut in its header", png.left(20), TRefusal::Damaged, TRefusal::Damaged},
+        {"a GIF without a frame", gif.left(frame) + ';', TRefusal::Damaged, TRefusal::Damaged},
+        {"a GIF of a code no table holds", badCode, TRefusal::Damaged, TRefusal::None},
+        {"a GIF cut in its data (shown)", gif.left(gif.size() / 2), TRefusal::None, TRefusal::None},
+        {"a BMP cut in its rows", bmp.left(bmp.size() - 40), TRefusal::Damaged, TRefusal::Damaged},
+        {"a BMP of 7 bits a pixel", badBits, TRefusal::Damaged, TRefusal::Damaged},
+        {"a BMP's run beyond its bytes", rle, TRefusal::Damaged, TRefusal::None},
+        {"an ICO whose picture lies beyond it", farIco, TRefusal::Damaged, TRefusal::Damaged},
+        {"an ICO without its mask", ico.left(ico.size() - 30 * 8), TRefusal::Damaged, TRefusal::None},
+        {"a JPEG cut in its header", jpeg.left(100), TRefusal::Damaged, TRefusal::Damaged},
+        {"a JPEG cut in its scans (shown)", jpeg.left(jpeg.size() / 2), TRefusal::None, TRefusal::None},
+        {"a JPEG of 600 scans more (too complex)", scans, TRefusal::TooComplex, TRefusal::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const PictureHelper::TAnswer answer = RasterAt(c.Bytes, {20, 15});
+        EXPECT_EQ(answer.Refusal, c.Refusal);
+        EXPECT_EQ(answer.Image.isNull(), c.Refusal != TRefusal::None);
+        EXPECT_EQ(RasterAt(c.Bytes, PictureHelper::OwnSizeAlone).Refusal, c.OwnSize);
+    }
+    EXPECT_EQ(RasterAt(png, {20, 15}, {}, "gif").Refusal, TRefusal::Damaged) << "named another kind, as Qt refuses";
+}
+
+// A progressive JPEG keeps the coefficients of its whole picture while it
+// is decoded: one of 13000 x 13000 (507 MB of them) is more than a share
+// holds, is refused there for want of memory, and is decoded by a helper
+// of two shares.
+TEST(LargeProgressiveJpeg, BeyondAShareIsAskedOfTwo) {
+    const QByteArray jpeg = LP::Jpeg(13000, 13000, true);
+    PictureHelper::EndIdleHelpers();
+    const qint64 started = PictureHelper::Counts().Started;
+    const PictureHelper::TAnswer answer = RasterAt(jpeg, {1000, 1000});
+    EXPECT_EQ(answer.Refusal, TRefusal::None);
+    EXPECT_EQ(answer.Image.size(), QSize(1000, 1000));
+    EXPECT_EQ(PictureHelper::Counts().Started, started + 2) << "asked again of a helper with two shares";
+}
