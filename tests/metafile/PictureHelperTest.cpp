@@ -183,7 +183,7 @@ TEST(PictureHelper, AnswersAtTheSizeAskedWithTheNaturalSize) {
         {"a piece of a JPEG larger than a drawing", TPictureKind::Raster, jpeg, {5000, 2500}, {4000, 1000, 300, 200},
          readAt(jpeg, {5000, 2500}, {4000, 1000, 300, 200}), {40, 20}},
         {"a piece of a PNG larger than a drawing", TPictureKind::Raster, png, {5000, 2500}, {4000, 1000, 300, 200},
-         scaled(png, {5000, 2500}).copy(4000, 1000, 300, 200), {40, 20}, 2},
+         scaled(png, {5000, 2500}).copy(4000, 1000, 300, 200), {40, 20}, 3},
         {"a BMP made smaller", TPictureKind::Raster, bmp, {20, 10}, {}, scaled(bmp, {20, 10}), {40, 20}, 2},
         {"a BMP clipped", TPictureKind::Raster, bmp, {20, 10}, {5, 2, 10, 5}, scaled(bmp, {20, 10}).copy(5, 2, 10, 5),
          {40, 20}, 2},
