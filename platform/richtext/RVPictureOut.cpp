@@ -10,8 +10,8 @@
 
 #include <QBuffer>
 #include <QHash>
-#include <QSet>
 #include <QImage>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
