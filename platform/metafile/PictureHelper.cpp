@@ -247,6 +247,7 @@ public:
         const std::lock_guard lock(Lock);
         counts.GivenUp = FGivenUp;
         counts.GuiWaits = GuiWaits;
+        counts.PixelBytes = FPixelBytes;
         counts.Queued = int(FQueue.size());
         counts.OnTheirWay = FServed + counts.Queued;
     }
@@ -311,6 +312,7 @@ private:
                                                          const TAnswer& answer) {
         request->State = TRequest::TState::Done;
         request->Answer = request->GivenUp ? Refused(TRefusal::Pending) : answer;
+        FPixelBytes += answer.Image.sizeInBytes();
         if (FAsked.value(request->Key) == request)
             FAsked.remove(request->Key);
         Changed.notify_all();
@@ -324,6 +326,7 @@ private:
     int FThreads = 0; // serving threads alive
     int FServed = 0;  // requests with a helper now
     qint64 FGivenUp = 0;
+    qint64 FPixelBytes = 0;
 };
 
 // The ask's answer, waited for on this thread (which may wait).

@@ -233,6 +233,10 @@ struct TCounts {
     int Queued = 0;       // of these, waiting for a helper
     int Running = 0;     // helpers alive now, idle or busy
     qint64 GuiWaits = 0; // the GUI thread's waits for a picture not there yet (within a TWaitingFully)
+    // The bytes of the pixels (QImage::sizeInBytes) that answers brought
+    // into the program, from a helper or drawn here, all together: what a
+    // road that should ask a picture small was given.
+    qint64 PixelBytes = 0;
 };
 TCounts Counts();
 

@@ -147,12 +147,11 @@ QByteArray TRVPictureItem::SaveData(QString& format) const {
 }
 
 QByteArray TRVPictureItem::PngData() const {
-    const QImage image = Data.isEmpty() ? Image : Pixels().Image;
     QByteArray png;
-    if (!image.isNull()) {
+    if (!Image.isNull()) {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        Image.save(&buffer, "PNG");
     }
     return png;
 }

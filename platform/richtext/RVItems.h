@@ -144,8 +144,10 @@ public:
     bool LearnRefusal(Metafile::TRefusal why, QSize size);
     // The bytes to save and their format: the original ones, or PNG of the image.
     QByteArray SaveData(QString& format) const;
-    // The picture as PNG at its natural size (its pixels as Pixels gives
-    // them); empty when there are none.
+    // The image held as PNG (a picture made from an image alone, or one
+    // whose bytes are of no known format); empty without one. Bytes from
+    // outside are never decoded for it: their pixels are asked at the size
+    // they are shown or written at.
     QByteArray PngData() const;
 
     QImage Image; // a picture made from an image alone

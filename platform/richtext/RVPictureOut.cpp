@@ -11,7 +11,9 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -78,10 +80,25 @@ QSize DrawnAt(const TRVPictureItem& picture) {
     return Usable(taken) ? PictureHelper::BoundedSize(taken) : QSize();
 }
 
+// The size a GIF, BMP or ICO is decoded at to be written as PNG: the size
+// it takes, never larger than its own on a side (a target scales it up as
+// well as we would), within a picture's bounds. own is known.
+QSize WrittenAt(const TRVPictureItem& picture, QSize own) {
+    const QSize taken = Taken(picture, own);
+    return PictureHelper::BoundedSize(
+        {std::min(taken.width(), own.width()), std::min(taken.height(), own.height())});
+}
+
+bool IsPngOrJpeg(const QString& format) {
+    return format == QLatin1String("png") || format == QLatin1String("jpeg");
+}
+
 // What the target draws of the picture; none where it writes its bytes as
-// they are with a size it knows. A picture made from an image alone is
-// written as PNG of it, drawn by nobody.
-std::optional<TNeed> NeedOf(const TRVPictureItem& picture, TTarget target) {
+// they are with a size it knows. own is the picture's own size as far as
+// it is known (a GIF, BMP or ICO is asked its own size alone before its
+// drawing). A picture made from an image alone is written as PNG of it,
+// drawn by nobody.
+std::optional<TNeed> NeedOf(const TRVPictureItem& picture, TTarget target, QSize own) {
     const QString format = FormatOf(picture);
     if (!HasBytes(picture))
         return TNeed{PictureHelper::TAsk(), true};
@@ -89,38 +106,48 @@ std::optional<TNeed> NeedOf(const TRVPictureItem& picture, TTarget target) {
         // RTF carries a metafile as it is: drawn only to learn its own size
         // where neither its header nor a set size tells it.
         if (target == TTarget::Rtf)
-            return Usable(picture.HeaderSize()) || SizeSet(picture) ? std::nullopt
-                                                                    : std::optional(TNeed{picture.Ask(), false});
+            return Usable(picture.HeaderSize()) || SizeSet(picture)
+                       ? std::nullopt
+                       : std::optional(TNeed{picture.OwnSizeAsk(), false});
         return TNeed{picture.Ask(DrawnAt(picture)), true};
     }
-    if (format == QLatin1String("png") || format == QLatin1String("jpeg")) {
+    if (IsPngOrJpeg(format)) {
         // Every target carries PNG and JPEG as they are; their own size is
         // asked only where it is needed (a side not set; a browser takes
-        // the picture's own when neither is).
+        // the picture's own when neither is), and alone: a pixel.
         if (SizeSet(picture) || Usable(picture.NaturalSize()) ||
             (target == TTarget::Html && picture.Width <= 0 && picture.Height <= 0))
             return std::nullopt;
-        return TNeed{picture.Ask(), false};
+        return TNeed{picture.OwnSizeAsk(), false};
     }
-    // GIF, BMP and ICO: PNG of their own pixels.
-    return TNeed{picture.Ask(), true};
+    // GIF, BMP and ICO: PNG at the size they are written at, once their own
+    // size is known.
+    if (!Usable(own))
+        return TNeed{picture.OwnSizeAsk(), false};
+    return TNeed{picture.Ask(WrittenAt(picture, own)), true};
 }
 
 // What a writing keeps of an answer: PNG of the drawing where it is
-// written, the picture's own size, why it was not drawn.
+// written (and the drawing's size), the picture's own size, why it was not
+// drawn.
 struct TDrawn {
     bool Drawn = false;
     QByteArray Png;
+    QSize Pixels;
     QSize Natural;
     TRefusal Refusal = TRefusal::None;
 };
 
-TDrawn Made(const PictureHelper::TAnswer& answer, bool written) {
+TDrawn Made(const PictureHelper::TAnswer& answer, const TNeed& need) {
     TDrawn drawn;
     drawn.Drawn = !answer.Image.isNull();
     drawn.Refusal = answer.Refusal;
-    drawn.Natural = drawn.Drawn && !Usable(answer.Natural) ? answer.Image.size() : answer.Natural;
-    if (drawn.Drawn && written)
+    drawn.Pixels = answer.Image.size();
+    // A drawing at its natural size is its own size; one asked at a size
+    // (a pixel, to learn its own) is not.
+    drawn.Natural = drawn.Drawn && !Usable(answer.Natural) && !Usable(need.Ask.Size) ? answer.Image.size()
+                                                                                    : answer.Natural;
+    if (drawn.Drawn && need.Written)
         drawn.Png = Png(answer.Image);
     return drawn;
 }
@@ -152,6 +179,18 @@ using TDrawnSet = QHash<QByteArray, TDrawn>;
 // This thread's writing's pictures, none outside one.
 thread_local const TDrawnSet* Writing = nullptr;
 
+// The picture's own size as far as it is known: its own, else what the
+// drawings' answer to its own size's ask told (not of a damaged one).
+QSize OwnOf(const TRVPictureItem& picture, const TDrawnSet* drawn) {
+    if (const QSize own = picture.NaturalSize(); Usable(own))
+        return own;
+    if (drawn && HasBytes(picture))
+        if (const auto found = drawn->constFind(KeyOf(picture.OwnSizeAsk())); found != drawn->cend())
+            if (found->Refusal != TRefusal::Damaged && Usable(found->Natural))
+                return found->Natural;
+    return {};
+}
+
 } // namespace
 
 struct TWritingPictures::TImpl {
@@ -161,33 +200,47 @@ struct TWritingPictures::TImpl {
 TWritingPictures::TWritingPictures(const TRVDocument& document, std::initializer_list<TTarget> targets)
     : F(std::make_unique<TImpl>()) {
     ThrowIfGivenUp();
-    std::vector<PictureHelper::TAsk> asks;
-    std::vector<QByteArray> keys;
-    std::vector<bool> written;
-    QHash<QByteArray, size_t> index;
-    ForEachPicture(document, [&](const TRVPictureItem& picture) {
-        if (!HasBytes(picture))
-            return;
-        for (const TTarget target : targets)
-            if (const std::optional<TNeed> need = NeedOf(picture, target)) {
-                const QByteArray key = KeyOf(need->Ask);
-                if (const auto found = index.constFind(key); found != index.cend()) {
-                    written[*found] = written[*found] || need->Written;
-                    continue;
+    // In rounds: what is asked first may tell a picture's own size, which
+    // its drawing's size needs (a GIF, BMP or ICO whose own size is not
+    // known yet), asked in the next. No ask is made twice (one still on its
+    // way where this thread does not wait is left to the writer).
+    QSet<QByteArray> asked;
+    for (;;) {
+        std::vector<PictureHelper::TAsk> asks;
+        std::vector<QByteArray> keys;
+        std::vector<TNeed> needs;
+        QHash<QByteArray, size_t> index;
+        ForEachPicture(document, [&](const TRVPictureItem& picture) {
+            if (!HasBytes(picture))
+                return;
+            const QSize own = OwnOf(picture, &F->Drawn);
+            for (const TTarget target : targets)
+                if (const std::optional<TNeed> need = NeedOf(picture, target, own)) {
+                    const QByteArray key = KeyOf(need->Ask);
+                    if (asked.contains(key))
+                        continue;
+                    if (const auto found = index.constFind(key); found != index.cend()) {
+                        needs[*found].Written = needs[*found].Written || need->Written;
+                        continue;
+                    }
+                    index.insert(key, asks.size());
+                    asks.push_back(need->Ask);
+                    keys.push_back(key);
+                    needs.push_back(*need);
                 }
-                index.insert(key, asks.size());
-                asks.push_back(need->Ask);
-                keys.push_back(key);
-                written.push_back(need->Written);
-            }
-    });
-    Metafile::Drawings().AnswerEach(asks, [&](size_t i, const PictureHelper::TAnswer& answer) {
-        // Not there yet (a thread that does not wait) or given up: left to
-        // the writer.
-        if (answer.Refusal != TRefusal::Pending)
-            F->Drawn.insert(keys[i], Made(answer, written[i]));
-    });
-    ThrowIfGivenUp();
+        });
+        if (asks.empty())
+            break;
+        for (const QByteArray& key : keys)
+            asked.insert(key);
+        Metafile::Drawings().AnswerEach(asks, [&](size_t i, const PictureHelper::TAnswer& answer) {
+            // Not there yet (a thread that does not wait) or given up: left
+            // to the writer.
+            if (answer.Refusal != TRefusal::Pending)
+                F->Drawn.insert(keys[i], Made(answer, needs[i]));
+        });
+        ThrowIfGivenUp();
+    }
     FBefore = std::exchange(Writing, &F->Drawn);
 }
 
@@ -241,18 +294,30 @@ TDrawn PixelsOf(const TRVPictureItem& picture, const TNeed& need) {
     if (!drawn) {
         const PictureHelper::TAnswer answer = picture.Pixels(need.Ask.Size);
         ThrowIfGivenUp();
-        drawn = Made(answer, need.Written);
+        drawn = Made(answer, need);
     }
-    // Too complex at a size it takes larger than its own: written at its
-    // own, as it was before a size was asked (never the same asked twice).
+    // A metafile too complex at a size it takes larger than its own:
+    // written at its own, as it was before a size was asked (never the same
+    // asked twice). A raster picture is never asked larger than its own.
     const QSize own = picture.HeaderSize();
     if (drawn->Refusal == TRefusal::TooComplex && need.Written && Usable(need.Ask.Size) &&
+        TRVPictureItem::IsMetafileFormat(FormatOf(picture)) &&
         (!Usable(own) || need.Ask.Size.width() > own.width() || need.Ask.Size.height() > own.height())) {
         TNeed atOwnSize = need;
         atOwnSize.Ask.Size = QSize();
         return PixelsOf(picture, atOwnSize);
     }
     return *drawn;
+}
+
+// The picture's own size, asked alone (a pixel) where neither the picture
+// nor the writing knows it; invalid, with why, where it cannot be told.
+QSize LearnedOwn(const TRVPictureItem& picture, TRefusal& why) {
+    if (const QSize own = OwnOf(picture, Writing); Usable(own))
+        return own;
+    const TDrawn learned = PixelsOf(picture, TNeed{picture.OwnSizeAsk(), false});
+    why = learned.Refusal == TRefusal::None ? TRefusal::Damaged : learned.Refusal;
+    return learned.Refusal == TRefusal::Damaged ? QSize() : learned.Natural;
 }
 
 } // namespace
@@ -262,31 +327,33 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
     TOut out;
     const QString format = FormatOf(picture);
     const bool bytes = HasBytes(picture);
-    const std::optional<TNeed> need = NeedOf(picture, target);
     const auto keep = [&](QSize natural) {
         out.Data = picture.Data;
         out.Format = format;
         out.Natural = natural;
         out.Size = Taken(picture, natural);
     };
-    const auto drawn = [&](const TDrawn& pixels) {
+    // The PNG of a drawing: its own size is the drawing's, the size it
+    // takes the picture's.
+    const auto drawn = [&](const TDrawn& pixels, QSize own) {
         out.Data = pixels.Png;
         out.Format = QStringLiteral("png");
-        out.Natural = pixels.Natural;
-        out.Size = Taken(picture, pixels.Natural);
+        out.Natural = pixels.Pixels;
+        out.Size = Taken(picture, own);
     };
 
     if (bytes && TRVPictureItem::IsMetafileFormat(format)) {
         const QSize header = picture.HeaderSize();
         // RTF carries a metafile as it is: no drawing needed where its
         // header or its set size tells its size.
+        const std::optional<TNeed> need = NeedOf(picture, target, header);
         if (!need) {
             keep(header);
             return out;
         }
         const TDrawn pixels = PixelsOf(picture, *need);
         if (pixels.Drawn && need->Written) {
-            drawn(pixels);
+            drawn(pixels, pixels.Natural);
             return out;
         }
         // Not drawn: its own bytes where the target carries them, at its
@@ -303,16 +370,19 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
         return out;
     }
 
-    if (bytes && (format == QLatin1String("png") || format == QLatin1String("jpeg"))) {
+    if (bytes && IsPngOrJpeg(format)) {
         // RTF gives their own size only where it is known: read back, a size
         // given that is not the picture's own is its set size.
-        if (!need) {
+        if (!NeedOf(picture, target, picture.NaturalSize())) {
             keep(picture.NaturalSize());
             return out;
         }
-        const TDrawn pixels = PixelsOf(picture, *need);
-        if (pixels.Drawn) {
-            keep(pixels.Natural);
+        // Their bytes are written whole wherever their own size is told,
+        // also where they cannot be decoded in the program's bounds (too
+        // complex: a picture of 10000 x 10000 the helper's memory refuses).
+        TRefusal why = TRefusal::None;
+        if (const QSize own = LearnedOwn(picture, why); Usable(own)) {
+            keep(own);
             return out;
         }
         // Still on its way (this thread does not wait) or not decoded: RTF
@@ -322,17 +392,36 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
             keep(QSize());
             return out;
         }
-        out.Note = Note(pixels.Refusal);
+        out.Note = Note(why);
         return out;
     }
 
-    // GIF, BMP and ICO, and a picture made from an image alone: PNG of it.
-    const TDrawn pixels = PixelsOf(picture, need.value_or(TNeed{picture.Ask(), true}));
+    // A picture made from an image alone: PNG of it, at its own size (its
+    // pixels are the program's already).
+    if (!bytes) {
+        const TDrawn pixels = PixelsOf(picture, TNeed{picture.Ask(), true});
+        if (!pixels.Drawn) {
+            out.Note = Note(pixels.Refusal);
+            return out;
+        }
+        drawn(pixels, pixels.Natural);
+        return out;
+    }
+
+    // GIF, BMP and ICO: PNG at the size they are written at, their own size
+    // learned first.
+    TRefusal why = TRefusal::None;
+    const QSize own = LearnedOwn(picture, why);
+    if (!Usable(own)) {
+        out.Note = Note(why);
+        return out;
+    }
+    const TDrawn pixels = PixelsOf(picture, *NeedOf(picture, target, own));
     if (!pixels.Drawn) {
         out.Note = Note(pixels.Refusal);
         return out;
     }
-    drawn(pixels);
+    drawn(pixels, own);
     return out;
 }
 

@@ -5,7 +5,8 @@
 // place. Never a picture left out without a word, never one at 0 x 0.
 //
 // The pixels a target needs (a metafile's drawing at the size it takes, a
-// GIF, BMP or ICO as PNG, a raster picture's own size) are the writing's
+// GIF, BMP or ICO as PNG at the size it takes, never larger than its own,
+// a raster picture's own size alone, asked at a pixel) are the writing's
 // (TWritingPictures), else asked through TRVPictureItem::Pixels; waited for
 // as this thread waits: off the GUI thread for as long as it takes
 // (platform/richview's TWaitingWork runs the writing so, behind a progress
@@ -50,8 +51,8 @@ struct TOut {
     // written without their own size (still on their way where this thread
     // does not wait, or not decoded).
     QSize Size;
-    // The picture's own size in pixels (RTF's \picw and \pich); empty where
-    // it is not known.
+    // The own size in pixels of the bytes written (RTF's \picw and \pich):
+    // the picture's, or the PNG's made of it; empty where it is not known.
     QSize Natural;
     QString Note;
 };

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace RVClipboard {
 
@@ -48,7 +49,9 @@ QVariant TDelayedMimeData::retrieveData(const QString& mime, QMetaType type) con
     for (const Entry& entry : FEntries) {
         if (entry.Mime != mime)
             continue;
-        if (!entry.Data)
+        // Nothing made (a wait for pictures given up) is made again at the
+        // next ask.
+        if (!entry.Data || entry.Data->isEmpty())
             entry.Data = entry.Render ? entry.Render() : QByteArray();
         if (type.id() == QMetaType::QString)
             return QString::fromUtf8(*entry.Data);
@@ -86,6 +89,8 @@ public:
     // selection), which cannot wait for a picture: pictures from outside
     // are waited for behind the waiting work, or a GIF or BMP not yet drawn
     // would go as a note. Given up: no RTF (asked again, tried again).
+    // Html() likewise, each picture in it a data address.
+    const QByteArray& Html();
     const QByteArray& Rtf() {
         if (!FRtf) {
             std::string rtf;
@@ -104,6 +109,7 @@ private:
     TRVStyle FStyle;
     std::unique_ptr<TRVDocument> FDoc;
     std::optional<QByteArray> FRtf;
+    std::optional<QByteArray> FHtml;
 };
 
 // Qt's HTML says only a plain underline: a dashed or dotted one (a reader's
@@ -220,6 +226,40 @@ private:
     TRVItemStore FStore;
 };
 
+// What the HTML writer writes of each picture from outside of the copy,
+// within a waiting work's writing.
+std::vector<RVPictureOut::TOut> HtmlPictures(const std::vector<std::pair<int, const TRVPictureItem*>>& places,
+                                             TWaitingWork::TProgress& progress) {
+    std::vector<RVPictureOut::TOut> outs(places.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        outs[i] = RVPictureOut::Out(*places[i].second, RVPictureOut::TTarget::Html);
+        ++progress.Done;
+    }
+    return outs;
+}
+
+const QByteArray& TSnapshot::Html() {
+    if (!FHtml) {
+        THtmlCopy html(Doc());
+        if (RVPictureOut::HasPicturesFromOutside(Doc())) {
+            const auto places = html.Pictures();
+            std::vector<RVPictureOut::TOut> outs;
+            TWaitingWork waiting(nullptr);
+            if (!waiting.Run([&](TWaitingWork::TProgress& progress) {
+                    progress.Total = int(places.size());
+                    const RVPictureOut::TWritingPictures pictures(Doc(), {RVPictureOut::TTarget::Html});
+                    outs = HtmlPictures(places, progress);
+                })) {
+                static const QByteArray none;
+                return none;
+            }
+            html.PutPictures(places, outs);
+        }
+        FHtml = html.Html();
+    }
+    return *FHtml;
+}
+
 void AddDocumentFormats(TDelayedMimeData& data, const std::shared_ptr<TSnapshot>& snapshot) {
     data.AddFormat(QLatin1String(MimeText), [snapshot] { return SaveText(snapshot->Doc()).toUtf8(); });
     data.AddFormat(QLatin1String(MimeRvf), [snapshot] { return QByteArray::fromStdString(snapshot->Rvf()); });
@@ -229,7 +269,7 @@ QMimeData* MakeDelayed(const std::shared_ptr<TSnapshot>& snapshot) {
     auto* data = new TDelayedMimeData;
     data->AddFormat(QLatin1String(MimeRtf), [snapshot] { return snapshot->Rtf(); });
     data->AddFormat(QLatin1String(MimeRtfAlt), [snapshot] { return snapshot->Rtf(); });
-    data->AddFormat(QLatin1String(MimeHtml), [snapshot] { return THtmlCopy(snapshot->Doc()).Html(); });
+    data->AddFormat(QLatin1String(MimeHtml), [snapshot] { return snapshot->Html(); });
     AddDocumentFormats(*data, snapshot);
     return data;
 }
@@ -246,7 +286,7 @@ QMimeData* MakeCopyMimeData(std::string rvf, QWidget* window) {
         return MakeDelayed(snapshot);
     THtmlCopy html(snapshot->Doc());
     const auto places = html.Pictures();
-    std::vector<RVPictureOut::TOut> outs(places.size());
+    std::vector<RVPictureOut::TOut> outs;
     QByteArray rtf;
     // The snapshot and the pictures' items are the work's alone while it
     // runs.
@@ -258,10 +298,7 @@ QMimeData* MakeCopyMimeData(std::string rvf, QWidget* window) {
                                                       {RVPictureOut::TTarget::Rtf, RVPictureOut::TTarget::Html});
         rtf = QByteArray::fromStdString(SaveRTF(snapshot->Doc()));
         ++progress.Done;
-        for (size_t i = 0; i < places.size(); ++i) {
-            outs[i] = RVPictureOut::Out(*places[i].second, RVPictureOut::TTarget::Html);
-            ++progress.Done;
-        }
+        outs = HtmlPictures(places, progress);
     });
     if (!made)
         return nullptr;

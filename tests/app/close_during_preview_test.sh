@@ -58,7 +58,7 @@ config=$(find "$root/home" -name config.ini | head -1)
 [ -n "$config" ] || fail "first run: no settings written"
 touch -d 2000-01-01 "$config"
 
-# The PNG pictures' topic (the sixth of the book) in the first book view,
+# The raster pictures' topic (the sixth of the book) in the first book view,
 # its print preview, and the close box once the progress dialog shows.
 run "topic:pictures:6,onmodal:QProgressDialog:say:closebox,onmodal:QProgressDialog:closebox:,action:cmdPrint,say:after"
 SECONDS=0

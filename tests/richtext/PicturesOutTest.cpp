@@ -5,6 +5,7 @@
 // never left out without a word or written at 0 x 0; a wait given up gives
 // the writing up. The tests' picture helper is beside this program.
 
+#include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVDocxWriter.h"
@@ -17,6 +18,8 @@
 #include "platform/richtext/RVStyle.h"
 #include "tests/richtext/DocxFiles.h"
 #include "tests/support/BudgetFiles.h"
+#include "tests/support/LargePng.h"
+#include "tests/support/LargeRasters.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/SlowPictures.h"
 
@@ -48,6 +51,12 @@ std::string Write(TWriter writer, const TRVDocument& doc) {
     return {};
 }
 
+RVPictureOut::TTarget TargetOf(TWriter writer) {
+    return writer == TWriter::Rtf    ? RVPictureOut::TTarget::Rtf
+           : writer == TWriter::Docx ? RVPictureOut::TTarget::Docx
+                                     : RVPictureOut::TTarget::Html;
+}
+
 const char* NameOf(TWriter writer) {
     return writer == TWriter::Rtf ? "RTF" : writer == TWriter::Docx ? "Word" : "HTML";
 }
@@ -58,6 +67,7 @@ struct TWritten {
     QString Kind;  // "png", "wmf", ...
     QSize Goal;    // RTF: twips; Word: EMU; HTML: pixels (invalid: none given)
     QByteArray Bytes;
+    QSize Own; // RTF: \picw and \pich (invalid: none given)
 };
 
 std::vector<TWritten> PicturesIn(TWriter writer, const std::string& file) {
@@ -65,13 +75,14 @@ std::vector<TWritten> PicturesIn(TWriter writer, const std::string& file) {
     const QString text = QString::fromStdString(file);
     if (writer == TWriter::Rtf) {
         static const QRegularExpression pict(QStringLiteral(
-            R"(\{\\pict\\(pngblip|jpegblip|emfblip|wmetafile8)\\picw\d+\\pich\d+\\picwgoal(\d+)\\pichgoal(\d+)\s*([0-9a-f\s]*)\})"));
+            R"(\{\\pict\\(pngblip|jpegblip|emfblip|wmetafile8)(?:\\picw(\d+)\\pich(\d+))?\\picwgoal(\d+)\\pichgoal(\d+)\s*([0-9a-f\s]*)\})"));
         for (auto it = pict.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
             const QString blip = m.captured(1);
             found.push_back({blip == QLatin1String("wmetafile8") ? QStringLiteral("wmf") : blip.chopped(4),
-                             QSize(m.captured(2).toInt(), m.captured(3).toInt()),
-                             QByteArray::fromHex(m.captured(4).toLatin1())});
+                             QSize(m.captured(4).toInt(), m.captured(5).toInt()),
+                             QByteArray::fromHex(m.captured(6).toLatin1()),
+                             m.captured(2).isEmpty() ? QSize() : QSize(m.captured(2).toInt(), m.captured(3).toInt())});
         }
     } else if (writer == TWriter::Docx) {
         const auto entries = Unzip(file);
@@ -82,7 +93,8 @@ std::vector<TWritten> PicturesIn(TWriter writer, const std::string& file) {
             if (name.rfind("word/media/", 0) == 0 && extents.hasNext()) {
                 const auto m = extents.next();
                 found.push_back({QString::fromStdString(name.substr(name.rfind('.') + 1)),
-                                 QSize(m.captured(1).toInt(), m.captured(2).toInt()), QByteArray::fromStdString(data)});
+                                 QSize(m.captured(1).toInt(), m.captured(2).toInt()), QByteArray::fromStdString(data),
+                                 QSize()});
             }
     } else {
         static const QRegularExpression img(
@@ -91,7 +103,7 @@ std::vector<TWritten> PicturesIn(TWriter writer, const std::string& file) {
             const auto m = it.next();
             found.push_back({m.captured(1),
                              m.captured(3).isEmpty() ? QSize() : QSize(m.captured(3).toInt(), m.captured(4).toInt()),
-                             QByteArray::fromBase64(m.captured(2).toLatin1())});
+                             QByteArray::fromBase64(m.captured(2).toLatin1()), QSize()});
         }
     }
     return found;
@@ -187,6 +199,100 @@ TEST_F(PicturesOut, AMetafileIsDrawnAtTheSizeItTakes) {
             EXPECT_EQ(QImage::fromData(pictures[0].Bytes, "PNG").size(), c.Drawn);
         }
     }
+}
+
+// A raster picture is written at the size it takes, and no more of its
+// pixels come into the program than are written: PNG and JPEG as their
+// bytes, their own size asked alone where it is needed (a pixel; one the
+// helper cannot decode at any size, a palette PNG of 10000 x 10000, is
+// written whole all the same), GIF, BMP and ICO as the PNG of the size
+// they take, never larger than their own, within a picture's bounds. Each
+// through every writer, within a writing's pictures (as an export, a copy
+// and a stored RTF write, which then find every picture there) and by the
+// writer alone.
+TEST_F(PicturesOut, ARasterPictureIsWrittenAtTheSizeItTakes) {
+    const QColor green(40, 200, 60);
+    static const QByteArray hugePng = LargePng::Make(10000, 10000, green);
+    static const QByteArray hugePalette = LargeRasters::PalettePng(10000, 10000, green);
+    static const QByteArray hugeJpeg = LargeRasters::Jpeg(10000, 10000, green);
+    const QByteArray gif = Gif(3000, 3000, green);
+    const QByteArray bmp = LargeRasters::Bmp(3000, 2000, green);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Format;
+        QSize Set; // 0: the picture's own side
+        QSize Own;
+        QSize Png; // the PNG written; empty: the bytes as they are
+    } cases[] = {
+        {"PNG of 10000 x 10000 at its own size", hugePng, "png", {0, 0}, {10000, 10000}, {}},
+        {"PNG of 10000 x 10000 shown at 500 x 500", hugePng, "png", {500, 500}, {10000, 10000}, {}},
+        {"palette PNG of 10000 x 10000 at its own size", hugePalette, "png", {0, 0}, {10000, 10000}, {}},
+        {"JPEG of 10000 x 10000 with its width set", hugeJpeg, "jpeg", {500, 0}, {10000, 10000}, {}},
+        {"GIF of 3000 x 3000 shown at 300 x 300", gif, "gif", {300, 300}, {3000, 3000}, {300, 300}},
+        {"BMP of 3000 x 2000 with its width set", bmp, "bmp", {600, 0}, {3000, 2000}, {600, 2000}},
+        {"GIF of 200 x 100 shown larger", Gif(200, 100, green), "gif", {400, 200}, {200, 100}, {200, 100}},
+        {"GIF of 8000 x 500 at its own size", Gif(8000, 500, green), "gif", {0, 0}, {8000, 500}, {4096, 256}},
+        {"ICO of 256 x 256 shown at 64 x 64", Raster(256, 256, green, "ICO"), "ico", {64, 64}, {256, 256}, {64, 64}},
+    };
+    for (const auto& c : cases)
+        for (const TWriter writer : Writers)
+            for (const bool withinAWriting : {true, false}) {
+                SCOPED_TRACE(std::string(c.Name) + " in " + NameOf(writer) +
+                             (withinAWriting ? " within a writing" : " by the writer alone"));
+                TRVDocument& loaded = DocWith(c.Bytes, c.Format);
+                auto& picture = static_cast<TRVPictureItem&>(loaded.GetItem(1));
+                picture.Width = c.Set.width();
+                picture.Height = c.Set.height();
+                Metafile::Drawings().Clear();
+                const auto asked = [] { return PictureHelper::Counts().Requests + PictureHelper::Counts().DrawnHere; };
+                const PictureHelper::TCounts before = PictureHelper::Counts();
+                std::string file;
+                if (withinAWriting) {
+                    const RVPictureOut::TWritingPictures pictures(loaded, {TargetOf(writer)});
+                    const qint64 askedBefore = asked();
+                    file = Write(writer, loaded);
+                    EXPECT_EQ(asked(), askedBefore) << "the writing had every picture its writer takes";
+                } else {
+                    file = Write(writer, loaded);
+                }
+                const qint64 written = 4LL * c.Png.width() * c.Png.height();
+                EXPECT_LE(PictureHelper::Counts().PixelBytes - before.PixelBytes, written + 64)
+                    << "no more pixels came into the program than are written";
+
+                const std::vector<TWritten> pictures = PicturesIn(writer, file);
+                if (pictures.size() != 1u) {
+                    ADD_FAILURE() << "no picture written: " << file.substr(0, 600);
+                    continue;
+                }
+                const TWritten& out = pictures[0];
+                const QSize taken(c.Set.width() > 0 ? c.Set.width() : c.Own.width(),
+                                  c.Set.height() > 0 ? c.Set.height() : c.Own.height());
+                // HTML gives no size to bytes at their own: the browser takes it.
+                const bool browserTakesItsOwn = writer == TWriter::Html && c.Png.isEmpty() && c.Set == QSize(0, 0);
+                EXPECT_EQ(out.Goal, writer == TWriter::Rtf    ? taken * 15
+                                    : writer == TWriter::Docx ? taken * 9525
+                                    : browserTakesItsOwn      ? QSize()
+                                                              : taken);
+                if (c.Png.isEmpty()) {
+                    EXPECT_EQ(out.Kind, QString::fromLatin1(c.Format));
+                    EXPECT_TRUE(out.Bytes == c.Bytes) << "the bytes as they are";
+                    // RTF gives their own size where it was known or needed.
+                    if (writer == TWriter::Rtf) {
+                        EXPECT_EQ(out.Own, c.Set.width() > 0 && c.Set.height() > 0 ? QSize() : c.Own);
+                    }
+                    continue;
+                }
+                EXPECT_EQ(out.Kind, QStringLiteral("png"));
+                const QImage image = QImage::fromData(out.Bytes, "PNG");
+                EXPECT_EQ(image.size(), c.Png);
+                if (!image.isNull()) {
+                    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), green);
+                }
+                if (writer == TWriter::Rtf) {
+                    EXPECT_EQ(out.Own, c.Png) << "the PNG's own size";
+                }
+            }
 }
 
 // A picture still being drawn when the document is written (the GUI

@@ -140,8 +140,9 @@ TEST(Clipboard, ACopyHoldsAPictureStillBeingDrawnAndItsCancelKeepsTheClipboard) 
 }
 
 // A copy of pictures never shown (BMPs, which RTF and HTML both carry as
-// PNG of their pixels): the pictures are drawn together by several helpers,
-// each once for both formats.
+// PNG of their pixels at the size they take): the pictures are asked
+// together of several helpers, each its own size alone (a pixel) and then
+// its drawing, once for both formats.
 TEST(Clipboard, ACopysPicturesAreDrawnOnceForAllItsFormatsSeveralAtOnce) {
     constexpr int Pictures = 3;
     TRVStyle style;
@@ -165,8 +166,8 @@ TEST(Clipboard, ACopysPicturesAreDrawnOnceForAllItsFormatsSeveralAtOnce) {
     TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([](QProgressDialog&) {}));
     ASSERT_TRUE(view.CopyDef());
     const PictureHelper::TCounts after = PictureHelper::Counts();
-    EXPECT_EQ(after.Requests + after.DrawnHere - before.Requests - before.DrawnHere, Pictures)
-        << "each drawn once for RTF and HTML";
+    EXPECT_EQ(after.Requests + after.DrawnHere - before.Requests - before.DrawnHere, 2 * Pictures)
+        << "each its own size alone, then drawn once for RTF and HTML";
     EXPECT_GE(after.Started - before.Started, 2) << "drawn together by several helpers";
     const QMimeData* held = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(held);

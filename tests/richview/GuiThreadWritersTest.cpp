@@ -1,8 +1,10 @@
-// What writes RTF on the GUI thread, which never waits for a picture (the
-// pictures of a topic never shown are still to be drawn): the RTF of a drag
-// and of the X11 selection, the RTF of a copy and the old notes' migration
-// from HTML. Each keeps every picture as a picture, none replaced by a
-// note: RTF is stored (a migrated note) or handed to other programs.
+// What writes RTF or HTML on the GUI thread, which never waits for a
+// picture (the pictures of a topic never shown are still to be drawn): the
+// RTF and HTML of a drag and of the X11 selection and of a copy, and the
+// old notes' migration from HTML. Each keeps every picture as a picture,
+// none replaced by a note: RTF is stored (a migrated note), RTF and HTML
+// are handed to other programs (the HTML's pictures inside it, as data
+// addresses).
 
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
@@ -118,11 +120,40 @@ TEST(GuiThreadWriters, KeepEveryPictureOfATopicNeverShown) {
                                                           : RVClipboard::MakeCopyMimeData(RvfWith(c), nullptr));
                 ASSERT_TRUE(data);
                 rtf = data->data(QLatin1String(RVClipboard::MimeRtf)).toStdString();
+                const QString html = data->html();
+                EXPECT_EQ(html.count(QStringLiteral("<img src=\"data:image/")), 1) << html.left(600).toStdString();
+                EXPECT_FALSE(html.contains(QStringLiteral("rvpic:"))) << "no name only the view knows";
             }
             EXPECT_EQ(PictGroups(rtf), 1) << rtf.substr(0, 600);
             EXPECT_EQ(rtf.find("still being drawn"), std::string::npos) << "no note in the picture's place";
             EXPECT_EQ(PicturesReadBack(rtf), 1);
         }
+}
+
+// A drag's format whose wait for its pictures was given up (its Cancel) is
+// empty, and made whole when it is asked again.
+TEST(GuiThreadWriters, ADragsFormatGivenUpIsMadeAtTheNextAsk) {
+    const SlowPictures::TStillBeingDrawn guiThread;
+    bool cancelled = false; // the first wait's Cancel clicked
+    TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& dialog) {
+                            if (auto* button = dialog.findChild<QPushButton*>(); button && !cancelled) {
+                                cancelled = true;
+                                button->click();
+                            }
+                        }),
+                        0);
+    const QByteArray gif = SlowPictures::Raster(20, 10, Qt::green, "GIF");
+    for (const char* mime : {RVClipboard::MimeHtml, RVClipboard::MimeRtf}) {
+        SCOPED_TRACE(mime);
+        cancelled = false;
+        const std::unique_ptr<QMimeData> data(
+            RVClipboard::MakeDocumentMimeData(RvfWith({"GIF", SlowPictures::Marked(gif + "\n" + mime, "slow 1000"), {}})));
+        EXPECT_TRUE(data->data(QLatin1String(mime)).isEmpty()) << "given up";
+        const QString again = QString::fromUtf8(data->data(QLatin1String(mime)));
+        EXPECT_TRUE(again.contains(QLatin1String(QByteArray(mime) == RVClipboard::MimeRtf ? "\\pngblip"
+                                                                                          : "data:image/png")))
+            << again.left(600).toStdString();
+    }
 }
 
 // A migration whose wait for a note's pictures is given up (its Cancel)

@@ -121,6 +121,8 @@
 //   topic:ID:N      shows the topic N (its id) of the module of that id in
 //                   the first book view
 //   say:TEXT        writes the text as a line to standard output
+//   clip:MIME:FILE  writes what the clipboard holds in that format
+//                   ("text/html") to the file
 //   state:          writes what the window shows to standard output: the
 //                   active Bible view's verse ("verse: B.C.V"), each view
 //                   ("view: NAME", floating ones "view: NAME floating"),
@@ -177,10 +179,12 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -188,6 +192,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
@@ -727,6 +732,16 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             return false;
         panel->SetFloating(true);
         return true;
+    }
+    if (kind == QLatin1String("clip")) {
+        // clip:MIME:FILE writes what the clipboard holds in that format.
+        const QString mime = value.section(QLatin1Char(':'), 0, 0);
+        const QString path = value.section(QLatin1Char(':'), 1);
+        const QMimeData* held = QApplication::clipboard()->mimeData();
+        QFile file(path);
+        if (!held || path.isEmpty() || !held->hasFormat(mime) || !file.open(QIODevice::WriteOnly))
+            return false;
+        return file.write(held->data(mime)) >= 0;
     }
     if (kind == QLatin1String("say")) {
         std::printf("%s\n", qPrintable(value));

@@ -11,7 +11,9 @@
 // when named, writes "Modules/pictures.ovm": metafile pictures in topics
 // (with ORVANTO_METAFILES naming a folder, also each WMF and EMF there in a
 // topic's text, to look at files made by others as topics show and print
-// them, and the PNG pictures there together in a topic).
+// them, and the raster pictures there together in one topic, each at the
+// size its name gives before the suffix, "map.500x400.gif", else its own,
+// then each in a topic of its own).
 
 #include "CompressedCommentary.h"
 #include "ImpToBible.h"
@@ -33,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -40,6 +43,8 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -332,22 +337,38 @@ void MakePictures(const QString& folder) {
                 continue;
             add(info.fileName(), inText(picture.readAll(), info.suffix().toLower(), info.fileName() + u':'), "rtf");
         }
-        // The PNG pictures there, together in one topic, each at its own
-        // size (to try how paper takes large ones).
+        // The raster pictures there (PNG, JPEG, GIF, BMP, ICO) together in
+        // one topic, each at its own size or at the one its name gives
+        // before its suffix ("map.500x400.gif"), then each in a topic of its
+        // own, its bytes as they are: to try how paper, the views and the
+        // writers take large ones.
         TRVDocument raster(sheet);
-        for (const QFileInfo& info :
-             QDir(QString::fromLocal8Bit(others)).entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+        std::vector<std::tuple<QString, QByteArray, std::string>> alone;
+        static const QRegularExpression sized(QStringLiteral(R"(\.(\d+)x(\d+)$)"));
+        for (const QFileInfo& info : QDir(QString::fromLocal8Bit(others))
+                                         .entryInfoList({QStringLiteral("*.png"), QStringLiteral("*.jpg"),
+                                                         QStringLiteral("*.jpeg"), QStringLiteral("*.gif"),
+                                                         QStringLiteral("*.bmp"), QStringLiteral("*.ico")},
+                                                        QDir::Files, QDir::Name)) {
             QFile picture(info.absoluteFilePath());
             if (others.isEmpty() || !picture.open(QIODevice::ReadOnly))
                 continue;
-            raster.AddNL(info.fileName() + u':', 0, 0);
+            const QByteArray data = picture.readAll();
             auto item = std::make_unique<TRVPictureItem>();
-            item->Data = picture.readAll();
-            item->Format = QStringLiteral("png");
+            if (!item->LoadFromData(data, TRVPictureItem::FormatOf(data)))
+                continue;
+            if (const QRegularExpressionMatch size = sized.match(info.completeBaseName()); size.hasMatch()) {
+                item->Width = size.captured(1).toInt();
+                item->Height = size.captured(2).toInt();
+            }
+            raster.AddNL(info.fileName() + u':', 0, 0);
+            alone.emplace_back(info.fileName(), item->Data, item->Format.toStdString());
             raster.AddItem(QString(), std::move(item));
         }
         if (raster.ItemCount() > 0)
-            add(QStringLiteral("PNG pictures"), SaveRTF(raster), "rtf");
+            add(QStringLiteral("Raster pictures"), SaveRTF(raster), "rtf");
+        for (const auto& [name, data, format] : alone)
+            add(name, std::string_view(data.constData(), size_t(data.size())), format);
         FinishConfig(*book, QStringLiteral("pictures"), QStringLiteral("MFP"));
         transaction.Commit();
     }
