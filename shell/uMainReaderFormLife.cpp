@@ -582,6 +582,13 @@ void TMainReaderForm::FormShow() {
         view->ScrollToCurrentVerse();
     DebugLog(QStringLiteral("Resized Bible views"));
 
+    // The active Bible view's panel becomes the active one, and the Bible
+    // formatting toolbar takes the place of the book view's, which the
+    // book views made since have shown.
+    if (IBibleView* active = FViews->ActiveBibleView())
+        if (TTbxDockablePanelEx* panel = TViewHost::PanelOf(active->Frame()))
+            panel->SetActive(true);
+
     const QString force = Config::Read(FSettings, kActiveBibleViewForce);
     FViews->ActivateViewByName(FViews->BibleViews(),
                                !force.isEmpty() ? force : Config::Read(FSettings, kActiveBibleView));
