@@ -42,6 +42,7 @@
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/format/BibleFormatting.h"
+#include "shell/format/EditorIcons.h"
 #include "shell/nav/BibleTreePane.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/nav/TopicRouting.h"
@@ -288,6 +289,7 @@ void TMainReaderForm::BuildFormatting() {
     QAction* toggle = FActions->Add("actFmtToggle", QStringLiteral("Show/hide formatting"));
     toggle->setCheckable(true);
     toggle->setData(0);
+    toggle->setIcon(EditorIcons::ActionIcon("actFmtToggle"));
     FFormatting->clrPalBackColor = new TMyColorSet(this);
     FFormatting->clrPalForeColor = new TColorPalette(this);
     FFormatting->clrPalUnderline = new TColorPalette(this);

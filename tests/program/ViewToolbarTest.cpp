@@ -2,7 +2,8 @@
 // view's own toolbar acts on that view and makes it the active one, also
 // when another view was active; its drop-downs list what they choose from;
 // the window's Bible formatting toolbar is there for the active Bible view
-// from the first start.
+// from the first start; the commands of both toolbars show pictures and fit
+// the window at the size a first start gives it.
 
 #include "ProgramRun.h"
 #include "bibleview/uFmBibleView.h"
@@ -116,6 +117,31 @@ TEST_F(ViewToolbarTest, AFirstStartShowsTheBibleFormattingToolbarForTheActiveBib
         EXPECT_FALSE(form.tlbxFmt->isHidden());
         EXPECT_TRUE(form.tlbxFormat->isHidden());
         EXPECT_TRUE(form.Actions().Action("cmdFmtBackColor")->isEnabled());
+    });
+}
+
+// The window at its usual size, its Bible view comparing Bibles so that the
+// arrangement's items show too.
+TEST_F(ViewToolbarTest, TheCommandsShowPicturesAndFitTheWindow) {
+    Run([&](TMainReaderForm& form) {
+        const QList<TfmBibleView*> views = BibleViews(form);
+        ASSERT_EQ(views.size(), 1);
+        views[0]->ShowParallel(VerseIndexToVsRefArray(1), {VolumeManager()->FindByName(u"test"_s)}, QString());
+        UsualSize(form);
+        QStringList withoutPicture, cutOff;
+        for (QToolBar* bar : {views[0]->ViewToolbar(), form.tlbxFmt})
+            for (QAction* action : bar->actions()) {
+                if (action->isSeparator() || !action->isVisible())
+                    continue;
+                if (action->icon().isNull())
+                    withoutPicture << action->objectName();
+                // A command the bar has no room for is hidden behind its
+                // extension's chevron.
+                if (QWidget* button = bar->widgetForAction(action); !button || !button->isVisible())
+                    cutOff << action->objectName();
+            }
+        EXPECT_EQ(withoutPicture.join(u' ').toStdString(), "");
+        EXPECT_EQ(cutOff.join(u' ').toStdString(), "");
     });
 }
 
