@@ -29,6 +29,7 @@
 #include "markup/render/RenderSettings.h"
 #include "markup/rtf/uFilters.h"
 #include "markup/tags/ClipboardMonitor.h"
+#include "markup/ui/SharedImages.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
@@ -175,7 +176,10 @@ TfmBibleView::TfmBibleView(QWidget* parent)
         arrangement->addAction(action);
     }
     actParHorizontal->setChecked(true);
-    actParallelSelect = tlbxBible->addAction(QStringLiteral("Bibles..."));
+    // The Bibles compared, chosen: a picture as its neighbours have, so the
+    // bar keeps the width of its pictures.
+    actParallelSelect = tlbxBible->addAction(SharedImages::SmallIcon(SharedImages::siOldTestamentBook),
+                                             QStringLiteral("Bibles..."));
     actParallelSelect->setObjectName(QStringLiteral("cmdParallelSelect"));
     FChooser = std::make_unique<TParallelSetChooser>(static_cast<IParallelSetHost&>(*this));
     ParallelSelect = [](TfmBibleView* view) { view->ParallelChooser().Execute(QCursor::pos()); };

@@ -6,6 +6,7 @@
 #include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleOptionsDialog.h"
 #include "bibleview/BibleViewOptions.h"
+#include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/uFmBibleView.h"
@@ -97,7 +98,8 @@ void TfmBibleView::CreateOptionActions() {
 
     // The drop-down: its button opens the options dialog's action (when the
     // view has one), its arrow the menu, with the check marks read afresh.
-    auto* viewOptions = new QAction(QStringLiteral("View options"), this);
+    auto* viewOptions =
+        new QAction(BibleViewPainting::TextIcon(QStringLiteral("\u2261")), QStringLiteral("View options"), this);
     viewOptions->setObjectName(QStringLiteral("cmdViewOptions"));
     viewOptions->setMenu(FViewOptionsMenu);
     tlbxBible->addAction(viewOptions);

@@ -43,6 +43,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 
 namespace {
@@ -73,6 +74,10 @@ void TfmBibleView::CreateTools() {
     FSyncMenu = new QMenu(this);
     FSyncMenu->setObjectName(QStringLiteral("cmdSync"));
     actSync->setMenu(FSyncMenu);
+    // The views to synchronise with are chosen at the button's arrow, as
+    // its message says; a click on the button itself only switches.
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(actSync)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
     actShowHideViewerIcons = new QAction(QStringLiteral("Show/Hide viewer icons"), this);
     actShowHideViewerIcons->setObjectName(QStringLiteral("actShowHideViewerIcons"));
     // Checked while the view toolbar is shown.

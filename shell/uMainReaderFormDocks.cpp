@@ -96,8 +96,13 @@ void TMainReaderForm::UpdateToolbarDisplayMode(QToolBar* toolbar) {
         toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         break;
     case DockRules::TToolbarDisplay::SelectiveCaption:
-        // None of the book editor's commands is marked to show its caption.
-        toolbar->setToolButtonStyle(toolbar == tlbxFormat ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        // The formatting commands show their pictures only (a command
+        // without one, the Bible formatting switch, its caption): with a
+        // caption beside each, the Bible formatting toolbar went past the
+        // window's width and its underlines, Bold and Italic were behind
+        // its chevron. The views' commands keep their captions.
+        toolbar->setToolButtonStyle(toolbar == tlbxFormat || toolbar == tlbxFmt ? Qt::ToolButtonIconOnly
+                                                                                : Qt::ToolButtonTextBesideIcon);
         break;
     }
 }

@@ -42,6 +42,7 @@
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/format/BibleFormatting.h"
+#include "shell/format/EditorIcons.h"
 #include "shell/nav/BibleTreePane.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/nav/TopicRouting.h"
@@ -288,6 +289,7 @@ void TMainReaderForm::BuildFormatting() {
     QAction* toggle = FActions->Add("actFmtToggle", QStringLiteral("Show/hide formatting"));
     toggle->setCheckable(true);
     toggle->setData(0);
+    toggle->setIcon(EditorIcons::ActionIcon("actFmtToggle"));
     FFormatting->clrPalBackColor = new TMyColorSet(this);
     FFormatting->clrPalForeColor = new TColorPalette(this);
     FFormatting->clrPalUnderline = new TColorPalette(this);
@@ -581,6 +583,13 @@ void TMainReaderForm::FormShow() {
     for (IBibleView* view : FViews->BibleViews())
         view->ScrollToCurrentVerse();
     DebugLog(QStringLiteral("Resized Bible views"));
+
+    // The active Bible view's panel becomes the active one, and the Bible
+    // formatting toolbar takes the place of the book view's, which the
+    // book views made since have shown.
+    if (IBibleView* active = FViews->ActiveBibleView())
+        if (TTbxDockablePanelEx* panel = TViewHost::PanelOf(active->Frame()))
+            panel->SetActive(true);
 
     const QString force = Config::Read(FSettings, kActiveBibleViewForce);
     FViews->ActivateViewByName(FViews->BibleViews(),

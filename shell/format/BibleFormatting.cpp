@@ -151,6 +151,9 @@ void TBibleFormatting::Build(QToolBar& toolbar) {
 
     QAction* bold = actions.Ensure("actFmtBold", QStringLiteral("Bold"));
     QAction* italic = actions.Ensure("actFmtItalic", QStringLiteral("Italic"));
+    // The book editor's pictures of the two: the toolbar shows pictures.
+    bold->setIcon(EditorIcons::ActionIcon("rvActionFontBold"));
+    italic->setIcon(EditorIcons::ActionIcon("rvActionFontItalic"));
     connect(bold, &QAction::triggered, this, [this, bold] { FormatBibleText(bold); });
     connect(italic, &QAction::triggered, this, [this, italic] { FormatBibleText(italic); });
     toolbar.addActions({bold, italic});

@@ -130,6 +130,16 @@ const std::vector<TIconRow>& Rows() {
              p.setPen(Line(QColor(120, 80, 30), 2.2));
              p.drawLine(QPointF(8, 9), QPointF(8, 15));
          }},
+        // The Bible formatting switch: marked-up letters.
+        {"actFmtToggle",
+         [](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(250, 225, 70));
+             p.drawRoundedRect(QRectF(0.5, 5.5, 15, 8), 1.5, 1.5);
+             Letter(p, QStringLiteral("Aa"), QRectF(0, 0, 16, 16), true, false, 11);
+             p.setPen(Line(QColor(200, 40, 40), 1.2));
+             p.drawLine(QPointF(1.5, 15), QPointF(14.5, 15));
+         }},
         {"rvActionUndo", [](QPainter& p) { TurnArrow(p, false); }},
         {"rvActionRedo", [](QPainter& p) { TurnArrow(p, true); }},
         {"rvActionFontBold", [](QPainter& p) { Letter(p, QStringLiteral("B"), QRectF(0, 0, 16, 16), true, false); }},

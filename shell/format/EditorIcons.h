@@ -12,7 +12,8 @@ class QIcon;
 namespace EditorIcons {
 
 // The picture of a book-editor command by its action's name ("rvActionCut",
-// "rvActionAlignLeft", ...); an empty icon for a name it does not know.
+// "rvActionAlignLeft", ...), also of the Bible formatting switch
+// ("actFmtToggle"); an empty icon for a name it does not know.
 QIcon ActionIcon(std::string_view actionName);
 
 // A formatting command's picture: its letter over the colour mark of its

@@ -6,7 +6,7 @@
 // chosen on the "Bible texts" page and the toolbar's highlighting of the
 // Bible text are there after Exit and a new start.
 
-#include "../store/VolumeTestSupport.h"
+#include "ProgramRun.h"
 #include "bibleview/BibleOptionsDialog.h"
 #include "bibleview/BibleViewContextMenu.h"
 #include "bibleview/uFmBibleView.h"
@@ -95,10 +95,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class ProgramRunTest : public VolumeFixture {
+class ProgramRunTest : public ProgramRun {
 protected:
     void SetUp() override {
-        VolumeFixture::SetUp();
+        ProgramRun::SetUp();
         // Two installed families: the Bible's own font and the one the user
         // chooses for it.
         const TTntStringList& fonts = FontUtils::GetFontNames();
@@ -109,36 +109,6 @@ protected:
         WriteBible(u"test.ont"_s,
                    BibleText(WholeBibleLines, {{1, "In the beginning God created the heaven and the earth."}},
                              "short.title=Test\nfont=" + ownFont.toStdString() + ",No Such Font\n"));
-    }
-    void TearDown() override {
-        // The start-up applied the program's skin to the process's engine.
-        SkinManager().SetSkin(TSkinManager::DefaultSkin);
-        QDir::setCurrent(workingFolder);
-        VolumeFixture::TearDown();
-    }
-
-    // Starts the program as main() does and runs the steps in its window,
-    // then closes the window as Exit does and saves the settings.
-    void Run(const std::function<void(TMainReaderForm&)>& steps) {
-        Start();
-        Config::Write(ShellRulesSettings::kCheckForUpdates, false);
-        Config::Write(ShellRulesSettings::kCheckForNewTitles, false);
-        {
-            TProgramServices services;
-            TProgramMainHooks hooks = services.Hooks();
-            // The program's own loop, in which the steps run.
-            hooks.RunLoop = [&](TMainReaderForm& form) {
-                QTimer::singleShot(0, &form, [&] {
-                    steps(form);
-                    form.close();
-                });
-                return QApplication::exec();
-            };
-            EXPECT_EQ(ProgramMain(hooks), 0);
-        }
-        // The exit save; the next start reads the file again.
-        FinalizeGlobals();
-        ResetGlobals();
     }
 
     static TVolumePtr TestBible() { return VolumeManager()->FindByName(u"test"_s); }
@@ -173,7 +143,6 @@ protected:
     }
 
     QString ownFont, chosenFont;
-    QString workingFolder = QDir::currentPath();
 };
 
 TEST_F(ProgramRunTest, CtrlCopiesOpenTheCopyDialogAndCopiesUseTheViewsSection) {

@@ -105,6 +105,14 @@
 //   buttonmenu:NAME[:N]  opens the menu of the visible tool button of that
 //                   name under the button: the Nth from the left (from 0),
 //                   else the right-most
+//   toolbutton:OWNER:NAME[:arrow|:right]  clicks, as the mouse does (the
+//                   press and release spontaneous, at the button's middle),
+//                   the tool button of the action or button of that object
+//                   name inside the visible widget OWNER (a view's panel
+//                   "_bible_view_dock_2", a toolbar "tlbxFmt"): ":arrow" at
+//                   its drop-down arrow, which opens the drop-down (put the
+//                   steps that act in it before, with at:), ":right" with the
+//                   right button
 //   menuitem:TEXT   triggers the entry of the open menu whose text, blanks
 //                   and "&" left out, is TEXT, and closes the menus
 //   layout:N        chooses the Nth predefined layout (from 1) as its menu
@@ -120,6 +128,8 @@
 //                   blocks it, as it blocks the user's click
 //   topic:ID:N      shows the topic N (its id) of the module of that id in
 //                   the first book view
+//   actionstate:NAME  writes the state of the window's action of that name
+//                   ("action: NAME enabled|disabled [checked]")
 //   say:TEXT        writes the text as a line to standard output
 //   clip:MIME:FILE  writes what the clipboard holds in that format
 //                   ("text/html") to the file
@@ -132,7 +142,10 @@
 //                   status bar ("status: TEXT"); the active Bible view's
 //                   background picture ("background: waiting" while it is
 //                   read or drawn, "background: shown" once laid on,
-//                   "background: none")
+//                   "background: none"); last each Bible view's verse
+//                   ("bible: NAME B.C.V", "active" after the active one's),
+//                   the window's visible toolbars ("toolbars: NAME NAME...")
+//                   and the active book view ("activebook: NAME")
 //   background:MS   lets the window work until the active Bible view's
 //                   background picture is no longer waited for (its
 //                   picture has come, or was refused), at most MS
@@ -202,6 +215,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -743,6 +757,15 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             return false;
         return file.write(held->data(mime)) >= 0;
     }
+    if (kind == QLatin1String("actionstate")) {
+        QAction* action = form.Actions().Find(value);
+        if (!action)
+            return false;
+        std::printf("action: %s %s%s\n", qPrintable(value), action->isEnabled() ? "enabled" : "disabled",
+                    action->isChecked() ? " checked" : "");
+        std::fflush(stdout);
+        return true;
+    }
     if (kind == QLatin1String("say")) {
         std::printf("%s\n", qPrintable(value));
         std::fflush(stdout);
@@ -784,6 +807,18 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
                         module ? qPrintable(module->Id()) : "-", qPrintable(topic),
                         qPrintable(text.simplified().left(40)));
         }
+        // Last, so that the lines scripts read before keep their order.
+        for (IBibleView* view : form.Views().BibleViews())
+            std::printf("bible: %s %s%s\n", qPrintable(view->Frame()->objectName()),
+                        qPrintable(verseText(view->VerseAbsolute())),
+                        view == form.Views().ActiveBibleView() ? " active" : "");
+        QStringList toolbars;
+        for (QToolBar* bar : form.findChildren<QToolBar*>())
+            if (bar->isVisible() && bar->parentWidget() == &form)
+                toolbars << bar->objectName();
+        std::printf("toolbars: %s\n", qPrintable(toolbars.join(u' ')));
+        if (IBookView* view = form.Views().ActiveBookView())
+            std::printf("activebook: %s\n", qPrintable(view->Frame()->objectName()));
         std::fflush(stdout);
         return true;
     }
@@ -986,6 +1021,34 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         if (chosen)
             chosen->menu()->popup(chosen->mapToGlobal(QPoint(0, chosen->height())));
         return chosen != nullptr;
+    }
+    if (kind == QLatin1String("toolbutton")) {
+        const QStringList parts = value.split(QLatin1Char(':'));
+        if (parts.size() < 2)
+            return false;
+        QToolButton* button = nullptr;
+        for (QWidget* window : SearchedWindows())
+            for (QWidget* owner : window->findChildren<QWidget*>(parts[0]))
+                if (owner->isVisible() && !button) {
+                    QList<QToolBar*> bars = owner->findChildren<QToolBar*>();
+                    if (auto* bar = qobject_cast<QToolBar*>(owner))
+                        bars.prepend(bar);
+                    for (QToolBar* bar : bars)
+                        for (QAction* action : bar->actions())
+                            if (action->objectName() == parts[1] && !button)
+                                button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+                    for (QToolButton* named : owner->findChildren<QToolButton*>(parts[1]))
+                        if (named->isVisible() && !button)
+                            button = named;
+                }
+        if (!button || !button->isVisible())
+            return false;
+        const QString how = parts.value(2);
+        const QPoint at = how == QLatin1String("arrow") ? QPoint(button->width() - 3, button->height() / 2)
+                                                        : button->rect().center();
+        QCursor::setPos(button->mapToGlobal(at));
+        QTest::mouseClick(button, how == QLatin1String("right") ? Qt::RightButton : Qt::LeftButton, {}, at);
+        return true;
     }
     if (kind == QLatin1String("menuitem")) {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
