@@ -367,23 +367,62 @@ qint64 TGdiDevice::TImpl::PatternUnits(const TGdiBrush& brush) const {
                                        TMetafileBudget::PatternSetupPixelsPerUnit);
 }
 
-qint64 TGdiDevice::TImpl::ClipUnits(const QRectF& bounds) const {
+double TGdiDevice::TImpl::ClipSpansWithin(const QRectF& bounds) const {
     if (Measuring || !S.Clipped || !S.ClipRowSpans || !Finite(bounds))
         return 0;
     const std::vector<qint64>& sums = *S.ClipRowSpans;
     const qint64 rows = qint64(sums.size()) - 1;
     const qint64 top = qint64(std::clamp(std::floor(bounds.top()), 0.0, double(rows)));
     const qint64 bottom = qint64(std::clamp(std::ceil(bounds.bottom()) + 1, 0.0, double(rows)));
+    return bottom > top ? double(sums[size_t(bottom)] - sums[size_t(top)]) : 0;
+}
+
+qint64 TGdiDevice::TImpl::ClipUnits(const QRectF& bounds, bool made) const {
+    if (Measuring || !S.Clipped || !S.ClipRowSpans || !Finite(bounds))
+        return 0;
     // Qt lays out the spans of every row of a clip of more than one
     // rectangle when it is set on the painter (ApplyClip, the first drawing
     // after a change or a restore), however little is drawn under it.
-    const qint64 made =
-        ClipApplied ? 0
-                    : TMetafileBudget::PixelUnits(double(sums.back()), TMetafileBudget::ClipMadeSpansPerUnit);
-    return made + (bottom > top
-                       ? TMetafileBudget::PixelUnits(double(sums[size_t(bottom)] - sums[size_t(top)]),
-                                                     TMetafileBudget::ClipSpansPerUnit)
-                       : 0);
+    const qint64 laidOut = made && !ClipApplied ? TMetafileBudget::PixelUnits(double(S.ClipRowSpans->back()),
+                                                                             TMetafileBudget::ClipMadeSpansPerUnit)
+                                                : 0;
+    return laidOut + TMetafileBudget::PixelUnits(ClipSpansWithin(bounds), TMetafileBudget::ClipSpansPerUnit);
+}
+
+qint64 TGdiDevice::TImpl::TexturedClipUnits(const QRectF& bounds, double perUnit) const {
+    const QRectF within = bounds.normalized().intersected(Picture);
+    const double spans = within.isValid() ? ClipSpansInRow(within.top(), within.bottom()) : 0;
+    if (!(spans > 0))
+        return 0;
+    // Each row is drawn in as many pieces as the spans it meets (those
+    // within its share of the picture's width, and one more).
+    const double pieces = std::min(spans, spans * within.width() / std::max(1.0, Picture.width()) + 1);
+    return TMetafileBudget::PixelUnits(pieces * std::ceil(within.height()), perUnit);
+}
+
+bool TGdiDevice::TImpl::AntialiasedRop2() const {
+    switch (S.Rop2) {
+    case R2_XORPEN:
+    case R2_NOT:
+    case 9:  // R2_MASKPEN
+    case 15: // R2_MERGEPEN
+    case 4:  // R2_NOTCOPYPEN
+        return false;
+    default:
+        return true;
+    }
+}
+
+qint64 TGdiDevice::TImpl::HintUnits(bool antialiased) const {
+    if (Measuring || !S.Clipped || antialiased || Aliased)
+        return 0;
+    // Laid out aliased now and antialiased again later: the clip's making
+    // and its spans, each time, and the aliased scan converter's crossings.
+    const qint64 once =
+        S.ClipMakeUnits + (S.ClipRowSpans ? TMetafileBudget::PixelUnits(double(S.ClipRowSpans->back()),
+                                                                        TMetafileBudget::ClipMadeSpansPerUnit)
+                                          : 0);
+    return 2 * once + S.ClipAliasedUnits;
 }
 
 double TGdiDevice::TImpl::ClipSpansInRow(double top, double bottom) const {
