@@ -1168,12 +1168,21 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                glyphs2Pixels.mapRect(box.adjusted(-margin, -margin, margin, margin)).intersects(Picture);
     };
     const bool lands = canLand(cell);
+    // Drawn a character at a time (its advances given), each that cannot
+    // land is left out.
+    const bool alone = !text.Dx.empty() || extra != 0;
+    qint64 landing = alone ? 0 : 1;
+    for (size_t i = 0; alone && i < positions.size(); ++i)
+        landing += canLand(QRectF(positions[i] + QPointF(x, y), QSizeF())) ? 1 : 0;
     // Glyphs drawn from the cache beyond the picture are shaped and placed
-    // all the same; those drawn as outlines are left out there.
-    const double beyond = lands && !asOutlines ? std::max(0.0, double(glyphs) - std::ceil(double(glyphs) * shown)) : 0;
+    // all the same when the text is drawn at once; those drawn as outlines
+    // or a character at a time are left out there.
+    const double beyond = lands && !asOutlines && !alone
+                              ? std::max(0.0, double(glyphs) - std::ceil(double(glyphs) * shown))
+                              : 0;
     // The text drawn at once, or a character at a time where its advances
     // are given; a background, an opaque rectangle, a clipping one.
-    const qint64 calls = text.Dx.empty() && extra == 0 ? 1 : glyphs;
+    const qint64 calls = alone && !bidirectional && !glyphIndices ? landing : alone ? glyphs : 1;
     qint64 boxes = 0;
     if ((text.Options & (ETO_OPAQUE | ETO_CLIPPED)) && text.HasRect && Finite(all)) {
         // Filled; a clip of it, a rectangle unless the mapping turns it.
