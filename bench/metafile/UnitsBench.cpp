@@ -1101,7 +1101,7 @@ BENCHMARK(GradientSlivers)
 // (left of it) from above to below and two into the middle; 4 triangles of
 // an upright edge from above to below and two into the picture; 5 bars of
 // a step in the middle, from above to below, all their edges upright or
-// level.
+// level; 6 slivers at 45 degrees from above and left to below and right.
 QByteArray FarEdges(int kind, int reach) {
     using namespace EmfBytes;
     const int w = 2000, h = 1500, r = reach * h;
@@ -1126,8 +1126,11 @@ QByteArray FarEdges(int kind, int reach) {
         case 4:
             points = {{x, -r}, {x, h + r}, {x + 40, y}};
             break;
-        default:
+        case 5:
             points = {{x, -r}, {x + 2, -r}, {x + 2, y}, {x + 4, y}, {x + 4, h + r}, {x, h + r}};
+            break;
+        default: // slivers at 45 degrees, from above and left to below and right
+            points = {{x - r - h, -r}, {x + 9 + h + r, h + r}, {x + 4 + h + r, h + r}};
             break;
         }
         records += Points32(Polygon, points);
@@ -1138,7 +1141,7 @@ void FarFills(benchmark::State& state) {
     Units(state, FarEdges(int(state.range(0)), int(state.range(1))));
 }
 BENCHMARK(FarFills)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 100}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 100}})
     ->ArgNames({"kind", "reach"})
     ->Unit(benchmark::kMillisecond);
 

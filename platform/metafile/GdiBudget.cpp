@@ -214,7 +214,8 @@ void TRasterWork::Edge(QPointF a, QPointF b, double segments, double pieces, dou
     if (!std::isfinite(dx))
         return;
     const double from = std::max(top, 0.0), to = std::min(bottom, FRows);
-    const double cells = share * (dx + dy) * (to - from) / dy;
+    const double cells =
+        share * (dx + dy + TMetafileBudget::SlantedStepCells * std::min(dx, dy)) * (to - from) / dy;
     const bool upright = std::floor(a.x()) == std::floor(b.x());
     pieces = std::max(1.0, pieces);
     FFirst = FAny ? std::min(FFirst, from) : from;
@@ -575,9 +576,10 @@ void TGdiDevice::TImpl::RasterEdge(QPointF a, QPointF b, double segments, double
         pieces = segments;
     // Qt walks the whole edge in each band it reaches into (the rows beyond
     // the picture one by one, the columns beyond its sides each), but an
-    // upright one.
+    // upright one. A level edge of a curve's control polygon stands for
+    // pieces of the curve that are nearly level, not level: walked so.
     const double dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
-    if (Raster.WalksFar() && dy > 0 && std::lround(a.x() * 64) != std::lround(b.x() * 64) &&
+    if (Raster.WalksFar() && (dy > 0 || pieces > 1) && std::lround(a.x() * 64) != std::lround(b.x() * 64) &&
         std::isfinite(dx) && std::isfinite(dy)) {
         const QRectF box = Picture.adjusted(-1, 0, 1, 0);
         double rows = 0, columns = 0;
@@ -587,12 +589,21 @@ void TGdiDevice::TImpl::RasterEdge(QPointF a, QPointF b, double segments, double
             columns = dx * inside / length;
         }
         const double whole =
-            share * (dy / TMetafileBudget::FarRowsPerUnit + dx / TMetafileBudget::FarCellsPerUnit);
-        const double far = share * ((dy - rows) / TMetafileBudget::FarRowsPerUnit +
-                                    (dx - columns) / TMetafileBudget::FarCellsPerUnit);
+            share * ((dy + TMetafileBudget::SlantedStepCells * std::min(dx, dy)) / TMetafileBudget::FarRowsPerUnit +
+                     dx / TMetafileBudget::FarCellsPerUnit);
+        const double far =
+            share * ((dy - rows + TMetafileBudget::SlantedStepCells * std::min(dx - columns, dy - rows)) /
+                         TMetafileBudget::FarRowsPerUnit +
+                     (dx - columns) / TMetafileBudget::FarCellsPerUnit);
         // In pieces (a curve's, a dash's) a band walks whole only those at
-        // its ends.
-        Raster.Far(a.y(), b.y(), pieces > 1 ? std::min(far, 2 * whole / pieces) : far);
+        // its ends, and those within its rows: all of a flat curve's, whose
+        // pieces share a band's rows (an ellipse squashed 50,000 times wider
+        // than high, reaching millions of pixels beside the picture: 0.5 s
+        // a fill, where a band was charged two of its 1,700 pieces).
+        const double band = std::max(double(TMetafileBudget::RasterBandRows),
+                                     Picture.height() / TMetafileBudget::RasterBands);
+        const double inBand = pieces > 1 ? std::min(1.0, std::max(2 / pieces, band / dy)) : 1;
+        Raster.Far(a.y(), dy > 0 ? b.y() : a.y() + 1, std::min(far, whole * inBand));
     }
     // The cells an edge crosses within the picture's columns.
     const double length = Length(b - a), within = ClippedLength(a, b, Picture.adjusted(-1, -1e9, 1, 1e9));

@@ -89,6 +89,14 @@ public:
     static constexpr qint64 SweptRowUnits = 4;
     static constexpr double FarRowsPerUnit = 1.3;
     static constexpr double FarCellsPerUnit = 5;
+    // An edge going both across and down steps from cell to cell within a
+    // row and from row to row at once, each step of the smaller of its
+    // width and height worth so many cells more, within the picture and
+    // beyond it (slivers at 45 degrees across a picture of 2000 x 1500 cost
+    // twice what upright ones do a cell, from 150,000 rows above it to as
+    // far below two and a half times; a text's background turned by 30
+    // degrees and 7.7 million pixels long, 1.1 s).
+    static constexpr double SlantedStepCells = 1;
     static constexpr double RasterCoordLimit = (1 << 23) - 1;
     static constexpr int RasterBandRows = 42;
     static constexpr int RasterBands = 39;

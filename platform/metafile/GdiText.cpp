@@ -1180,6 +1180,15 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     const double beyond = lands && !asOutlines && !alone
                               ? std::max(0.0, double(glyphs) - std::ceil(double(glyphs) * shown))
                               : 0;
+    // A background turned with the text is filled as a shape, its edges
+    // walked whole beyond the picture too (a cell of ten characters 7.7
+    // million pixels wide turned by 30 degrees: 1.1 s).
+    qint64 turnedCell = 0;
+    if (S.BkMode == OPAQUE && lands && glyphs2Pixels.isRotating()) {
+        QPainterPath background;
+        background.addRect(cell);
+        turnedCell = FillUnits(glyphs2Pixels.map(background), false);
+    }
     // The text drawn at once, or a character at a time where its advances
     // are given; a background, an opaque rectangle, a clipping one.
     const qint64 calls = alone && !bidirectional && !glyphIndices ? landing : alone ? glyphs : 1;
@@ -1220,7 +1229,9 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                       drawn * qint64(std::ceil(double(glyphs) * shown)) * TMetafileBudget::DrawnGlyphUnits +
                       PixelsCost(area, outlined > 0 ? TMetafileBudget::PixelsPerUnit
                                                     : TMetafileBudget::GlyphPixelsPerUnit) +
-                      (S.BkMode == OPAQUE ? TMetafileBudget::RectUnits + ClipUnits(cellPixels, false) : 0) +
+                      (S.BkMode == OPAQUE ? TMetafileBudget::RectUnits + ClipUnits(cellPixels, false) +
+                                                    (lands && glyphs2Pixels.isRotating() ? turnedCell : 0)
+                                          : 0) +
                       drawn * (qint64(outlined) * (TMetafileBudget::OutlineGlyphUnits +
                                                    qint64(tall) * TMetafileBudget::OutlineGlyphRowUnits) +
                                TMetafileBudget::PixelUnits(outlined * outlined * tall,

@@ -668,7 +668,7 @@ TEST(MetafileBudget, WhatADrawingKeepsIsHeldToItsMemory) {
         {"1,000 states saved, each of a clip of its own", SavedClips(20, 1000), TRefusal::TooComplex},
         {"100 of them", SavedClips(20, 100), TRefusal::None},
         {"a path of 1,000 curves flattened", FlattenedCurves(1000), TRefusal::TooComplex},
-        {"of 5", FlattenedCurves(5), TRefusal::None},
+        {"of 3", FlattenedCurves(3), TRefusal::None},
     };
     const TSmallBounds bounds;
     for (const auto& c : cases) {
