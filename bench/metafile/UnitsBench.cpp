@@ -3,8 +3,8 @@
 // edges, hatches and pattern brushes, curves, text by glyphs, by area, by
 // script, by the fonts it makes and the scripts it finds faces for among
 // their fallbacks, bitmaps copied, stretched, smoothed, blended and worked
-// by raster operations, regions, clips, widened paths, pens and gradients under clips of many spans,
-// gradient slivers) drawn many times with the clock off, and the units it
+// by raster operations, regions, clips, widened paths, pens, gradients and fills of every kind under clips
+// of many spans, gradient slivers, text beyond the picture) drawn many times with the clock off, and the units it
 // spent for each microsecond of the process's processor time, all its threads ("units/us"; they should agree
 // within about 2x). What Qt caches for the process (fonts, glyphs) is made anew for every run where it
 // matters: a drawing in the program runs alone in a process of its own and finds nothing made. "Budget"

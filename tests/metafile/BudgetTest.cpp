@@ -425,10 +425,10 @@ TEST(MetafileBudget, TextThatCannotLandIsLeftOutAndTheRestDrawnAsBefore) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const auto drawn = [&](qsizetype first, qsizetype count) {
+            const QPoint at(c.From + int(first) * c.Advance, 10 - c.Height / 3);
             const QByteArray records = Font(1, -c.Height, QStringLiteral("DejaVu Sans")) + Select(1) +
                                        Record(SetBkMode, {1}) +
-                                       TextW({c.From + int(first) * c.Advance, 10 - c.Height / 3}, letters.mid(first, count),
-                                             QList<int>(count, c.Advance));
+                                       TextW(at, letters.mid(first, count), QList<int>(count, c.Advance));
             return ByTheUnits(Picture(records, 256, 256)).Image;
         };
         const QImage whole = drawn(0, letters.size());
