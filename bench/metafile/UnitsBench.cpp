@@ -1101,7 +1101,9 @@ BENCHMARK(GradientSlivers)
 // (left of it) from above to below and two into the middle; 4 triangles of
 // an upright edge from above to below and two into the picture; 5 bars of
 // a step in the middle, from above to below, all their edges upright or
-// level; 6 slivers at 45 degrees from above and left to below and right.
+// level; 6 slivers at 45 degrees from above and left to below and right;
+// 7 ellipses 40 pixels high reaching as far beyond the left and right sides
+// (their flat curves' pieces in the same rows).
 QByteArray FarEdges(int kind, int reach) {
     using namespace EmfBytes;
     const int w = 2000, h = 1500, r = reach * h;
@@ -1129,9 +1131,12 @@ QByteArray FarEdges(int kind, int reach) {
         case 5:
             points = {{x, -r}, {x + 2, -r}, {x + 2, y}, {x + 4, y}, {x + 4, h + r}, {x, h + r}};
             break;
-        default: // slivers at 45 degrees, from above and left to below and right
+        case 6: // slivers at 45 degrees, from above and left to below and right
             points = {{x - r - h, -r}, {x + 9 + h + r, h + r}, {x + 4 + h + r, h + r}};
             break;
+        default: // ellipses 40 pixels high reaching as far beyond the left and right sides
+            records += Record(Ellipse, {-r, y - 20, w + r, y + 20});
+            continue;
         }
         records += Points32(Polygon, points);
     }
@@ -1141,7 +1146,7 @@ void FarFills(benchmark::State& state) {
     Units(state, FarEdges(int(state.range(0)), int(state.range(1))));
 }
 BENCHMARK(FarFills)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 100}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 100}})
     ->ArgNames({"kind", "reach"})
     ->Unit(benchmark::kMillisecond);
 

@@ -206,6 +206,10 @@ void TRasterWork::Edge(QPointF a, QPointF b, double segments, double pieces, dou
     double top = a.y(), bottom = b.y();
     if (top > bottom)
         std::swap(top, bottom);
+    // A level edge of a curve's control polygon stands for the curve's
+    // flattest pieces, nearly level in the row it touches.
+    if (pieces > 1 && bottom == top && std::abs(b.x() - a.x()) > 1)
+        bottom = top + 1;
     // Qt skips a level edge; one that no row of the picture meets is
     // visited but not walked.
     if (!(bottom > top) || !std::isfinite(top) || !std::isfinite(bottom) || bottom <= 0 || top >= FRows)
@@ -246,10 +250,19 @@ void TRasterWork::Edge(QPointF a, QPointF b, double segments, double pieces, dou
     // its end: the square of an edge's cells in a row, for a whole edge
     // that goes right through more than one row (fewer once a row holds
     // more than the pool: Qt's raster then works it otherwise).
-    const double rows = std::ceil(to) - std::floor(from);
+    const double rows = std::ceil(to) - std::floor(from), pool = TMetafileBudget::RasterPoolCells;
+    const auto squared = [pool](double inRow) {
+        return inRow <= pool ? inRow * inRow : pool * pool * (pool / inRow) * (pool / inRow);
+    };
     if (b.x() > a.x() && rows >= 2 && pieces <= 1) {
-        const double inRow = cells / rows, pool = TMetafileBudget::RasterPoolCells;
-        FRightward += rows * (inRow <= pool ? inRow * inRow : pool * pool * (pool / inRow) * (pool / inRow));
+        FRightward += rows * squared(cells / rows);
+    } else if (b.x() > a.x() && pieces > 1) {
+        // A curve's pieces going right, each nearly level where the curve is
+        // flat: the square of each piece's cells in each of its rows (an
+        // ellipse 40 pixels high and 2,000 wide: 1.6 ms, where its pixels
+        // and walks paid 45 us).
+        const double pieceRows = std::max(1.0, std::ceil(rows / pieces));
+        FRightward += pieces * pieceRows * squared(cells / pieces / pieceRows);
     }
 }
 
