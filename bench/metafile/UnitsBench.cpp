@@ -3,8 +3,8 @@
 // edges, hatches and pattern brushes, curves, text by glyphs, by area, by
 // script, by the fonts it makes and the scripts it finds faces for among
 // their fallbacks, bitmaps copied, stretched, smoothed, blended and worked
-// by raster operations, regions, clips, widened paths, pens and gradients under clips of many spans,
-// gradient slivers) drawn many times with the clock off, and the units it
+// by raster operations, regions, clips, widened paths, pens, gradients and fills of every kind under clips
+// of many spans, gradient slivers, text beyond the picture) drawn many times with the clock off, and the units it
 // spent for each microsecond of the process's processor time, all its threads ("units/us"; they should agree
 // within about 2x). What Qt caches for the process (fonts, glyphs) is made anew for every run where it
 // matters: a drawing in the program runs alone in a process of its own and finds nothing made. "Budget"
@@ -1101,7 +1101,9 @@ BENCHMARK(GradientSlivers)
 // (left of it) from above to below and two into the middle; 4 triangles of
 // an upright edge from above to below and two into the picture; 5 bars of
 // a step in the middle, from above to below, all their edges upright or
-// level.
+// level; 6 slivers at 45 degrees from above and left to below and right;
+// 7 ellipses 40 pixels high reaching as far beyond the left and right sides
+// (their flat curves' pieces in the same rows).
 QByteArray FarEdges(int kind, int reach) {
     using namespace EmfBytes;
     const int w = 2000, h = 1500, r = reach * h;
@@ -1126,9 +1128,15 @@ QByteArray FarEdges(int kind, int reach) {
         case 4:
             points = {{x, -r}, {x, h + r}, {x + 40, y}};
             break;
-        default:
+        case 5:
             points = {{x, -r}, {x + 2, -r}, {x + 2, y}, {x + 4, y}, {x + 4, h + r}, {x, h + r}};
             break;
+        case 6: // slivers at 45 degrees, from above and left to below and right
+            points = {{x - r - h, -r}, {x + 9 + h + r, h + r}, {x + 4 + h + r, h + r}};
+            break;
+        default: // ellipses 40 pixels high reaching as far beyond the left and right sides
+            records += Record(Ellipse, {-r, y - 20, w + r, y + 20});
+            continue;
         }
         records += Points32(Polygon, points);
     }
@@ -1138,7 +1146,7 @@ void FarFills(benchmark::State& state) {
     Units(state, FarEdges(int(state.range(0)), int(state.range(1))));
 }
 BENCHMARK(FarFills)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 100}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 100}})
     ->ArgNames({"kind", "reach"})
     ->Unit(benchmark::kMillisecond);
 
@@ -1181,6 +1189,192 @@ BENCHMARK(ClippedText)
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
     ->ArgNames({"shape", "clip"})
     ->Unit(benchmark::kMillisecond);
+
+// Fills of every kind over most of the picture (1800 x 1300 of 2000 x
+// 1500), 30 of them, under a clip of each kind (ManySpans: none, a comb of
+// 500 stripes, a clip path of 125 rectangles): 0 a rectangle, solid; 1 an
+// ellipse; 2 a hatch over the background; 3 a pattern brush of 8 x 8; 4 a
+// solid brush under R2_XORPEN; a region of 100 bars filled (5), framed
+// (6), painted (7), inverted (8); gradient rectangles (9) and triangles
+// (10); an empty text's opaque rectangle (11); a text of two characters
+// clipped to its rectangle (12); a bitmap of 64 x 64 stretched over it
+// (13), by SRCAND (14); PATINVERT of a hatch (15); a bitmap of its own
+// alpha blended (16); TRANSPARENTBLT (17); a text of three glyphs of 400
+// pixels (outlines) over an opaque background (18); XOR fills and solid
+// ones taking turns (19: antialiasing switched at each).
+QByteArray StripedFill(int kind, int clip) {
+    using namespace EmfBytes;
+    using namespace Metafile::Gdi;
+    QByteArray records = ManySpans(clip) + EmfRedNoPen();
+    const QRect area(100, 100, 1800, 1300);
+    QList<QRect> bars;
+    for (int i = 0; i < 100; ++i)
+        bars << QRect(area.left(), area.top() + i * 13, area.width(), 8);
+    const QByteArray region = RegionData(bars);
+    const QByteArray dib24 = Bitmap24(64, 64), dib32 = Bitmap32(64, 64);
+    QByteArray record;
+    switch (kind) {
+    case 0:
+        record = Record(Rectangle, {100, 100, 1900, 1400});
+        break;
+    case 1:
+        record = Record(Ellipse, {100, 100, 1900, 1400});
+        break;
+    case 2:
+        records += Brush(3, 2, 0xFF0000, 4) + Select(3) + Record(SetBkMode, {2});
+        record = Record(Rectangle, {100, 100, 1900, 1400});
+        break;
+    case 3:
+        records += DibBrush(3, Bitmap24(8, 8), 40) + Select(3);
+        record = Record(Rectangle, {100, 100, 1900, 1400});
+        break;
+    case 4:
+        records += Record(SetRop2, {7});
+        record = Record(Rectangle, {100, 100, 1900, 1400});
+        break;
+    case 5:
+        record = Record(FillRgn, Values({0, 0, -1, -1, region.size(), 1}) + region);
+        break;
+    case 6:
+        record = Record(FrameRgn, Values({0, 0, -1, -1, region.size(), 1, 2, 2}) + region);
+        break;
+    case 7:
+        record = Record(PaintRgn, Values({0, 0, -1, -1, region.size()}) + region);
+        break;
+    case 8:
+        record = Record(InvertRgn, Values({0, 0, -1, -1, region.size()}) + region);
+        break;
+    case 9:
+        record = Gradient(0, {{{100, 100}, 0xFF0000}, {{1900, 1400}, 0x0000FF}}, {0, 1});
+        break;
+    case 10:
+        record = Gradient(2, {{{100, 100}, 0xFF0000}, {{1900, 100}, 0x00FF00}, {{1000, 1400}, 0x0000FF}},
+                          {0, 1, 2});
+        break;
+    case 11:
+        record = TextW({100, 100}, {}, {}, ETO_OPAQUE, area);
+        break;
+    case 12:
+        records += FontOf(3, -20, 0, 400, 0, QStringLiteral("DejaVu Sans")) + Select(3);
+        record = TextW({1000, 700}, QStringLiteral("ab"), {}, ETO_CLIPPED, area);
+        break;
+    case 13:
+        record = StretchDib(area, dib24, 40, 64, 64);
+        break;
+    case 14:
+        record = StretchDib(area, dib24, 40, 64, 64, SRCAND);
+        break;
+    case 15:
+        records += Brush(3, 2, 0xFF0000, 5) + Select(3);
+        record = BitBltOf(area, {}, 0, PATINVERT);
+        break;
+    case 16:
+        record = AlphaBlendOf(area, dib32, 40, 64, 64, 255, true);
+        break;
+    case 17:
+        record = TransparentBltOf(area, dib24, 40, 64, 64, 0x000000);
+        break;
+    case 18:
+        records += FontOf(3, -400, 0, 400, 0, QStringLiteral("DejaVu Sans")) + Select(3) +
+                   Record(SetBkMode, {2}) + Record(SetBkColor, {0x00FFFF});
+        record = TextW({100, 100}, QStringLiteral("MMM"));
+        break;
+    default:
+        record = Record(SetRop2, {7}) + Record(Rectangle, {100, 100, 1900, 1400}) + Record(SetRop2, {13}) +
+                 Record(Rectangle, {100, 100, 1900, 1400});
+        break;
+    }
+    return Emf2000(records + record.repeated(30));
+}
+void StripedFills(benchmark::State& state) {
+    Units(state, StripedFill(int(state.range(0)), int(state.range(1))));
+}
+BENCHMARK(StripedFills)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 19, 1), {0, 1, 2}})
+    ->ArgNames({"kind", "clip"})
+    ->Unit(benchmark::kMillisecond);
+
+// Text whose glyphs lie mostly or wholly beyond a picture of 2000 x 1500:
+// 0 lines of 2,000 characters in a font of 20 pixels from the left edge
+// (most run past the right one); 1 the same wholly left of the picture;
+// 2 lines of 300 characters of 200 pixels (drawn as outlines) from the
+// left edge, 3 wholly beyond; 4 lines of 100 characters of 3,000 pixels;
+// 5 lines of 50 characters of 20 pixels, each at an escapement of its own;
+// 6 the same of 40 pixels under a mapping three times wider than high
+// (sheared: Qt draws them as outlines); 7 lines of 2,000 characters with
+// their advances given (a text each); 8 lines of 300 characters of 200
+// pixels into a path, filled; 9 the lines of 0 clipped to a small
+// rectangle.
+QByteArray TextBeyondPicture(int kind) {
+    using namespace EmfBytes;
+    using namespace Metafile::Gdi;
+    const QString latin = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+    const auto line = [&](int length) { return latin.repeated(length / latin.size() + 1).left(length); };
+    QByteArray records = Record(SetBkMode, {1});
+    const auto font = [&](int height, int escapement = 0) -> QByteArray {
+        return Font(3, -height, QStringLiteral("DejaVu Sans"), 400, escapement) + Select(3);
+    };
+    switch (kind) {
+    case 0:
+    case 1:
+    case 9:
+        records += font(20);
+        for (int i = 0; i < 60; ++i)
+            records += TextW({kind == 1 ? -1'000'000 : 10, 20 + i * 24}, line(2000), {},
+                             kind == 9 ? quint32(ETO_CLIPPED) : 0U, QRect(500, 500, 300, 300));
+        break;
+    case 2:
+    case 3:
+    case 8:
+        records += font(200);
+        for (int i = 0; i < 20; ++i) {
+            const QByteArray text = TextW({kind == 3 ? -1'000'000 : 10, 200 + (i % 6) * 200}, line(300));
+            records += kind == 8 ? Record(BeginPath, {}) + text + Record(EndPath, {}) + Record(FillPath, {0, 0, -1, -1})
+                                 : text;
+        }
+        break;
+    default:
+        records += font(3000);
+        for (int i = 0; i < 10; ++i)
+            records += TextW({10, 1000}, line(100));
+        break;
+    case 5:
+    case 6:
+        if (kind == 6)
+            records += Record(SetMapMode, {8}) + Record(SetWindowExtEx, {1000, 1000}) +
+                       Record(SetViewportExtEx, {3000, 1000});
+        for (int i = 0; i < 400; ++i)
+            records += font(kind == 5 ? 20 : 40, 10 + i * 7) + TextW({kind == 5 ? 1000 : 333, 750}, line(50));
+        break;
+    case 10:
+    case 11:
+    case 12: {
+        // Glyphs of many slanted edges drawn as outlines: 30 texts of three
+        // 'M's of 400 pixels within the picture (10), of one of 4,000 pixels
+        // whose middle the picture cuts (11), of three of 600 pixels whose
+        // top 48 rows alone lie within it (12).
+        const int height = kind == 10 ? 400 : kind == 11 ? 4000 : 600;
+        records += font(height);
+        const QByteArray text = TextW({10, kind == 10 ? 100 : kind == 11 ? -1300 : 1452},
+                                      kind == 11 ? QStringLiteral("M") : QStringLiteral("MMM"));
+        records += text.repeated(30);
+        break;
+    }
+    case 7: {
+        records += font(20);
+        const QList<int> dx(2000, 11);
+        for (int i = 0; i < 60; ++i)
+            records += TextW({10, 20 + i * 24}, line(2000), dx);
+        break;
+    }
+    }
+    return Emf2000(records);
+}
+void TextBeyond(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    Units(state, TextBeyondPicture(kind));
+}
+BENCHMARK(TextBeyond)->DenseRange(0, 12)->ArgNames({"kind"})->Unit(benchmark::kMillisecond);
 
 // ---- paths
 

@@ -206,6 +206,10 @@ void TRasterWork::Edge(QPointF a, QPointF b, double segments, double pieces, dou
     double top = a.y(), bottom = b.y();
     if (top > bottom)
         std::swap(top, bottom);
+    // A level edge of a curve's control polygon stands for the curve's
+    // flattest pieces, nearly level in the row it touches.
+    if (pieces > 1 && bottom == top && std::abs(b.x() - a.x()) > 1)
+        bottom = top + 1;
     // Qt skips a level edge; one that no row of the picture meets is
     // visited but not walked.
     if (!(bottom > top) || !std::isfinite(top) || !std::isfinite(bottom) || bottom <= 0 || top >= FRows)
@@ -214,7 +218,8 @@ void TRasterWork::Edge(QPointF a, QPointF b, double segments, double pieces, dou
     if (!std::isfinite(dx))
         return;
     const double from = std::max(top, 0.0), to = std::min(bottom, FRows);
-    const double cells = share * (dx + dy) * (to - from) / dy;
+    const double cells =
+        share * (dx + dy + TMetafileBudget::SlantedStepCells * std::min(dx, dy)) * (to - from) / dy;
     const bool upright = std::floor(a.x()) == std::floor(b.x());
     pieces = std::max(1.0, pieces);
     FFirst = FAny ? std::min(FFirst, from) : from;
@@ -245,10 +250,19 @@ void TRasterWork::Edge(QPointF a, QPointF b, double segments, double pieces, dou
     // its end: the square of an edge's cells in a row, for a whole edge
     // that goes right through more than one row (fewer once a row holds
     // more than the pool: Qt's raster then works it otherwise).
-    const double rows = std::ceil(to) - std::floor(from);
+    const double rows = std::ceil(to) - std::floor(from), pool = TMetafileBudget::RasterPoolCells;
+    const auto squared = [pool](double inRow) {
+        return inRow <= pool ? inRow * inRow : pool * pool * (pool / inRow) * (pool / inRow);
+    };
     if (b.x() > a.x() && rows >= 2 && pieces <= 1) {
-        const double inRow = cells / rows, pool = TMetafileBudget::RasterPoolCells;
-        FRightward += rows * (inRow <= pool ? inRow * inRow : pool * pool * (pool / inRow) * (pool / inRow));
+        FRightward += rows * squared(cells / rows);
+    } else if (b.x() > a.x() && pieces > 1) {
+        // A curve's pieces going right, each nearly level where the curve is
+        // flat: the square of each piece's cells in each of its rows (an
+        // ellipse 40 pixels high and 2,000 wide: 1.6 ms, where its pixels
+        // and walks paid 45 us).
+        const double pieceRows = std::max(1.0, std::ceil(rows / pieces));
+        FRightward += pieces * pieceRows * squared(cells / pieces / pieceRows);
     }
 }
 
@@ -367,23 +381,62 @@ qint64 TGdiDevice::TImpl::PatternUnits(const TGdiBrush& brush) const {
                                        TMetafileBudget::PatternSetupPixelsPerUnit);
 }
 
-qint64 TGdiDevice::TImpl::ClipUnits(const QRectF& bounds) const {
+double TGdiDevice::TImpl::ClipSpansWithin(const QRectF& bounds) const {
     if (Measuring || !S.Clipped || !S.ClipRowSpans || !Finite(bounds))
         return 0;
     const std::vector<qint64>& sums = *S.ClipRowSpans;
     const qint64 rows = qint64(sums.size()) - 1;
     const qint64 top = qint64(std::clamp(std::floor(bounds.top()), 0.0, double(rows)));
     const qint64 bottom = qint64(std::clamp(std::ceil(bounds.bottom()) + 1, 0.0, double(rows)));
+    return bottom > top ? double(sums[size_t(bottom)] - sums[size_t(top)]) : 0;
+}
+
+qint64 TGdiDevice::TImpl::ClipUnits(const QRectF& bounds, bool made) const {
+    if (Measuring || !S.Clipped || !S.ClipRowSpans || !Finite(bounds))
+        return 0;
     // Qt lays out the spans of every row of a clip of more than one
     // rectangle when it is set on the painter (ApplyClip, the first drawing
     // after a change or a restore), however little is drawn under it.
-    const qint64 made =
-        ClipApplied ? 0
-                    : TMetafileBudget::PixelUnits(double(sums.back()), TMetafileBudget::ClipMadeSpansPerUnit);
-    return made + (bottom > top
-                       ? TMetafileBudget::PixelUnits(double(sums[size_t(bottom)] - sums[size_t(top)]),
-                                                     TMetafileBudget::ClipSpansPerUnit)
-                       : 0);
+    const qint64 laidOut = made && !ClipApplied ? TMetafileBudget::PixelUnits(double(S.ClipRowSpans->back()),
+                                                                             TMetafileBudget::ClipMadeSpansPerUnit)
+                                                : 0;
+    return laidOut + TMetafileBudget::PixelUnits(ClipSpansWithin(bounds), TMetafileBudget::ClipSpansPerUnit);
+}
+
+qint64 TGdiDevice::TImpl::TexturedClipUnits(const QRectF& bounds, double perUnit) const {
+    const QRectF within = bounds.normalized().intersected(Picture);
+    const double spans = within.isValid() ? ClipSpansInRow(within.top(), within.bottom()) : 0;
+    if (!(spans > 0))
+        return 0;
+    // Each row is drawn in as many pieces as the spans it meets (those
+    // within its share of the picture's width, and one more).
+    const double pieces = std::min(spans, spans * within.width() / std::max(1.0, Picture.width()) + 1);
+    return TMetafileBudget::PixelUnits(pieces * std::ceil(within.height()), perUnit);
+}
+
+bool TGdiDevice::TImpl::AntialiasedRop2() const {
+    switch (S.Rop2) {
+    case R2_XORPEN:
+    case R2_NOT:
+    case 9:  // R2_MASKPEN
+    case 15: // R2_MERGEPEN
+    case 4:  // R2_NOTCOPYPEN
+        return false;
+    default:
+        return true;
+    }
+}
+
+qint64 TGdiDevice::TImpl::HintUnits(bool antialiased) const {
+    if (Measuring || !S.Clipped || antialiased || Aliased)
+        return 0;
+    // Laid out aliased now and antialiased again later: the clip's making
+    // and its spans, each time, and the aliased scan converter's crossings.
+    const qint64 once =
+        S.ClipMakeUnits + (S.ClipRowSpans ? TMetafileBudget::PixelUnits(double(S.ClipRowSpans->back()),
+                                                                        TMetafileBudget::ClipMadeSpansPerUnit)
+                                          : 0);
+    return 2 * once + S.ClipAliasedUnits;
 }
 
 double TGdiDevice::TImpl::ClipSpansInRow(double top, double bottom) const {
@@ -536,9 +589,10 @@ void TGdiDevice::TImpl::RasterEdge(QPointF a, QPointF b, double segments, double
         pieces = segments;
     // Qt walks the whole edge in each band it reaches into (the rows beyond
     // the picture one by one, the columns beyond its sides each), but an
-    // upright one.
+    // upright one. A level edge of a curve's control polygon stands for
+    // pieces of the curve that are nearly level, not level: walked so.
     const double dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
-    if (Raster.WalksFar() && dy > 0 && std::lround(a.x() * 64) != std::lround(b.x() * 64) &&
+    if (Raster.WalksFar() && (dy > 0 || pieces > 1) && std::lround(a.x() * 64) != std::lround(b.x() * 64) &&
         std::isfinite(dx) && std::isfinite(dy)) {
         const QRectF box = Picture.adjusted(-1, 0, 1, 0);
         double rows = 0, columns = 0;
@@ -548,12 +602,21 @@ void TGdiDevice::TImpl::RasterEdge(QPointF a, QPointF b, double segments, double
             columns = dx * inside / length;
         }
         const double whole =
-            share * (dy / TMetafileBudget::FarRowsPerUnit + dx / TMetafileBudget::FarCellsPerUnit);
-        const double far = share * ((dy - rows) / TMetafileBudget::FarRowsPerUnit +
-                                    (dx - columns) / TMetafileBudget::FarCellsPerUnit);
+            share * ((dy + TMetafileBudget::SlantedStepCells * std::min(dx, dy)) / TMetafileBudget::FarRowsPerUnit +
+                     dx / TMetafileBudget::FarCellsPerUnit);
+        const double far =
+            share * ((dy - rows + TMetafileBudget::SlantedStepCells * std::min(dx - columns, dy - rows)) /
+                         TMetafileBudget::FarRowsPerUnit +
+                     (dx - columns) / TMetafileBudget::FarCellsPerUnit);
         // In pieces (a curve's, a dash's) a band walks whole only those at
-        // its ends.
-        Raster.Far(a.y(), b.y(), pieces > 1 ? std::min(far, 2 * whole / pieces) : far);
+        // its ends, and those within its rows: all of a flat curve's, whose
+        // pieces share a band's rows (an ellipse squashed 50,000 times wider
+        // than high, reaching millions of pixels beside the picture: 0.5 s
+        // a fill, where a band was charged two of its 1,700 pieces).
+        const double band = std::max(double(TMetafileBudget::RasterBandRows),
+                                     Picture.height() / TMetafileBudget::RasterBands);
+        const double inBand = pieces > 1 ? std::min(1.0, std::max(2 / pieces, band / dy)) : 1;
+        Raster.Far(a.y(), dy > 0 ? b.y() : a.y() + 1, std::min(far, whole * inBand));
     }
     // The cells an edge crosses within the picture's columns.
     const double length = Length(b - a), within = ClippedLength(a, b, Picture.adjusted(-1, -1e9, 1, 1e9));

@@ -89,6 +89,14 @@ public:
     static constexpr qint64 SweptRowUnits = 4;
     static constexpr double FarRowsPerUnit = 1.3;
     static constexpr double FarCellsPerUnit = 5;
+    // An edge going both across and down steps from cell to cell within a
+    // row and from row to row at once, each step of the smaller of its
+    // width and height worth so many cells more, within the picture and
+    // beyond it (slivers at 45 degrees across a picture of 2000 x 1500 cost
+    // twice what upright ones do a cell, from 150,000 rows above it to as
+    // far below two and a half times; a text's background turned by 30
+    // degrees and 7.7 million pixels long, 1.1 s).
+    static constexpr double SlantedStepCells = 1;
     static constexpr double RasterCoordLimit = (1 << 23) - 1;
     static constexpr int RasterBandRows = 42;
     static constexpr int RasterBands = 39;
@@ -124,6 +132,12 @@ public:
     // of the text's cell there (its glyphs blended).
     static constexpr qint64 DrawnGlyphUnits = 20;
     static constexpr double GlyphPixelsPerUnit = 9;
+    // A glyph of a text Qt draws that lands beyond the picture: shaped,
+    // placed and looked up in the glyph cache all the same (lines of 2,000
+    // characters mostly beyond the picture's right side: 1 us a character
+    // where 5 units were charged). A text or a character that cannot land
+    // on the picture is not handed to Qt at all.
+    static constexpr qint64 BeyondGlyphUnits = 50;
     // A text handed to Qt's painter (laid out by its text engine).
     static constexpr qint64 TextDrawUnits = 150;
     static constexpr qint64 NewGlyphUnits = 2500; // a character drawn first in its font (rendered and cached)
@@ -142,6 +156,12 @@ public:
     static constexpr qint64 OutlineGlyphUnits = 2000;
     static constexpr qint64 OutlineGlyphRowUnits = 8;
     static constexpr double OutlineGlyphPairRowsPerUnit = 0.33;
+    // Besides, Qt's rasteriser works a glyph outline's slanted and curved
+    // edges row by row within the picture at a cost that grows with the
+    // square of its rows there (three 'M's of 400 pixels: 5 ms; one of 4,000
+    // pixels cut to 1,500 rows, 27 ms; three of 600 cut to 48, 0.1 ms; a
+    // Latin text's glyphs, of fewer slants, a third of an 'M').
+    static constexpr double OutlineGlyphSquaredRowsPerUnit = 2;
     // Text of bytes read in a code page: its converter first made in the
     // drawing (glibc's modules loaded, a single-byte page's table made), and
     // each byte of a page of several bytes a character (through iconv, a
@@ -193,6 +213,21 @@ public:
     // A clip's spans (a run of a row inside it) that a drawing meets in the
     // rows it covers: each is crossed for every row drawn.
     static constexpr double ClipSpansPerUnit = 1.5;
+    // A fill that is no solid colour (a pattern, a hatch, a bitmap, a blend,
+    // a ROP2) is fetched and blended on its own for each piece of a row
+    // between a clip's spans: besides the spans crossed, each piece (a
+    // rectangle over a comb of 500 stripes: 50 to 58 ns a piece for such a
+    // fill, 21 for a solid one).
+    static constexpr double TexturedClipSpansPerUnit = 0.3;
+    // A bitmap's pieces so (stretched, blended or left out where it has a
+    // colour, Qt's threads fetching each piece: 150 ns of the process's
+    // time a piece).
+    static constexpr double ImageClipSpansPerUnit = 0.1;
+    // A clip path laid out aliased (a ROP2's fills are drawn so, and Qt lays
+    // the clip out again whenever antialiasing is switched): its scan
+    // converter sorts the edges crossing each row, the square of them (a
+    // clip path of 125 rectangles over 1500 rows: 0.28 s).
+    static constexpr double AliasedClipCrossingsPerUnit = 3;
     // The spans of every row of a clip of more than one rectangle, laid out
     // by Qt each time the clip is set on the painter (a comb of 512 stripes
     // over 2048 rows, a million spans, set before a small rectangle: 1.6 ms;

@@ -353,18 +353,23 @@ QBrush TGdiDevice::TImpl::BrushOf(const TGdiBrush& brush) const {
     }
 }
 
-void TGdiDevice::TImpl::ApplyClip() {
-    if (ClipApplied)
-        return;
-    Painter.resetTransform();
-    if (!S.Clipped) {
-        Painter.setClipping(false);
-    } else {
-        Painter.setClipRegion(S.ClipRegion);
-        for (const QPainterPath& path : S.ClipPaths)
-            Painter.setClipPath(path, Qt::IntersectClip);
+void TGdiDevice::TImpl::ApplyClip(bool antialiased) {
+    if (!ClipApplied) {
+        Painter.resetTransform();
+        if (!S.Clipped) {
+            Painter.setClipping(false);
+        } else {
+            Painter.setClipRegion(S.ClipRegion);
+            for (const QPainterPath& path : S.ClipPaths)
+                Painter.setClipPath(path, Qt::IntersectClip);
+        }
+        ClipApplied = true;
     }
-    ClipApplied = true;
+    // Qt lays the clip out again at each switch (HintUnits).
+    if (Aliased == antialiased) {
+        Painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        Aliased = !antialiased;
+    }
 }
 
 bool TGdiDevice::TImpl::ClipEmpty() const {
@@ -376,7 +381,10 @@ bool TGdiDevice::TImpl::ClipEmpty() const {
 bool TGdiDevice::TImpl::Prepare() {
     if (ClipEmpty())
         return false;
-    ApplyClip();
+    // GDI draws with a raster operation aliased: Qt's raster-op modes
+    // ignore coverage, so an antialiased edge's partly covered pixels
+    // would be combined whole (a one-pixel XOR line two pixels wide).
+    ApplyClip(AntialiasedRop2());
     Painter.resetTransform();
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (S.Rop2) {
@@ -401,10 +409,6 @@ bool TGdiDevice::TImpl::Prepare() {
         break;
     }
     Painter.setCompositionMode(mode);
-    // GDI draws with a raster operation aliased: Qt's raster-op modes
-    // ignore coverage, so an antialiased edge's partly covered pixels
-    // would be combined whole (a one-pixel XOR line two pixels wide).
-    Painter.setRenderHint(QPainter::Antialiasing, mode == QPainter::CompositionMode_SourceOver);
     return true;
 }
 
@@ -461,8 +465,14 @@ void TGdiDevice::TImpl::DrawPixels(QPainterPath pixels, bool fill, bool stroke, 
     // A hatch over an opaque background is filled twice.
     const bool underlay = filled && S.Brush.Style == BS_HATCHED && S.BkMode == OPAQUE;
     const QRectF reach = pixels.controlPointRect().adjusted(-width, -width, width, width);
-    if (!Budget.Spend((CostOf(pixels, filled, outlined ? &pen : nullptr, width, box) + ClipUnits(reach)) *
-                      (underlay ? 2 : 1)))
+    // Under a clip of many spans a fill of a pattern, a hatch or a ROP2 is
+    // blended a piece at a time.
+    const qint64 textured =
+        filled && (S.Brush.Style != BS_SOLID || S.Rop2 != R2_COPYPEN) ? TexturedClipUnits(reach) : 0;
+    if (!Budget.Spend((CostOf(pixels, filled, outlined ? &pen : nullptr, width, box) + ClipUnits(reach) +
+                       textured) *
+                          (underlay ? 2 : 1) +
+                      HintUnits(AntialiasedRop2())))
         return;
     if (!Prepare())
         return;
@@ -500,7 +510,6 @@ void TGdiDevice::TImpl::DrawPixels(QPainterPath pixels, bool fill, bool stroke, 
         }
     }
     Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    Painter.setRenderHint(QPainter::Antialiasing);
 }
 
 QRectF TGdiDevice::TImpl::Box(const QRectF& box) const {
@@ -689,11 +698,18 @@ void TGdiDevice::TImpl::Combine(const QRegion* rects, const QPainterPath* path, 
 }
 
 void TGdiDevice::TImpl::ClipChanged() {
+    // A clip waiting to be applied is antialiased (the switch back from
+    // aliased drawing was paid with the switch to it).
+    if (Aliased) {
+        Painter.setRenderHint(QPainter::Antialiasing);
+        Aliased = false;
+    }
     ClipApplied = false;
     ShadeMaskMade = false;
     ShadeMask = QImage();
     ShadeMaskHeld.reset();
     S.ClipMakeUnits = 0;
+    S.ClipAliasedUnits = 0;
     S.ClipRowSpans.reset();
     if (!S.Clipped)
         return;
@@ -720,23 +736,37 @@ void TGdiDevice::TImpl::ClipChanged() {
     };
     for (const QRect& r : S.ClipRegion)
         span(r.top(), r.bottom());
+    // The paths' edges crossing each row, apart (laid out aliased, their
+    // square).
+    std::vector<qint64> edgeStarts(S.ClipPaths.empty() ? 0 : size_t(rows) + 1, 0);
     for (const QPainterPath& p : S.ClipPaths) {
         QPointF last;
         const int count = p.elementCount();
         for (int i = 0; i < count; ++i) {
             const QPainterPath::Element e = p.elementAt(i);
-            if (!e.isMoveTo())
+            if (!e.isMoveTo()) {
                 span(last.y(), e.y);
+                edgeStarts.swap(starts);
+                span(last.y(), e.y);
+                edgeStarts.swap(starts);
+            }
             last = QPointF(e.x, e.y);
         }
     }
     // The spans of each row, and their running sum.
     std::vector<qint64> sums(size_t(rows) + 1, 0);
-    qint64 inRow = 0;
+    qint64 inRow = 0, edges = 0;
+    double squares = 0;
     for (size_t row = 0; row < size_t(rows); ++row) {
         inRow += starts[row];
         sums[row + 1] = sums[row] + inRow;
+        if (!edgeStarts.empty()) {
+            edges += edgeStarts[row];
+            squares += double(edges) * double(edges);
+        }
     }
+    S.ClipAliasedUnits =
+        TMetafileBudget::PixelUnits(std::min(squares, 1e15), TMetafileBudget::AliasedClipCrossingsPerUnit);
     S.ClipRowSpans = std::make_shared<const std::vector<qint64>>(std::move(sums));
 }
 
@@ -1055,6 +1085,10 @@ bool TGdiDevice::RestoreDc(int which) {
     d.S = std::move(d.Saved[size_t(to)]);
     d.Saved.resize(size_t(to));
     d.SavedHeld.resize(size_t(to));
+    if (d.Aliased) { // a clip waiting to be applied is antialiased (ClipChanged)
+        d.Painter.setRenderHint(QPainter::Antialiasing);
+        d.Aliased = false;
+    }
     d.ClipApplied = false;
     d.ShadeMaskMade = false;
     d.ShadeMask = QImage();
@@ -1303,7 +1337,8 @@ void TGdiDevice::SetPixel(QPointF point, quint32 colorref) {
     const QRectF pixel(std::floor(p.x()), std::floor(p.y()), std::ceil(w), std::ceil(h));
     if (!Finite(pixel) ||
         !d.Budget.Spend(TMetafileBudget::PointUnits + TMetafileBudget::RectUnits +
-                        (d.Measuring ? 0 : TMetafileBudget::PixelUnits(w * h)) + d.ClipUnits(pixel)) ||
+                        (d.Measuring ? 0 : TMetafileBudget::PixelUnits(w * h)) + d.ClipUnits(pixel) +
+                        d.HintUnits(d.AntialiasedRop2())) ||
         !d.Prepare())
         return;
     d.Painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -136,6 +136,9 @@ struct TGdiDevice::TState {
     // none for a clip of one rectangle).
     qint64 ClipMakeUnits = 0;
     std::shared_ptr<const std::vector<qint64>> ClipRowSpans;
+    // What laying its paths out aliased adds (the square of their edges
+    // crossing each row).
+    qint64 ClipAliasedUnits = 0;
     // The path being made (or made), in the picture's pixels; a widened
     // one is Qt's outline of the pen, filled by the non-zero rule.
     bool InPath = false;
@@ -176,6 +179,10 @@ struct TGdiDevice::TImpl {
     std::set<quint32> FreeSlots; // below NextSlot
     quint32 NextSlot = 0;
     bool ClipApplied = false; // the painter's clipping is S's
+    // The painter draws aliased (a ROP2's fills): switched back only when a
+    // drawing wants antialiasing, since Qt lays the clip out again at every
+    // switch. While the clip waits to be applied it is antialiased.
+    bool Aliased = false;
 
     // ---- mapping
     QTransform Page() const;
@@ -215,12 +222,24 @@ struct TGdiDevice::TImpl {
     // ---- the painter's state
     // Sets the clipping on the painter (its making was charged when it was
     // selected or restored, ClipChanged; Qt's laying out of its spans by the
-    // drawing that sets it, ClipUnits).
-    void ApplyClip();
+    // drawing that sets it, ClipUnits), and antialiasing as asked.
+    void ApplyClip(bool antialiased = true);
     bool ClipEmpty() const;
     // What a drawing over the bounds (pixels) costs for the clip's spans in
-    // the rows it covers, and for all of them when it sets the clip.
-    qint64 ClipUnits(const QRectF& bounds) const;
+    // the rows it covers, and for all of them when it sets the clip (made).
+    qint64 ClipUnits(const QRectF& bounds, bool made = true) const;
+    // The clip's spans in the rows the bounds cover.
+    double ClipSpansWithin(const QRectF& bounds) const;
+    // What a fill that is no solid colour costs besides for the pieces of
+    // its rows between the clip's spans.
+    qint64 TexturedClipUnits(const QRectF& bounds,
+                             double perUnit = TMetafileBudget::TexturedClipSpansPerUnit) const;
+    // What Qt's laying the clip out again costs when a drawing switches
+    // antialiasing off, and back on later (paid now); nothing when the
+    // painter draws so already.
+    qint64 HintUnits(bool antialiased) const;
+    // Whether the ROP2 is drawn antialiased (Prepare).
+    bool AntialiasedRop2() const;
     // The clip's spans a row, on the mean, in the rows from top to bottom
     // (none without a clip of many).
     double ClipSpansInRow(double top, double bottom) const;

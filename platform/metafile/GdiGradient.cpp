@@ -111,7 +111,7 @@ const QImage* TGdiDevice::TImpl::ShadeClip(const QRect& within) {
         return &ShadeMask;
     // The clip's coverage where shapes may be drawn (its bounds within the
     // picture), as Qt's painter clips: the region, then each path through
-    // it, antialiased as the painter draws now.
+    // it, antialiased as the painter clips.
     QRect bounds = S.ClipRegion.boundingRect() & within;
     for (const QPainterPath& path : S.ClipPaths)
         bounds &= path.controlPointRect().toAlignedRect();
@@ -154,7 +154,7 @@ const QImage* TGdiDevice::TImpl::ShadeClip(const QRect& within) {
         return &ShadeMask;
     }
     QPainter painter(&ShadeMask);
-    painter.setRenderHint(QPainter::Antialiasing, Painter.testRenderHint(QPainter::Antialiasing));
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-bounds.left(), -bounds.top());
     painter.setClipRegion(S.ClipRegion);
     for (const QPainterPath& path : S.ClipPaths)

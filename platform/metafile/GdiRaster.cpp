@@ -220,6 +220,18 @@ qint64 TGdiDevice::TImpl::RasterOpUnits(quint8 rop, const QRectF& reach) const {
     if (ReadsPattern(rop) && S.Brush.Style != BS_SOLID) {
         units += PixelsCost(area, TMetafileBudget::PatternPixelsPerUnit) + PatternUnits(S.Brush);
     }
+    // Each band's painter makes the clip anew: its region, and each path
+    // visited whole and laid out over the band's rows (a clip path of 125
+    // rectangles over 1500 rows: 10 ms a band); what covers the band is
+    // drawn a piece at a time between its spans.
+    if (S.Clipped) {
+        double visits = 0;
+        for (const QPainterPath& path : S.ClipPaths)
+            visits += double(TMetafileBudget::DrawUnits + Segments(path) * TMetafileBudget::SegmentUnits);
+        const double share = std::min(1.0, RasterBand / std::max(1.0, Picture.height()));
+        units += qint64(std::min(bands * (double(S.ClipMakeUnits) * share + visits), 1e15)) +
+                 TexturedClipUnits(within);
+    }
     return units;
 }
 
@@ -257,6 +269,7 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
                         d.PixelsCost(area, d.S.StretchMode == HALFTONE ? TMetafileBudget::SmoothPixelsPerUnit
                                            : image.hasAlphaChannel()   ? TMetafileBudget::BlendPixelsPerUnit
                                                                      : TMetafileBudget::BitmapPixelsPerUnit) +
+                        d.TexturedClipUnits(landing, TMetafileBudget::ImageClipSpansPerUnit) +
                         (copy ? 0 : d.RasterOpUnits(op, landing)) +
                         TMetafileBudget::PixelUnits(src.width() * src.height(),
                                                     d.S.StretchMode == HALFTONE

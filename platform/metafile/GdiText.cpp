@@ -1156,21 +1156,58 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
         (cachedSize < 2 * CachedGlyph && !(reach <= WidestCachedGlyph)) || pixelSize > LargestOutlineFont;
     const double outlined =
         !(cachedSize <= CachedGlyph) || asOutlines ? std::ceil(double(glyphs) * shown) : 0;
+    // Whether a glyph whose origin lies in the box (the glyphs' frame) may
+    // land on the picture: a glyph reaches beyond its cell and its advance
+    // (the widest of the font, and of a fallback face twice the size each
+    // way). A text, or a character drawn alone, that cannot is left out:
+    // Qt would shape and place every glyph of it, for no pixel. In a path
+    // every glyph is kept.
+    const double margin = 4 * pixelSize * std::max(1.0, stretch) + fm.maxWidth();
+    const auto canLand = [&](const QRectF& box) {
+        return S.InPath || Measuring ||
+               glyphs2Pixels.mapRect(box.adjusted(-margin, -margin, margin, margin)).intersects(Picture);
+    };
+    const bool lands = canLand(cell);
+    // Drawn a character at a time (its advances given), each that cannot
+    // land is left out.
+    const bool alone = !text.Dx.empty() || extra != 0;
+    qint64 landing = alone ? 0 : 1;
+    for (size_t i = 0; alone && i < positions.size(); ++i)
+        landing += canLand(QRectF(positions[i] + QPointF(x, y), QSizeF())) ? 1 : 0;
+    // Glyphs drawn from the cache beyond the picture are shaped and placed
+    // all the same when the text is drawn at once; those drawn as outlines
+    // or a character at a time are left out there.
+    const double beyond = lands && !asOutlines && !alone
+                              ? std::max(0.0, double(glyphs) - std::ceil(double(glyphs) * shown))
+                              : 0;
+    // A background turned with the text is filled as a shape, its edges
+    // walked whole beyond the picture too (a cell of ten characters 7.7
+    // million pixels wide turned by 30 degrees: 1.1 s).
+    qint64 turnedCell = 0;
+    if (S.BkMode == OPAQUE && lands && glyphs2Pixels.isRotating()) {
+        QPainterPath background;
+        background.addRect(cell);
+        turnedCell = FillUnits(glyphs2Pixels.map(background), false);
+    }
     // The text drawn at once, or a character at a time where its advances
     // are given; a background, an opaque rectangle, a clipping one.
-    const qint64 calls = text.Dx.empty() && extra == 0 ? 1 : glyphs;
+    const qint64 calls = alone && !bidirectional && !glyphIndices ? landing : alone ? glyphs : 1;
     qint64 boxes = 0;
     if ((text.Options & (ETO_OPAQUE | ETO_CLIPPED)) && text.HasRect && Finite(all)) {
         // Filled; a clip of it, a rectangle unless the mapping turns it.
         QPainterPath box;
         box.addRect(text.Rect.normalized());
         const qint64 fill = FillUnits(all.map(box), false);
+        const QRectF boxPixels = all.map(box).controlPointRect();
+        // Under a clip of many spans the box's rows cross them; clipped to
+        // it, the clip's spans of those rows are laid out anew.
         if (text.Options & ETO_OPAQUE)
-            boxes += TMetafileBudget::DrawUnits + fill;
+            boxes += TMetafileBudget::DrawUnits + fill + ClipUnits(boxPixels, false);
         if (text.Options & ETO_CLIPPED) {
-            const QRectF rows = all.map(box).controlPointRect().intersected(Picture);
+            const QRectF rows = boxPixels.intersected(Picture);
             boxes += TMetafileBudget::DrawUnits +
                      (rows.isValid() ? qint64(std::ceil(rows.height())) * TMetafileBudget::ClipRowUnits : 0) +
+                     TMetafileBudget::PixelUnits(ClipSpansWithin(boxPixels), TMetafileBudget::ClipMadeSpansPerUnit) +
                      (all.isRotating() ? fill - PixelsCost(FilledPixels(all.map(box))) : 0);
         }
     }
@@ -1192,12 +1229,16 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                       drawn * qint64(std::ceil(double(glyphs) * shown)) * TMetafileBudget::DrawnGlyphUnits +
                       PixelsCost(area, outlined > 0 ? TMetafileBudget::PixelsPerUnit
                                                     : TMetafileBudget::GlyphPixelsPerUnit) +
-                      (S.BkMode == OPAQUE ? TMetafileBudget::RectUnits : 0) +
+                      (S.BkMode == OPAQUE ? TMetafileBudget::RectUnits + ClipUnits(cellPixels, false) +
+                                                    (lands && glyphs2Pixels.isRotating() ? turnedCell : 0)
+                                          : 0) +
                       drawn * (qint64(outlined) * (TMetafileBudget::OutlineGlyphUnits +
                                                    qint64(tall) * TMetafileBudget::OutlineGlyphRowUnits) +
                                TMetafileBudget::PixelUnits(outlined * outlined * tall,
                                                            TMetafileBudget::OutlineGlyphPairRowsPerUnit) +
-                               glyphClip) +
+                               TMetafileBudget::PixelUnits(outlined * tall * tall,
+                                                           TMetafileBudget::OutlineGlyphSquaredRowsPerUnit) +
+                               qint64(beyond) * TMetafileBudget::BeyondGlyphUnits + glyphClip) +
                       ClipUnits(cellPixels)) ||
         !Budget.FirstUse(newGlyphs))
         return;
@@ -1223,8 +1264,10 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
             for (const QGlyphRun& run : laid.Runs) {
                 const QList<quint32> indices = run.glyphIndexes();
                 const QList<QPointF> at = run.positions();
-                for (qsizetype g = 0; g < indices.size() && g < at.size(); ++g)
-                    outline.addPath(scaled.map(run.rawFont().pathForGlyph(indices[g]).translated(at[g])));
+                for (qsizetype g = 0; g < indices.size() && g < at.size(); ++g) {
+                    if (canLand(QRectF(scaled.map(at[g]), QSizeF())))
+                        outline.addPath(scaled.map(run.rawFont().pathForGlyph(indices[g]).translated(at[g])));
+                }
             }
         } else if (!glyphIndices) {
             QFont outlined = font;
@@ -1237,6 +1280,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                 if (c.isLowSurrogate())
                     continue;
                 const qsizetype n = c.isHighSurrogate() && i + 1 < glyphs ? 2 : 1;
+                if (!canLand(QRectF(positions[size_t(i)] + QPointF(x, y), QSizeF())))
+                    continue;
                 QPainterPath glyph;
                 glyph.addText(QPointF(0, 0), outlined, text.Text.mid(i, n));
                 outline.addPath(scaled.map(glyph).translated(positions[size_t(i)] + QPointF(x, y)));
@@ -1269,11 +1314,12 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
             Painter.setClipPath(box, Qt::IntersectClip);
     }
     Painter.setTransform(glyphs2Pixels);
-    if (S.BkMode == OPAQUE)
+    if (S.BkMode == OPAQUE && lands)
         Painter.fillRect(cell, ColourOf(S.BkColour));
     Painter.setFont(font);
     Painter.setPen(ColourOf(S.TextColour));
-    if (asOutlines) {
+    if (!lands) { // nothing of it on the picture
+    } else if (asOutlines) {
         Painter.fillPath(outlines(), ColourOf(S.TextColour));
     } else if (bidirectional) {
         // A device that keeps the bounds of what is drawn (a WMF's
@@ -1292,7 +1338,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
             if (c.isLowSurrogate())
                 continue;
             const qsizetype n = c.isHighSurrogate() && i + 1 < glyphs ? 2 : 1;
-            Painter.drawText(positions[size_t(i)] + QPointF(x, y), text.Text.mid(i, n));
+            if (canLand(QRectF(positions[size_t(i)] + QPointF(x, y), QSizeF())))
+                Painter.drawText(positions[size_t(i)] + QPointF(x, y), text.Text.mid(i, n));
         }
     }
     Painter.resetTransform();

@@ -368,6 +368,76 @@ TEST(MetafileBudget, FarEdgesAndTextUnderClipsPayWhatTheyCost) {
     EXPECT_LT(share, 0.85);
 }
 
+// Fills under a clip of many spans are fetched and blended a piece at a
+// time between its spans (a pattern brush, a bitmap: 50 to 150 ns a piece,
+// charged as a solid fill's crossing), an opaque text's rectangle crosses
+// the spans of its rows, and a ROP2's aliased fill makes Qt lay a clip path
+// out again whenever antialiasing is switched (17 s for 30 XOR fills under
+// a clip path of 125 stripes, charged 0.3 s: now switched once for fills
+// that follow and paid); text beyond the picture is shaped and placed by Qt
+// all the same (1 us a character, charged 50 ns), and a glyph outline's
+// slanted edges cost the square of its rows. Refused when many, drawn when
+// few.
+TEST(MetafileBudget, StripedClipsAndTextBeyondThePicturePayWhatTheyCost) {
+    using namespace BudgetFiles;
+    const TSmallBounds bounds;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        TRefusal Refusal;
+    } cases[] = {
+        {"3 pattern fills over the picture under the comb", StripedFills(3, 0), TRefusal::TooComplex},
+        {"1 of them", StripedFills(1, 0), TRefusal::None},
+        {"12 opaque rectangles of empty texts under the comb", StripedFills(12, 1), TRefusal::TooComplex},
+        {"2 of them", StripedFills(2, 1), TRefusal::None},
+        {"3 bitmaps stretched over 512 pixels under the comb", StripedFills(3, 2, 512), TRefusal::TooComplex},
+        {"1 of them", StripedFills(1, 2, 512), TRefusal::None},
+        {"3 XOR fills taking turns with solid ones under a clip path", ToggledRop2Fills(3), TRefusal::TooComplex},
+        {"1 pair of them", ToggledRop2Fills(1), TRefusal::None},
+        {"20 lines of 2,000 characters mostly beyond the picture", TextsBeyond(20, 0), TRefusal::TooComplex},
+        {"4 of them", TextsBeyond(4, 0), TRefusal::None},
+        {"6 texts of three 'M's of 400 pixels", TextsBeyond(6, 1), TRefusal::TooComplex},
+        {"2 of them", TextsBeyond(2, 1), TRefusal::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TResult units = ByTheUnits(c.Bytes);
+        EXPECT_STREQ(NameOf(units.Refusal), NameOf(c.Refusal));
+        EXPECT_EQ(units.Image.isNull(), c.Refusal != TRefusal::None);
+    }
+}
+
+// A character drawn alone (its advance given) that cannot land on the
+// picture is left out, and so is a glyph of a text drawn as outlines: the
+// picture is the one the characters that land there draw, also a glyph
+// whose origin lies far beyond the picture but whose ink reaches into it.
+TEST(MetafileBudget, TextThatCannotLandIsLeftOutAndTheRestDrawnAsBefore) {
+    using namespace EmfBytes;
+    const QString letters = QStringLiteral("MWMWMWMWMWMWMWMWMWMWMWMWMW");
+    const struct {
+        const char* Name;
+        int Height, Advance, From;
+        qsizetype First, Count; // a run of the letters holding all that land
+    } cases[] = {
+        {"cached glyphs of 40 pixels", 40, 40, -500, 8, 12},
+        {"outlines of 1,500 pixels", 1500, 1200, -3000, 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto drawn = [&](qsizetype first, qsizetype count) {
+            const QPoint at(c.From + int(first) * c.Advance, 10 - c.Height / 3);
+            const QByteArray records = Font(1, -c.Height, QStringLiteral("DejaVu Sans")) + Select(1) +
+                                       Record(SetBkMode, {1}) +
+                                       TextW(at, letters.mid(first, count), QList<int>(count, c.Advance));
+            return ByTheUnits(Picture(records, 256, 256)).Image;
+        };
+        const QImage whole = drawn(0, letters.size());
+        ASSERT_FALSE(whole.isNull());
+        EXPECT_GT(Inked(whole), 1000);
+        EXPECT_TRUE(whole == drawn(c.First, c.Count));
+    }
+}
+
 // Gradient slivers (an Office chart's lines, each a band of an eighth of a
 // pixel between points hundreds of pixels apart) pay for their rows and the
 // few pixels in them, not for their boxes, hundreds of times their area: a
@@ -598,7 +668,7 @@ TEST(MetafileBudget, WhatADrawingKeepsIsHeldToItsMemory) {
         {"1,000 states saved, each of a clip of its own", SavedClips(20, 1000), TRefusal::TooComplex},
         {"100 of them", SavedClips(20, 100), TRefusal::None},
         {"a path of 1,000 curves flattened", FlattenedCurves(1000), TRefusal::TooComplex},
-        {"of 5", FlattenedCurves(5), TRefusal::None},
+        {"of 3", FlattenedCurves(3), TRefusal::None},
     };
     const TSmallBounds bounds;
     for (const auto& c : cases) {

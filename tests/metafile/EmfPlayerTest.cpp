@@ -571,14 +571,33 @@ TEST(EmfPlayer, RasterOperationsOfPensDrawAliased) {
             ASSERT_EQ(changed(played.Image, x, 0, Side), 1) << "column " << x;
     }
     // Back to R2_COPYPEN, a line is antialiased again: more than a pixel a
-    // column touched.
-    const TPlayed played = Play(Picture(page + Record(SetRop2, {7}) + line + Record(SetRop2, {13}) +
-                                            Record(MoveToEx, {10, 120}) + Record(LineTo, {180, 163}),
-                                        Side, Side));
-    int touched = 0;
-    for (int x = 20; x < 170; ++x)
-        touched += changed(played.Image, x, 100, Side);
-    EXPECT_GT(touched, 200);
+    // column touched; under a clip path too (the painter is switched back
+    // only when a drawing wants it), also where a clip was selected or a
+    // state restored while it drew aliased.
+    QByteArray clipPath = Record(BeginPath, {}) + Record(Rectangle, {0, 0, Side, Side}) + Record(EndPath, {});
+    const struct {
+        const char* Name;
+        QByteArray Before, Between;
+    } between[] = {
+        {"no clip", {}, {}},
+        {"a clip path", clipPath + Record(SelectClipPath, {5}), {}},
+        {"a clip path selected between", {}, clipPath + Record(SelectClipPath, {5})},
+        {"a state restored between", clipPath + Record(SelectClipPath, {5}) + Record(SaveDc, {}),
+         Record(RestoreDc, {-1}) + Select(1)},
+    };
+    for (const auto& c : between) {
+        SCOPED_TRACE(c.Name);
+        const TPlayed played =
+            Play(Picture(page + c.Before + Record(SetRop2, {7}) + line + c.Between + Record(SetRop2, {13}) +
+                             Record(MoveToEx, {10, 120}) + Record(LineTo, {180, 163}),
+                         Side, Side));
+        for (int x = 20; x < 170; ++x)
+            ASSERT_EQ(changed(played.Image, x, 0, 100), 1) << "column " << x;
+        int touched = 0;
+        for (int x = 20; x < 170; ++x)
+            touched += changed(played.Image, x, 100, Side);
+        EXPECT_GT(touched, 200);
+    }
 }
 
 TEST(EmfPlayer, AlphaBlendMixesWithWhatIsThere) {

@@ -72,7 +72,9 @@ TEST(FuzzSeeds, TextIsDrawnWithinTheTargetsBoundsAsTheProgramDrawsIt) {
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
             const QByteArray bytes = file.readAll();
             const Metafile::TKind kind = Metafile::KindOf(bytes);
-            if (kind == Metafile::TKind::None || !HoldsText(bytes, kind))
+            // A seed kept for the slow input it was ("-slow") is hostile: its
+            // units refuse it within the targets' bounds.
+            if (kind == Metafile::TKind::None || !HoldsText(bytes, kind) || name.contains(QLatin1String("-slow")))
                 continue;
             ++seeds;
             for (const Fuzz::TDrawing& drawing : drawings) {

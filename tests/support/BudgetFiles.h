@@ -395,6 +395,57 @@ inline QByteArray TextsUnderClip(int lines, int side = 1024, bool clipped = true
     return Picture(records, side, side);
 }
 
+// So many fills over a picture side pixels square under the comb, each
+// drawn a piece at a time between its spans: rectangles of a pattern brush
+// of 8 x 8 (0), empty texts whose opaque rectangle covers the picture (1),
+// bitmaps of 64 x 64 stretched over it (2).
+inline QByteArray StripedFills(int count, int kind, int side = 1024) {
+    using namespace EmfBytes;
+    QByteArray records = CombClip(side) + Select(NullPen);
+    QByteArray bits;
+    for (int i = 0; i < 64 * 64; ++i)
+        Put32(bits, quint32(i * 2654435761U) & 0xFFFFFF);
+    const QByteArray pattern = Dib(8, 8, 32, {}, bits.left(8 * 8 * 4)), bitmap = Dib(64, 64, 32, {}, bits);
+    if (kind == 0)
+        records += DibBrush(1, pattern, 40) + Select(1);
+    for (int i = 0; i < count; ++i) {
+        records += kind == 0   ? Record(Rectangle, {0, 0, side, side})
+                   : kind == 1 ? TextW({0, 0}, {}, {}, 0x2, QRect(0, 0, side, side))
+                               : StretchDib(QRect(0, 0, side, side), bitmap, 40, 64, 64);
+    }
+    return Picture(records, side, side);
+}
+
+// So many pairs of rectangles over a picture side pixels square under a
+// clip path of 16 upright stripes, one drawn by R2_XORPEN (aliased), the
+// other by R2_COPYPEN: Qt lays the clip out again at each switch.
+inline QByteArray ToggledRop2Fills(int pairs, int side = 1024) {
+    using namespace EmfBytes;
+    QByteArray records = Record(BeginPath, {});
+    for (int x = 0; x < side; x += side / 16)
+        records += Record(Rectangle, {x, 0, x + side / 32, side});
+    records += Record(EndPath, {}) + Record(SelectClipPath, {5}) + Select(NullPen) + Brush(1, 0, 0x0000FF) +
+               Select(1);
+    for (int i = 0; i < pairs; ++i)
+        records += Record(SetRop2, {7}) + Record(Rectangle, {0, 0, side, side}) + Record(SetRop2, {13}) +
+                   Record(Rectangle, {0, 0, side, side});
+    return Picture(records, side, side);
+}
+
+// So many texts beyond a picture side pixels square, or reaching beyond it:
+// lines of 2,000 characters of 20 pixels from its left edge, most of them
+// beyond its right one (0); three 'M's of 400 pixels within it, drawn as
+// outlines of many slanted edges (1).
+inline QByteArray TextsBeyond(int count, int kind, int side = 1024) {
+    using namespace EmfBytes;
+    QByteArray records = Font(1, kind == 0 ? -20 : -400, QStringLiteral("DejaVu Sans")) + Select(1) +
+                         Record(SetBkMode, {1});
+    const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(45).left(2000);
+    for (int i = 0; i < count; ++i)
+        records += kind == 0 ? TextW({4, 20 + (i * 23) % (side - 40)}, line) : TextW({10, 10}, QStringLiteral("MMM"));
+    return Picture(records, side, side);
+}
+
 // A WMF side units square (a pixel each) of a comb of excluded stripes 2
 // units wide every 5, and one polygon of so many points zigzagging from the
 // left side to the right in a pen 50 units wide over a red brush; every
