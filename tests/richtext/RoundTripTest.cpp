@@ -224,6 +224,7 @@ TEST(NativeFormat, APictureKeepsItsOwnSizeOnceKnown) {
         EXPECT_EQ(read.Natural, *c.Written ? c.Natural : QSize());
         EXPECT_EQ(QSize(read.Width, read.Height), c.Set.isValid() ? c.Set : QSize(0, 0));
         EXPECT_EQ(read.Data, png);
+        EXPECT_LE(read.Data.capacity(), read.Data.size() + 2) << "the room of the base64 text held";
         EXPECT_EQ(SaveRVF(back), data);
     }
 
