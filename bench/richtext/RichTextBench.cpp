@@ -1,15 +1,20 @@
 // Reading and writing a 1 MB RTF document of verse-like text: runs in
 // several character styles, Greek as \u escapes, links as HYPERLINK
 // fields, and a small table every hundred verses. The native format of the
-// same document for comparison.
+// same document for comparison. A copy of a note holding a picture of 23
+// MB of bytes (what the print preview makes), through the native format's
+// text and by its items.
 
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
 
+#include <QByteArray>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace {
 
@@ -71,5 +76,41 @@ void BM_NativeRoundTrip(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(bytes));
 }
 BENCHMARK(BM_NativeRoundTrip)->Unit(benchmark::kMillisecond);
+
+double HeldMB() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024 * 1024);
+}
+
+// Arg 0: through the native format's text (as the preview copied before);
+// 1: by its items, the picture's bytes shared. Counter: the memory the copy
+// holds beside the note's own.
+void BM_CopyANoteWithALargePicture(benchmark::State& state) {
+    const bool byItems = state.range(0) == 1;
+    TRVStyle sheet;
+    TRVDocument note(sheet);
+    note.AddNL(QStringLiteral("A map:"), 0, 0);
+    auto picture = std::make_unique<TRVPictureItem>();
+    // A PNG's signature, then filler: bytes the format takes as a picture
+    // (nothing here decodes them).
+    picture->Data = QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(23 * 1024 * 1024, '\x5A');
+    picture->Format = QStringLiteral("png");
+    note.AddItem({}, std::move(picture));
+    note.AddNL(QStringLiteral("After the map."), 0, 0);
+    double held = 0;
+    for (auto _ : state) {
+        const double before = HeldMB();
+        TRVStyle copySheet = sheet;
+        TRVDocument copy(copySheet);
+        if (byItems)
+            copy.AppendCopy(note, TRVItemRange::Whole(note));
+        else
+            LoadRVF(copy, SaveRVF(note));
+        held = HeldMB() - before;
+        benchmark::DoNotOptimize(copy.ItemCount());
+    }
+    state.counters["copyHeldMB"] = held;
+}
+BENCHMARK(BM_CopyANoteWithALargePicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

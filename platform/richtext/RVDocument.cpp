@@ -440,3 +440,26 @@ void TRVDocument::AppendCopy(const TRVDocument& source, int first, int last) {
         AddItem(item.ItemName, item.Clone());
     }
 }
+
+void TRVDocument::AppendCopy(const TRVDocument& source, const TRVItemRange& range) {
+    for (int i = range.First; i <= range.Last; ++i) {
+        const TRVItem& item = source.GetItem(i);
+        std::unique_ptr<TRVItem> copy = item.Clone();
+        if (auto* text = dynamic_cast<TRVTextItem*>(copy.get())) {
+            const int from = range.From(i);
+            const int to = range.To(i, int(text->Text.size()));
+            if (from > 0 || to < int(text->Text.size()))
+                text->Text = text->Text.mid(from, std::max(0, to - from));
+        } else if (auto* table = dynamic_cast<TRVTableItem*>(copy.get())) {
+            table->AssignStyle(*FStyle);
+        } else if (TRVNoteItem* note = NoteOf(*copy)) {
+            note->AssignStyle(*FStyle);
+        }
+        if (i == range.First)
+            copy->Start = TRVItemStart::ParaStart;
+        AddItem(item.ItemName, std::move(copy));
+    }
+    if (range.Last == source.ItemCount() - 1)
+        if (const TRVCheckpoint* trailing = source.TrailingCheckpoint())
+            AddNamedCheckpoint(trailing->Name, trailing->Tag, trailing->RaiseEvent);
+}

@@ -4,6 +4,7 @@
 // are a checked ERangeError.
 
 #include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVRange.h"
 
 #include <QString>
 #include <memory>
@@ -112,6 +113,16 @@ public:
     // Appends deep copies of the source's items first..last (last -1: to the
     // end); the sheet must be the same.
     void AppendCopy(const TRVDocument& source, int first = 0, int last = -1);
+    // Appends a copy of the range of the source as saving the range in the
+    // native format and loading it here would (text items cut at the
+    // range's ends, its first item beginning a paragraph, the trailing
+    // checkpoint where the range reaches the end), without writing it: a
+    // picture's copy shares its bytes and image with the source's (an
+    // encoded copy held each picture's bytes several times over), and keeps
+    // what is known of it (its own size, a refusal). The source's sheet may
+    // be another with the same styles at the same numbers (a copy of it);
+    // the copied tables and notes take this part's sheet.
+    void AppendCopy(const TRVDocument& source, const TRVItemRange& range);
 
 private:
     int Append(std::unique_ptr<TRVItem> item, int paraNo);

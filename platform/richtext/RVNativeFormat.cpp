@@ -30,10 +30,10 @@ const char* const StartNames[] = {"p", "l", "c"}; // paragraph, new line, contin
 
 // ---------------------------------------------------------------- writing
 
-std::string Escape(std::string_view value) {
+// Appends the value escaped (a picture's base64 goes straight into the
+// document's text, not through a string of its own).
+void AppendEscaped(std::string& out, std::string_view value) {
     static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size());
     for (unsigned char c : value) {
         if (c <= 0x20 || c == '%' || c == '=' || c == 0x7F) {
             out += '%';
@@ -43,7 +43,6 @@ std::string Escape(std::string_view value) {
             out += char(c);
         }
     }
-    return out;
 }
 
 class Line {
@@ -54,7 +53,7 @@ public:
         FOut += ' ';
         FOut += key;
         FOut += '=';
-        FOut += Escape(value);
+        AppendEscaped(FOut, value);
         return *this;
     }
     Line& operator()(const char* key, const char* value) { return (*this)(key, std::string_view(value)); }
@@ -402,9 +401,14 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth, bool in
         const QString format = r.Text("format");
         if (!TRVPictureItem::IsKnownFormat(format))
             r.Fail("unknown picture format");
-        const std::string encoded = r.Bytes("data");
-        const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(encoded),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+        // Decoded from a view of the record's text into bytes of the
+        // picture's size: decoded in place (from a string of its own), they
+        // kept the room of the base64 text, a third more, for as long as
+        // the picture was held.
+        const std::string* encoded = r.Find("data");
+        const auto decoded = QByteArray::fromBase64Encoding(
+            encoded ? QByteArray::fromRawData(encoded->data(), qsizetype(encoded->size())) : QByteArray(),
+            QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || (!picture->LoadFromData(*decoded, format) && !decoded.decoded.isEmpty()))
             r.Fail("picture data does not decode");
         picture->Width = r.Int("width", 0, RVLimits::MaxPictureSize, 0);

@@ -1,7 +1,7 @@
 #include "platform/richview/RVPrint.h"
 
 #include "platform/richtext/RVDocument.h"
-#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/RVPaperPictures.h"
@@ -64,7 +64,7 @@ TPrintCopy::TPrintCopy(TRichView& source, const TPrintOptions& options)
     FView->SetStyle(FStyle.get());
     FView->SetColor(White);
     TRVDocument& copy = FView->Document();
-    LoadRVF(copy, SaveRVF(source.Document()));
+    copy.AppendCopy(source.Document(), TRVItemRange::Whole(source.Document()));
     if (!options.PrintSections)
         RemoveSections(copy, options.Sections);
     if (options.WhiteTables)

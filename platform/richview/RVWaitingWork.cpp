@@ -3,8 +3,8 @@
 #include "foundation/lang/ovMessages.h"
 #include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
-#include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVPictureOut.h"
+#include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
 
@@ -269,10 +269,12 @@ bool SaveRTFWaiting(TWaitingWork& waiting, const TRVDocument& document, std::str
         return true;
     }
     // The copy is the work's alone: the GUI thread may change the
-    // document (a view reads its text back) while the work runs.
+    // document (a view reads its text back) while the work runs. Its
+    // pictures share their bytes with the document's (implicitly shared,
+    // which holds across threads).
     TRVStyle sheet = document.Style();
     TRVDocument copy(sheet);
-    LoadRVF(copy, SaveRVF(document));
+    copy.AppendCopy(document, TRVItemRange::Whole(document));
     std::string made;
     if (!waiting.Run([&](TWaitingWork::TProgress&) {
             const RVPictureOut::TWritingPictures pictures(copy, {RVPictureOut::TTarget::Rtf});

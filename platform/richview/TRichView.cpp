@@ -5,6 +5,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVNotes.h"
+#include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVTextWriter.h"
@@ -1217,14 +1218,17 @@ QMimeData* TRichView::MimeDataFromSelection(bool forCopy) const {
     if (!part || !self->GetSelectionBounds(s, so, e, eo, true)) {
         data = FEdit->QTextEdit::createMimeDataFromSelection();
     } else {
-        std::string rvf = SaveRVF(*part, s, so, e, eo);
+        std::string rvf;
         if (FOnCopyFragment) {
+            // The fragment the owner changes is a copy of the selection's
+            // items, its pictures sharing their bytes with the view's.
             TRVStyle sheet = part->Style();
             TRVDocument fragment(sheet);
-            if (LoadRVF(fragment, rvf)) {
-                FOnCopyFragment(fragment);
-                rvf = SaveRVF(fragment);
-            }
+            fragment.AppendCopy(*part, TRVItemRange::Between(*part, s, so, e, eo));
+            FOnCopyFragment(fragment);
+            rvf = SaveRVF(fragment);
+        } else {
+            rvf = SaveRVF(*part, s, so, e, eo);
         }
         data = forCopy ? RVClipboard::MakeCopyMimeData(std::move(rvf), self)
                        : RVClipboard::MakeDocumentMimeData(std::move(rvf));

@@ -15,7 +15,7 @@
 #include "foundation/ui/uUtilsUI.h"
 #include "markup/links/DocumentMarkers.h"
 #include "platform/richtext/RVDocument.h"
-#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichView.h"
@@ -257,9 +257,9 @@ void TfrmPrintPreview::Prepare(TRichView& source) {
         int startItem = 0, startOffset = 0, endItem = 0, endOffset = 0;
         TRVDocument* part = source.SelectionPart();
         if (part && source.GetSelectionBounds(startItem, startOffset, endItem, endOffset, true))
-            LoadRVF(copy, SaveRVF(*part, startItem, startOffset, endItem, endOffset));
+            copy.AppendCopy(*part, TRVItemRange::Between(*part, startItem, startOffset, endItem, endOffset));
     } else {
-        LoadRVF(copy, SaveRVF(source.Document()));
+        copy.AppendCopy(source.Document(), TRVItemRange::Whole(source.Document()));
         if (!chkHeaderFooter->isChecked())
             RemoveSections(copy,
                            {Marker(DocumentMarkers::HeaderSection), Marker(DocumentMarkers::FooterSection)});

@@ -14,7 +14,9 @@
 #include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichView.h"
 #include "prefs/print/PrintSettings.h"
@@ -27,6 +29,7 @@
 #include "tests/support/SlowPictures.h"
 #include "tests/support/ProgramFixture.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -50,6 +53,8 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace PrintSettings;
@@ -277,6 +282,90 @@ TEST_F(PreviewFixture, APreviewOpenedAgainDrawsItsPicturesOnce) {
     EXPECT_EQ(window->PageCount(), pages);
     EXPECT_GT(window->Print().PictureBytes(), 0);
     window->reject();
+}
+
+// The preview's copy of the document, whole or the selection, holds each
+// picture's bytes as the view's document does (in its text, a table's cell,
+// a note), not a copy of them: copied through the native format, a JPEG of
+// 23 MB raised the program's peak by some 250 MB. The copy is still its
+// own: its tables are whitened, the view's keep their colour and bytes.
+TEST_F(PreviewFixture, TheCopysPicturesShareTheirBytesWithTheView) {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const auto picture = [&png] {
+        auto item = std::make_unique<TRVPictureItem>();
+        item->Data = QByteArray(png.constData(), png.size()); // bytes of its own
+        item->Format = QStringLiteral("png");
+        return item;
+    };
+    TRVDocument& document = view.Document();
+    document.AddNL(QStringLiteral("BEFORE"), 0, 0);
+    document.AddItem({}, picture());
+    auto table = std::make_unique<TRVTableItem>(1, 1, style);
+    table->Color = RGB(200, 220, 240);
+    table->Cells(0, 0)->Data().AddItem({}, picture());
+    document.AddItem({}, std::move(table));
+    auto note = std::make_unique<TRVNoteItem>(TRVNoteKind::Footnote, 0, style);
+    note->Document().AddNL(QStringLiteral("NOTE"), 0, 0);
+    note->Document().AddItem({}, picture());
+    document.AddItem({}, std::move(note));
+    document.AddNL(QStringLiteral("AFTER"), 0, 0);
+    view.Format();
+
+    const std::function<void(const TRVDocument&, std::vector<const char*>&)> bytes =
+        [&bytes](const TRVDocument& part, std::vector<const char*>& into) {
+            for (int i = 0; i < part.ItemCount(); ++i) {
+                const TRVItem& item = part.GetItem(i);
+                if (auto* pic = dynamic_cast<const TRVPictureItem*>(&item))
+                    into.push_back(pic->Data.constData());
+                else if (const TRVTableItem* t = part.GetTable(i))
+                    t->ForEachCell([&](int, int, TRVTableCell& cell) { bytes(cell.Data(), into); });
+                else if (const TRVNoteItem* n = NoteOf(item))
+                    bytes(n->Document(), into);
+            }
+        };
+    std::vector<const char*> source;
+    bytes(view.Document(), source);
+    ASSERT_EQ(source.size(), 3u);
+    const int last = view.Document().ItemCount() - 1;
+    const struct {
+        const char* Name;
+        bool Select;
+        QString First; // the copy's first text
+    } cases[] = {
+        {"whole", false, QStringLiteral("BEFORE")},
+        {"selection", true, QStringLiteral("FORE")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Select)
+            view.SetSelectionBounds(view.Document(), 0, 3, last, 3);
+        else
+            view.SetSelectionBounds(view.Document(), 0, 1, 0, 1);
+        ASSERT_TRUE(window->LoadDocument(&view, false, true));
+        ASSERT_EQ(window->chkSelection->isChecked(), c.Select);
+        const TRVDocument& copy = window->Reader().Document();
+        EXPECT_EQ(copy.GetItemText(0), c.First);
+        std::vector<const char*> copied;
+        bytes(copy, copied);
+        EXPECT_EQ(copied, source) << "the bytes copied";
+        std::vector<const char*> after;
+        bytes(view.Document(), after);
+        EXPECT_EQ(after, source) << "the view's bytes changed";
+        for (int i = 0; i < copy.ItemCount(); ++i)
+            if (const TRVTableItem* t = copy.GetTable(i)) {
+                EXPECT_EQ(t->Color, RGB(255, 255, 255));
+            }
+        EXPECT_EQ(view.Document().GetTable(2)->Color, RGB(200, 220, 240));
+        EXPECT_GT(window->PageCount(), 0);
+        window->reject();
+    }
 }
 
 TEST_F(PreviewFixture, PageHeadersAndFootersWithTheirPlaceholders) {

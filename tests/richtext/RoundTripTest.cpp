@@ -3,6 +3,8 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVNotes.h"
+#include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
@@ -12,6 +14,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,6 +224,7 @@ TEST(NativeFormat, APictureKeepsItsOwnSizeOnceKnown) {
         EXPECT_EQ(read.Natural, *c.Written ? c.Natural : QSize());
         EXPECT_EQ(QSize(read.Width, read.Height), c.Set.isValid() ? c.Set : QSize(0, 0));
         EXPECT_EQ(read.Data, png);
+        EXPECT_LE(read.Data.capacity(), read.Data.size() + 2) << "the room of the base64 text held";
         EXPECT_EQ(SaveRVF(back), data);
     }
 
@@ -354,6 +359,91 @@ TEST_F(RoundTrip, ASelectionSavesThePartsOfItsEndItems) {
     TRVDocument fromRtf(sheet);
     ASSERT_TRUE(LoadRTF(fromRtf, rtf));
     EXPECT_EQ(fromRtf.GetItemText(0), QStringLiteral("3:"));
+}
+
+// A range copied into a part over a copy of the sheet is what saving it in
+// the native format and loading that would give, without the writing: its
+// pictures (in the text, a cell, a note) share their bytes with the
+// source's, and its tables and notes use the copy's sheet.
+TEST_F(RoundTrip, ARangeCopiedAsTheNativeFormatWouldCopyItItsPicturesShared) {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const auto picture = [&png] {
+        auto item = std::make_unique<TRVPictureItem>();
+        item->Data = QByteArray(png.constData(), png.size()); // bytes of its own
+        item->Format = QStringLiteral("png");
+        item->Width = 30;
+        return item;
+    };
+    doc.AddItem({}, picture());
+    doc.GetTable(5)->Cells(1, 0)->Data().AddItem({}, picture());
+    auto note = std::make_unique<TRVNoteItem>(TRVNoteKind::Footnote, 3, sheet);
+    note->Document().AddNL(QStringLiteral("a note's picture"), 0, 0);
+    note->Document().AddItem({}, picture());
+    doc.AddItem({}, std::move(note));
+    doc.AddNL(QStringLiteral("last words"), 1, 0);
+    doc.AddNamedCheckpoint(QStringLiteral("_END_"));
+    const int last = doc.ItemCount() - 1;
+
+    // The bytes of every picture, the cells' and notes' included, in order.
+    const std::function<void(const TRVDocument&, std::vector<const char*>&)> bytes =
+        [&bytes](const TRVDocument& part, std::vector<const char*>& into) {
+            for (int i = 0; i < part.ItemCount(); ++i) {
+                const TRVItem& item = part.GetItem(i);
+                if (auto* pic = dynamic_cast<const TRVPictureItem*>(&item))
+                    into.push_back(pic->Data.constData());
+                else if (const TRVTableItem* table = part.GetTable(i))
+                    table->ForEachCell([&](int, int, TRVTableCell& cell) { bytes(cell.Data(), into); });
+                else if (const TRVNoteItem* n = NoteOf(item))
+                    bytes(n->Document(), into);
+            }
+        };
+    const struct {
+        const char* Name;
+        int StartItem, StartOffset, EndItem, EndOffset; // -1: the whole document
+        int Pictures;
+    } cases[] = {
+        {"whole", -1, 0, 0, 0, 3},
+        {"inside one text item", 1, 3, 1, 7, 0},
+        {"from inside a text item to before the tab", 1, 6, 3, 0, 0},
+        {"from inside the text before the table to the end", 4, 3, last, 11, 3},
+        {"the table alone", 5, 0, 5, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool whole = c.StartItem < 0;
+        const TRVItemRange range = whole ? TRVItemRange::Whole(doc)
+                                         : TRVItemRange::Between(doc, c.StartItem, c.StartOffset, c.EndItem, c.EndOffset);
+        TRVStyle copySheet = sheet;
+        TRVDocument copy(copySheet);
+        copy.AppendCopy(doc, range);
+        TRVStyle savedSheet = sheet;
+        TRVDocument saved(savedSheet);
+        ASSERT_TRUE(LoadRVF(saved, whole ? SaveRVF(doc)
+                                         : SaveRVF(doc, c.StartItem, c.StartOffset, c.EndItem, c.EndOffset)));
+        EXPECT_EQ(SaveRVF(copy), SaveRVF(saved));
+        EXPECT_EQ(DumpPart(copy), DumpPart(saved));
+
+        std::vector<const char*> source, copied;
+        bytes(doc, source);
+        bytes(copy, copied);
+        ASSERT_EQ(int(copied.size()), c.Pictures);
+        for (const char* data : copied)
+            EXPECT_NE(std::find(source.begin(), source.end(), data), source.end()) << "the bytes copied";
+        for (int i = 0; i < copy.ItemCount(); ++i) {
+            if (const TRVTableItem* table = copy.GetTable(i)) {
+                table->ForEachCell([&](int, int, TRVTableCell& cell) { EXPECT_EQ(&cell.Data().Style(), &copySheet); });
+            } else if (const TRVNoteItem* n = NoteOf(copy.GetItem(i))) {
+                EXPECT_EQ(&n->Document().Style(), &copySheet);
+            }
+        }
+    }
 }
 
 TEST_F(RoundTrip, TheTextWriterGivesParagraphsLinesTabsAndCells) {
