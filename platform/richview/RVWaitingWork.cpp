@@ -263,7 +263,8 @@ bool TWaitingWork::Run(const TWork& work) {
     return !FGivenUp;
 }
 
-bool SaveRTFWaiting(TWaitingWork& waiting, const TRVDocument& document, std::string& rtf) {
+bool SaveRTFWaiting(TWaitingWork& waiting, const TRVDocument& document, std::string& rtf,
+                    RVPictureOut::TPurpose purpose) {
     if (!RVPictureOut::HasPicturesFromOutside(document)) {
         rtf = SaveRTF(document);
         return true;
@@ -275,7 +276,7 @@ bool SaveRTFWaiting(TWaitingWork& waiting, const TRVDocument& document, std::str
     LoadRVF(copy, SaveRVF(document));
     std::string made;
     if (!waiting.Run([&](TWaitingWork::TProgress&) {
-            const RVPictureOut::TWritingPictures pictures(copy, {RVPictureOut::TTarget::Rtf});
+            const RVPictureOut::TWritingPictures pictures(copy, {RVPictureOut::TTarget::Rtf}, purpose);
             made = SaveRTF(copy);
         }))
         return false;
