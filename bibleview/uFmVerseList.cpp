@@ -613,7 +613,7 @@ void TfmVerseList::CopyContent() {
             // Its pictures waited for with the window answering; given up,
             // the clipboard keeps what it had.
             TWaitingWork waiting(this);
-            if (SaveRTFWaiting(waiting, document, rtf)) {
+            if (SaveRTFWaiting(waiting, document, rtf, RVPictureOut::TPurpose::WrittenOut)) {
                 QMimeData* data = RVClipboard::MakeMimeData(rtf, QString(), SaveText(document));
                 data->removeFormat(QLatin1String(RVClipboard::MimeHtml));
                 RVClipboard::PutOnClipboard(data);

@@ -187,7 +187,7 @@ TTopicRun TModuleActionRunner::ConvertToRtf() {
                 throw std::runtime_error("topic not read");
             const TRVDocument& document = FWork.Document();
             std::string rtf;
-            if (!SaveRTFWaiting(waiting, document, rtf))
+            if (!SaveRTFWaiting(waiting, document, rtf, RVPictureOut::TPurpose::Stored))
                 throw EWritingGivenUp();
             TRVStyle backSheet;
             TRVDocument back(backSheet);

@@ -17,6 +17,7 @@
 #include "markup/ui/uHtmlViewer.h"
 #include "modules/manage/ModuleManageRules.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVPictureOut.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richview/RVWaitingWork.h"
 #include "platform/richview/TRichViewEdit.h"
@@ -563,7 +564,7 @@ void TfrmModuleProperties::cmdOKClick() {
         // Its pictures waited for with the window answering; given up, the
         // dialog stays as it is and nothing is stored.
         TWaitingWork waiting(this);
-        if (!SaveRTFWaiting(waiting, reader->Document(), about))
+        if (!SaveRTFWaiting(waiting, reader->Document(), about, RVPictureOut::TPurpose::Stored))
             return;
     }
     if (FUserModule || IsReadingPlan()) {

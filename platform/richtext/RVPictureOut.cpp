@@ -80,10 +80,13 @@ QSize DrawnAt(const TRVPictureItem& picture) {
     return Usable(taken) ? PictureHelper::BoundedSize(taken) : QSize();
 }
 
-// The size a GIF, BMP or ICO is decoded at to be written as PNG: the size
-// it takes, never larger than its own on a side (a target scales it up as
-// well as we would), within a picture's bounds. own is known.
-QSize WrittenAt(const TRVPictureItem& picture, QSize own) {
+// The size a GIF, BMP or ICO is decoded at to be written as PNG: written
+// out, the size it takes, never larger than its own on a side (a target
+// scales it up as well as we would); stored, its own (shown smaller, it is
+// kept whole). Within a picture's bounds. own is known.
+QSize WrittenAt(const TRVPictureItem& picture, QSize own, TPurpose purpose) {
+    if (purpose == TPurpose::Stored)
+        return PictureHelper::BoundedSize(own);
     const QSize taken = Taken(picture, own);
     return PictureHelper::BoundedSize(
         {std::min(taken.width(), own.width()), std::min(taken.height(), own.height())});
@@ -98,7 +101,7 @@ bool IsPngOrJpeg(const QString& format) {
 // it is known (a GIF, BMP or ICO is asked its own size alone before its
 // drawing). A picture made from an image alone is written as PNG of it,
 // drawn by nobody.
-std::optional<TNeed> NeedOf(const TRVPictureItem& picture, TTarget target, QSize own) {
+std::optional<TNeed> NeedOf(const TRVPictureItem& picture, TTarget target, QSize own, TPurpose purpose) {
     const QString format = FormatOf(picture);
     if (!HasBytes(picture))
         return TNeed{PictureHelper::TAsk(), true};
@@ -124,7 +127,7 @@ std::optional<TNeed> NeedOf(const TRVPictureItem& picture, TTarget target, QSize
     // size is known.
     if (!Usable(own))
         return TNeed{picture.OwnSizeAsk(), false};
-    return TNeed{picture.Ask(WrittenAt(picture, own)), true};
+    return TNeed{picture.Ask(WrittenAt(picture, own, purpose)), true};
 }
 
 // What a writing keeps of an answer: PNG of the drawing where it is
@@ -176,8 +179,18 @@ void ForEachPicture(const TRVDocument& part, const std::function<void(const TRVP
 
 using TDrawnSet = QHash<QByteArray, TDrawn>;
 
-// This thread's writing's pictures, none outside one.
-thread_local const TDrawnSet* Writing = nullptr;
+// A writing's pictures and what it is for.
+struct TWriting {
+    TDrawnSet Drawn;
+    TPurpose Purpose = TPurpose::WrittenOut;
+};
+
+// This thread's writing, none outside one.
+thread_local const TWriting* Writing = nullptr;
+
+TPurpose PurposeHere() {
+    return Writing ? Writing->Purpose : TPurpose::WrittenOut;
+}
 
 // The picture's own size as far as it is known: its own, else what the
 // drawings' answer to its own size's ask told (not of a damaged one).
@@ -193,12 +206,12 @@ QSize OwnOf(const TRVPictureItem& picture, const TDrawnSet* drawn) {
 
 } // namespace
 
-struct TWritingPictures::TImpl {
-    TDrawnSet Drawn;
-};
+struct TWritingPictures::TImpl : TWriting {};
 
-TWritingPictures::TWritingPictures(const TRVDocument& document, std::initializer_list<TTarget> targets)
+TWritingPictures::TWritingPictures(const TRVDocument& document, std::initializer_list<TTarget> targets,
+                                   TPurpose purpose)
     : F(std::make_unique<TImpl>()) {
+    F->Purpose = purpose;
     ThrowIfGivenUp();
     // In rounds: what is asked first may tell a picture's own size, which
     // its drawing's size needs (a GIF, BMP or ICO whose own size is not
@@ -215,7 +228,7 @@ TWritingPictures::TWritingPictures(const TRVDocument& document, std::initializer
                 return;
             const QSize own = OwnOf(picture, &F->Drawn);
             for (const TTarget target : targets)
-                if (const std::optional<TNeed> need = NeedOf(picture, target, own)) {
+                if (const std::optional<TNeed> need = NeedOf(picture, target, own, purpose)) {
                     const QByteArray key = KeyOf(need->Ask);
                     if (asked.contains(key))
                         continue;
@@ -241,11 +254,11 @@ TWritingPictures::TWritingPictures(const TRVDocument& document, std::initializer
         });
         ThrowIfGivenUp();
     }
-    FBefore = std::exchange(Writing, &F->Drawn);
+    FBefore = std::exchange(Writing, F.get());
 }
 
 TWritingPictures::~TWritingPictures() {
-    Writing = static_cast<const TDrawnSet*>(FBefore);
+    Writing = static_cast<const TWriting*>(FBefore);
 }
 
 int TWritingPictures::Count() const {
@@ -289,7 +302,7 @@ namespace {
 TDrawn PixelsOf(const TRVPictureItem& picture, const TNeed& need) {
     std::optional<TDrawn> drawn;
     if (Writing && HasBytes(picture))
-        if (const auto found = Writing->constFind(KeyOf(need.Ask)); found != Writing->cend())
+        if (const auto found = Writing->Drawn.constFind(KeyOf(need.Ask)); found != Writing->Drawn.cend())
             drawn = *found;
     if (!drawn) {
         const PictureHelper::TAnswer answer = picture.Pixels(need.Ask.Size);
@@ -313,7 +326,7 @@ TDrawn PixelsOf(const TRVPictureItem& picture, const TNeed& need) {
 // The picture's own size, asked alone (a pixel) where neither the picture
 // nor the writing knows it; invalid, with why, where it cannot be told.
 QSize LearnedOwn(const TRVPictureItem& picture, TRefusal& why) {
-    if (const QSize own = OwnOf(picture, Writing); Usable(own))
+    if (const QSize own = OwnOf(picture, Writing ? &Writing->Drawn : nullptr); Usable(own))
         return own;
     const TDrawn learned = PixelsOf(picture, TNeed{picture.OwnSizeAsk(), false});
     why = learned.Refusal == TRefusal::None ? TRefusal::Damaged : learned.Refusal;
@@ -346,7 +359,7 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
         const QSize header = picture.HeaderSize();
         // RTF carries a metafile as it is: no drawing needed where its
         // header or its set size tells its size.
-        const std::optional<TNeed> need = NeedOf(picture, target, header);
+        const std::optional<TNeed> need = NeedOf(picture, target, header, PurposeHere());
         if (!need) {
             keep(header);
             return out;
@@ -373,7 +386,7 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
     if (bytes && IsPngOrJpeg(format)) {
         // RTF gives their own size only where it is known: read back, a size
         // given that is not the picture's own is its set size.
-        if (!NeedOf(picture, target, picture.NaturalSize())) {
+        if (!NeedOf(picture, target, picture.NaturalSize(), PurposeHere())) {
             keep(picture.NaturalSize());
             return out;
         }
@@ -408,15 +421,15 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
         return out;
     }
 
-    // GIF, BMP and ICO: PNG at the size they are written at, their own size
-    // learned first.
+    // GIF, BMP and ICO: PNG at the size they are written at for this
+    // writing's purpose, their own size learned first.
     TRefusal why = TRefusal::None;
     const QSize own = LearnedOwn(picture, why);
     if (!Usable(own)) {
         out.Note = Note(why);
         return out;
     }
-    const TDrawn pixels = PixelsOf(picture, *NeedOf(picture, target, own));
+    const TDrawn pixels = PixelsOf(picture, *NeedOf(picture, target, own, PurposeHere()));
     if (!pixels.Drawn) {
         out.Note = Note(pixels.Refusal);
         return out;

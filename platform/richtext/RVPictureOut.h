@@ -6,7 +6,8 @@
 //
 // The pixels a target needs (a metafile's drawing at the size it takes, a
 // GIF, BMP or ICO as PNG at the size it takes, never larger than its own,
-// a raster picture's own size alone, asked at a pixel) are the writing's
+// or at its own where the writing is stored, a raster picture's own size
+// alone, asked at a pixel) are the writing's
 // (TWritingPictures), else asked through TRVPictureItem::Pixels; waited for
 // as this thread waits: off the GUI thread for as long as it takes
 // (platform/richview's TWaitingWork runs the writing so, behind a progress
@@ -40,6 +41,14 @@ namespace RVPictureOut {
 
 enum class TTarget { Rtf, Docx, Html };
 
+// What a writing is for. Written out (a copy, an export, a drag) a GIF, BMP
+// or ICO is the PNG of the size it takes, never larger than its own: the
+// reader gets what it shows. Stored (a module's topics and About, the old
+// notes migrated, all kept as RTF) it is the PNG of its own pixels, within
+// PictureHelper::BoundedSize, so that a picture shown smaller than it is
+// loses nothing for ever.
+enum class TPurpose { WrittenOut, Stored };
+
 struct TOut {
     // The bytes to write and their format ("png", "jpeg", "emf", "wmf");
     // empty when the picture is not written: Note says why, where it stands.
@@ -57,8 +66,9 @@ struct TOut {
     QString Note;
 };
 
-// The picture as the target writes it. Throws EWritingGivenUp when this
-// thread's waits are given up.
+// The picture as the target writes it, for what this thread's writing is
+// for (written out outside one). Throws EWritingGivenUp when this thread's
+// waits are given up.
 TOut Out(const TRVPictureItem& picture, TTarget target);
 
 // The pictures of one writing (a copy's RTF and HTML, an export's file, an
@@ -67,11 +77,13 @@ TOut Out(const TRVPictureItem& picture, TTarget target);
 // that as many helpers draw them together as may run (the program's
 // pictures as shown keep them too), and kept for its length, as PNG where
 // a target writes the drawing: one drawing serves every format written.
-// While it lives, this thread's Out takes the pictures from it. Throws
-// EWritingGivenUp when this thread's waits are given up.
+// While it lives, this thread's Out takes the pictures from it and writes
+// them for its purpose. Throws EWritingGivenUp when this thread's waits are
+// given up.
 class TWritingPictures {
 public:
-    TWritingPictures(const TRVDocument& document, std::initializer_list<TTarget> targets);
+    TWritingPictures(const TRVDocument& document, std::initializer_list<TTarget> targets,
+                     TPurpose purpose = TPurpose::WrittenOut);
     ~TWritingPictures();
     TWritingPictures(const TWritingPictures&) = delete;
     TWritingPictures& operator=(const TWritingPictures&) = delete;

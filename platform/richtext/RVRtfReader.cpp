@@ -41,7 +41,7 @@ constexpr int MaxLength = 100000;   // twips, about 70 inches
 // lines (borders, padding) are clamped to their own smaller limit.
 static_assert(MaxLength / 15 <= RVLimits::MaxTableLength && MaxLength / 15 <= RVLimits::MaxCharSpacing);
 constexpr int MaxFontSize = 3276;   // half-points
-constexpr int MaxPictureSize = 20000; // pixels
+constexpr int MaxPictureSize = 20000; // pixels a side of a picture, its proportions kept
 // Stands around the number of a note mark while the part is read.
 constexpr QChar NoteMarkSign(0xFFFE);
 
@@ -1596,28 +1596,55 @@ void Reader::EndPicture() {
     auto item = std::make_unique<TRVPictureItem>();
     if (!item->LoadFromData(data, format))
         return;
-    auto goal = [](int goalTwips, int scale, int natural) {
+    // The size a goal gives at its scale, in pixels (64 bits: a goal and a
+    // scale are each bounded alone); 0 where no goal is given.
+    const auto goal = [](int goalTwips, int scale) -> long long {
         if (goalTwips <= 0)
-            return natural;
-        return std::clamp(TwipsToPixels(goalTwips) * std::clamp(scale, 1, 1000) / 100, 1, MaxPictureSize);
+            return 0;
+        return std::max(1LL, (goalTwips + 7LL) / 15 * std::clamp(scale, 1, 1000) / 100);
     };
-    if (TRVPictureItem::IsMetafileFormat(format)) {
-        // picw/pich of a metafile are hundredths of a millimetre.
-        const int naturalW = std::clamp(FPicW * 96 / 2540, 1, MaxPictureSize);
-        const int naturalH = std::clamp(FPicH * 96 / 2540, 1, MaxPictureSize);
-        item->Width = goal(FPicWGoal, FPicScaleX, FPicW > 0 ? naturalW : 32);
-        item->Height = goal(FPicHGoal, FPicScaleY, FPicH > 0 ? naturalH : 32);
+    long long width = goal(FPicWGoal, FPicScaleX);
+    long long height = goal(FPicHGoal, FPicScaleY);
+    const bool metafile = TRVPictureItem::IsMetafileFormat(format);
+    // The size of its own where no goal gives one: a metafile's picw/pich
+    // are hundredths of a millimetre (32 where none is given); a raster
+    // picture is not decoded here, and picw/pich are its pixels as the
+    // writer writes them (0: not known, or beyond what a picture is).
+    const bool rasterOwn = FPicW > 0 && FPicH > 0 && FPicW <= MaxPictureSize && FPicH <= MaxPictureSize;
+    const auto own = [metafile, rasterOwn](int pic) -> long long {
+        if (!metafile)
+            return rasterOwn ? pic : 0;
+        return pic > 0 ? std::max(1LL, pic * 96LL / 2540) : 32;
+    };
+    const long long ownWidth = own(FPicW), ownHeight = own(FPicH);
+    if (metafile) {
+        width = width > 0 ? width : ownWidth;
+        height = height > 0 ? height : ownHeight;
+    }
+    // Within MaxPictureSize a side, both sides made smaller by one factor,
+    // so that the picture keeps its proportions (a side left to a raster
+    // picture's own size counts at it where that is known, and is then
+    // set). A raster picture of no goal at all stays at its own size.
+    const long long takenWidth = width > 0 ? width : ownWidth;
+    const long long takenHeight = height > 0 ? height : ownHeight;
+    if (const long long longest = std::max(takenWidth, takenHeight);
+        (width > 0 || height > 0) && longest > MaxPictureSize) {
+        const auto fitted = [longest](long long side) {
+            return side > 0 ? std::max(1LL, (side * MaxPictureSize + longest / 2) / longest) : 0LL;
+        };
+        width = fitted(takenWidth);
+        height = fitted(takenHeight);
+    }
+    if (metafile) {
+        item->Width = int(width);
+        item->Height = int(height);
     } else {
-        // A raster picture is not decoded here: picw/pich are its pixels
-        // (as the writer writes them), and a goal equal to them is its
-        // natural size.
-        const int w = goal(FPicWGoal, FPicScaleX, 0);
-        const int h = goal(FPicHGoal, FPicScaleY, 0);
-        item->Width = w == FPicW ? 0 : w;
-        item->Height = h == FPicH ? 0 : h;
+        // A goal equal to its own pixels is its natural size.
+        item->Width = width == FPicW ? 0 : int(width);
+        item->Height = height == FPicH ? 0 : int(height);
         // Kept as its own size until an answer gives the picture's: laid
         // out at it from the first paint (not a small square that jumps).
-        if (FPicW > 0 && FPicH > 0 && FPicW <= MaxPictureSize && FPicH <= MaxPictureSize)
+        if (rasterOwn)
             item->Natural = QSize(FPicW, FPicH);
     }
     if (const Field* link = CurrentLink())
@@ -1733,9 +1760,9 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         else if (word == "pich")
             FPicH = std::clamp(param, 0, MaxLength * 100);
         else if (word == "picwgoal")
-            FPicWGoal = std::clamp(param, 0, MaxLength);
+            FPicWGoal = std::max(param, 0); // bounded with the other side's
         else if (word == "pichgoal")
-            FPicHGoal = std::clamp(param, 0, MaxLength);
+            FPicHGoal = std::max(param, 0);
         else if (word == "picscalex")
             FPicScaleX = std::clamp(param, 1, 1000);
         else if (word == "picscaley")

@@ -95,7 +95,7 @@ public:
         if (!FRtf) {
             std::string rtf;
             TWaitingWork waiting(nullptr);
-            if (!SaveRTFWaiting(waiting, Doc(), rtf)) {
+            if (!SaveRTFWaiting(waiting, Doc(), rtf, RVPictureOut::TPurpose::WrittenOut)) {
                 static const QByteArray none;
                 return none;
             }

@@ -263,7 +263,8 @@ bool TWaitingWork::Run(const TWork& work) {
     return !FGivenUp;
 }
 
-bool SaveRTFWaiting(TWaitingWork& waiting, const TRVDocument& document, std::string& rtf) {
+bool SaveRTFWaiting(TWaitingWork& waiting, const TRVDocument& document, std::string& rtf,
+                    RVPictureOut::TPurpose purpose) {
     if (!RVPictureOut::HasPicturesFromOutside(document)) {
         rtf = SaveRTF(document);
         return true;
@@ -277,7 +278,7 @@ bool SaveRTFWaiting(TWaitingWork& waiting, const TRVDocument& document, std::str
     copy.AppendCopy(document, TRVItemRange::Whole(document));
     std::string made;
     if (!waiting.Run([&](TWaitingWork::TProgress&) {
-            const RVPictureOut::TWritingPictures pictures(copy, {RVPictureOut::TTarget::Rtf});
+            const RVPictureOut::TWritingPictures pictures(copy, {RVPictureOut::TTarget::Rtf}, purpose);
             made = SaveRTF(copy);
         }))
         return false;

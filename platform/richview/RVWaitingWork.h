@@ -14,6 +14,8 @@
 // what it made is not to be used. Nothing the work does may touch widgets
 // or what the GUI thread changes meanwhile.
 
+#include "platform/richtext/RVPictureOut.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
@@ -72,5 +74,9 @@ private:
 // behind the work (written from a copy of the document on the work's
 // thread: the GUI thread cannot wait for a picture and would write one
 // still on its way as a note); a document without such pictures is
-// written at once. False when the work was given up: no RTF.
-bool SaveRTFWaiting(TWaitingWork& waiting, const TRVDocument& document, std::string& rtf);
+// written at once. Its pictures are written for the purpose: stored RTF (a
+// module's topics and About, migrated notes) keeps each GIF, BMP and ICO at
+// its own pixels, RTF written out (a copy, a drag) at the size it takes.
+// False when the work was given up: no RTF.
+bool SaveRTFWaiting(TWaitingWork& waiting, const TRVDocument& document, std::string& rtf,
+                    RVPictureOut::TPurpose purpose);

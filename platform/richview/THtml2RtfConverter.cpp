@@ -53,7 +53,7 @@ std::string THtml2RtfConverter::Convert(const std::string& html) {
             rtf = SaveRTF(*FDocument);
         } else if (!FPicturesGivenUp) {
             TWaitingWork waiting(nullptr);
-            FPicturesGivenUp = !SaveRTFWaiting(waiting, *FDocument, rtf);
+            FPicturesGivenUp = !SaveRTFWaiting(waiting, *FDocument, rtf, RVPictureOut::TPurpose::Stored);
             if (FPicturesGivenUp)
                 rtf.clear();
         }

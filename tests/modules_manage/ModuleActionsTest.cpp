@@ -10,8 +10,10 @@
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVNotes.h"
+#include "platform/richtext/RVPictureOut.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVStyle.h"
+#include "platform/richview/RVClipboard.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "studytools/clipboard/ovDetectVerseRefs.h"
 #include "tests/modules_manage/ModuleManageFixture.h"
@@ -20,7 +22,10 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QImage>
+#include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace ModuleActions;
@@ -216,6 +221,82 @@ TEST_F(ModuleActionsTest, ConvertingToRtfKeepsGifPngAndMetafiles) {
         ASSERT_TRUE(LoadRTF(back, rtf));
         EXPECT_EQ(back.ItemCount(), 3);
     }
+}
+
+// What stores a module's RTF, run as the program runs it from the module
+// properties ("Convert module content to rtf", the About stored on OK),
+// keeps a GIF or BMP shown smaller than it is at its own pixels; a copy
+// writes it at the size it takes. Read back, each takes the size it is
+// shown at, and the conversion still checks that every picture came back.
+TEST_F(ModuleActionsTest, StoredRtfKeepsAPicturesOwnPixelsACopyTheSizeItTakes) {
+    enum class TRoad { Convert, About, Copy };
+    const struct {
+        TRoad Road;
+        const char* Name;
+        bool Stored;
+    } roads[] = {{TRoad::Convert, "the topics converted to RTF", true},
+                 {TRoad::About, "the About stored on OK", true},
+                 {TRoad::Copy, "a copy", false}};
+    const QSize own(300, 200), shown(60, 40);
+    for (const auto& road : roads)
+        for (const char* kind : {"GIF", "BMP"}) {
+            SCOPED_TRACE(std::string(kind) + " in " + road.Name);
+            TRVStyle sheet;
+            TRVDocument document(sheet);
+            document.AddNL(u"Before"_s, 0, 0);
+            auto picture = std::make_unique<TRVPictureItem>();
+            const QByteArray bytes = SlowPictures::Raster(own.width(), own.height(), Qt::green, kind);
+            ASSERT_TRUE(picture->LoadFromData(bytes, TRVPictureItem::FormatOf(bytes)));
+            picture->Width = shown.width();
+            picture->Height = shown.height();
+            picture->Start = TRVItemStart::Continue;
+            document.AddItem({}, std::move(picture));
+            const std::string rvf = SaveRVF(document);
+
+            std::string rtf;
+            TfrmModuleProperties window(nullptr);
+            if (road.Road == TRoad::Convert) {
+                Notes().StoreTopicData(1, rvf);
+                Notes().SetTopicContentType(1, "rvf");
+                window.LoadModule(&Notes());
+                window.cmbActions->setCurrentIndex(int(TModuleAction::ConvertToRtf));
+                window.cmbActionsChange();
+                asked->Answers = {IDYES, IDYES, IDYES};
+                window.cmdExecuteActionClick();
+                ASSERT_EQ(Notes().GetTopicContentType(1, false), "rtf");
+                rtf = Stored(Notes(), 1);
+            } else if (road.Road == TRoad::About) {
+                window.LoadModule(&Notes());
+                window.reader->Clear();
+                ASSERT_TRUE(LoadRVF(window.reader->Document(), rvf));
+                window.reader->Format();
+                window.reader->SetModified(true);
+                window.cmdOKClick();
+                rtf = Notes().About();
+            } else {
+                const std::unique_ptr<QMimeData> data(RVClipboard::MakeCopyMimeData(rvf, nullptr));
+                ASSERT_TRUE(data);
+                rtf = data->data(QLatin1String(RVClipboard::MimeRtf)).toStdString();
+            }
+
+            static const QRegularExpression pict(
+                uR"(\{\\pict\\pngblip\\picw(\d+)\\pich(\d+)\\picwgoal(\d+)\\pichgoal(\d+)\s*([0-9a-f\s]*)\})"_s);
+            const QRegularExpressionMatch m = pict.match(QString::fromStdString(rtf));
+            ASSERT_TRUE(m.hasMatch()) << rtf.substr(0, 600);
+            const QSize png = road.Stored ? own : shown;
+            EXPECT_EQ(QSize(m.captured(1).toInt(), m.captured(2).toInt()), png);
+            EXPECT_EQ(QImage::fromData(QByteArray::fromHex(m.captured(5).toLatin1()), "PNG").size(), png);
+            EXPECT_EQ(QSize(m.captured(3).toInt(), m.captured(4).toInt()), shown * 15) << "its goals";
+            TRVStyle backSheet;
+            TRVDocument back(backSheet);
+            ASSERT_TRUE(LoadRTF(back, rtf));
+            ASSERT_EQ(RVPictureOut::PictureCount(back), 1);
+            for (int i = 0; i < back.ItemCount(); ++i)
+                if (const auto* read = dynamic_cast<const TRVPictureItem*>(&back.GetItem(i))) {
+                    EXPECT_EQ(QSize(read->Width, read->Height), road.Stored ? shown : QSize(0, 0))
+                        << "written out at the size it takes, it is its own size";
+                }
+        }
 }
 
 TEST_F(ModuleActionsTest, CustomFixesRunInOneTransaction) {

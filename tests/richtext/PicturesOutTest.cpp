@@ -206,10 +206,12 @@ TEST_F(PicturesOut, AMetafileIsDrawnAtTheSizeItTakes) {
 // bytes, their own size asked alone where it is needed (a pixel; one the
 // helper cannot decode at any size, a palette PNG of 10000 x 10000, is
 // written whole all the same), GIF, BMP and ICO as the PNG of the size
-// they take, never larger than their own, within a picture's bounds. Each
+// they take, never larger than its own, within a picture's bounds. Each
 // through every writer, within a writing's pictures (as an export, a copy
 // and a stored RTF write, which then find every picture there) and by the
-// writer alone.
+// writer alone. A writing that is stored keeps a GIF, BMP or ICO at its
+// own pixels (within a picture's bounds), whatever size it takes. RTF read
+// back takes the size the picture takes, a long one too.
 TEST_F(PicturesOut, ARasterPictureIsWrittenAtTheSizeItTakes) {
     const QColor green(40, 200, 60);
     static const QByteArray hugePng = LargePng::Make(10000, 10000, green);
@@ -223,23 +225,33 @@ TEST_F(PicturesOut, ARasterPictureIsWrittenAtTheSizeItTakes) {
         const char* Format;
         QSize Set; // 0: the picture's own side
         QSize Own;
-        QSize Png; // the PNG written; empty: the bytes as they are
+        QSize Png;    // the PNG written out; empty: the bytes as they are
+        QSize Stored; // the PNG stored
     } cases[] = {
-        {"PNG of 10000 x 10000 at its own size", hugePng, "png", {0, 0}, {10000, 10000}, {}},
-        {"PNG of 10000 x 10000 shown at 500 x 500", hugePng, "png", {500, 500}, {10000, 10000}, {}},
-        {"palette PNG of 10000 x 10000 at its own size", hugePalette, "png", {0, 0}, {10000, 10000}, {}},
-        {"JPEG of 10000 x 10000 with its width set", hugeJpeg, "jpeg", {500, 0}, {10000, 10000}, {}},
-        {"GIF of 3000 x 3000 shown at 300 x 300", gif, "gif", {300, 300}, {3000, 3000}, {300, 300}},
-        {"BMP of 3000 x 2000 with its width set", bmp, "bmp", {600, 0}, {3000, 2000}, {600, 2000}},
-        {"GIF of 200 x 100 shown larger", Gif(200, 100, green), "gif", {400, 200}, {200, 100}, {200, 100}},
-        {"GIF of 8000 x 500 at its own size", Gif(8000, 500, green), "gif", {0, 0}, {8000, 500}, {4096, 256}},
-        {"ICO of 256 x 256 shown at 64 x 64", Raster(256, 256, green, "ICO"), "ico", {64, 64}, {256, 256}, {64, 64}},
+        {"PNG of 10000 x 10000 at its own size", hugePng, "png", {0, 0}, {10000, 10000}, {}, {}},
+        {"PNG of 10000 x 10000 shown at 500 x 500", hugePng, "png", {500, 500}, {10000, 10000}, {}, {}},
+        {"palette PNG of 10000 x 10000 at its own size", hugePalette, "png", {0, 0}, {10000, 10000}, {}, {}},
+        {"JPEG of 10000 x 10000 with its width set", hugeJpeg, "jpeg", {500, 0}, {10000, 10000}, {}, {}},
+        {"GIF of 3000 x 3000 shown at 300 x 300", gif, "gif", {300, 300}, {3000, 3000}, //
+         {300, 300}, {3000, 3000}},
+        {"BMP of 3000 x 2000 with its width set", bmp, "bmp", {600, 0}, {3000, 2000}, //
+         {600, 2000}, {3000, 2000}},
+        {"GIF of 200 x 100 shown larger", Gif(200, 100, green), "gif", {400, 200}, {200, 100}, //
+         {200, 100}, {200, 100}},
+        {"GIF of 8000 x 500 at its own size", Gif(8000, 500, green), "gif", {0, 0}, {8000, 500}, //
+         {4096, 256}, {4096, 256}},
+        {"ICO of 256 x 256 shown at 64 x 64", Raster(256, 256, green, "ICO"), "ico", {64, 64}, {256, 256}, //
+         {64, 64}, {256, 256}},
     };
+    enum class TRun { OutWithinAWriting, OutByTheWriterAlone, StoredWithinAWriting };
     for (const auto& c : cases)
         for (const TWriter writer : Writers)
-            for (const bool withinAWriting : {true, false}) {
+            for (const TRun run :
+                 {TRun::OutWithinAWriting, TRun::OutByTheWriterAlone, TRun::StoredWithinAWriting}) {
                 SCOPED_TRACE(std::string(c.Name) + " in " + NameOf(writer) +
-                             (withinAWriting ? " within a writing" : " by the writer alone"));
+                             (run == TRun::OutWithinAWriting     ? " within a writing"
+                              : run == TRun::OutByTheWriterAlone ? " by the writer alone"
+                                                                 : " stored"));
                 TRVDocument& loaded = DocWith(c.Bytes, c.Format);
                 auto& picture = static_cast<TRVPictureItem&>(loaded.GetItem(1));
                 picture.Width = c.Set.width();
@@ -248,15 +260,19 @@ TEST_F(PicturesOut, ARasterPictureIsWrittenAtTheSizeItTakes) {
                 const auto asked = [] { return PictureHelper::Counts().Requests + PictureHelper::Counts().DrawnHere; };
                 const PictureHelper::TCounts before = PictureHelper::Counts();
                 std::string file;
-                if (withinAWriting) {
-                    const RVPictureOut::TWritingPictures pictures(loaded, {TargetOf(writer)});
+                if (run == TRun::OutByTheWriterAlone) {
+                    file = Write(writer, loaded);
+                } else {
+                    const RVPictureOut::TWritingPictures pictures(loaded, {TargetOf(writer)},
+                                                                  run == TRun::StoredWithinAWriting
+                                                                      ? RVPictureOut::TPurpose::Stored
+                                                                      : RVPictureOut::TPurpose::WrittenOut);
                     const qint64 askedBefore = asked();
                     file = Write(writer, loaded);
                     EXPECT_EQ(asked(), askedBefore) << "the writing had every picture its writer takes";
-                } else {
-                    file = Write(writer, loaded);
                 }
-                const qint64 written = 4LL * c.Png.width() * c.Png.height();
+                const QSize png = run == TRun::StoredWithinAWriting ? c.Stored : c.Png;
+                const qint64 written = 4LL * png.width() * png.height();
                 EXPECT_LE(PictureHelper::Counts().PixelBytes - before.PixelBytes, written + 64)
                     << "no more pixels came into the program than are written";
 
@@ -269,12 +285,27 @@ TEST_F(PicturesOut, ARasterPictureIsWrittenAtTheSizeItTakes) {
                 const QSize taken(c.Set.width() > 0 ? c.Set.width() : c.Own.width(),
                                   c.Set.height() > 0 ? c.Set.height() : c.Own.height());
                 // HTML gives no size to bytes at their own: the browser takes it.
-                const bool browserTakesItsOwn = writer == TWriter::Html && c.Png.isEmpty() && c.Set == QSize(0, 0);
+                const bool browserTakesItsOwn =
+                    writer == TWriter::Html && png.isEmpty() && c.Set == QSize(0, 0);
                 EXPECT_EQ(out.Goal, writer == TWriter::Rtf    ? taken * 15
                                     : writer == TWriter::Docx ? taken * 9525
                                     : browserTakesItsOwn      ? QSize()
                                                               : taken);
-                if (c.Png.isEmpty()) {
+                if (writer == TWriter::Rtf) {
+                    // Read back, it takes that size: its set sides, else the
+                    // bytes' own.
+                    TRVStyle backSheet;
+                    TRVDocument back(backSheet);
+                    ASSERT_TRUE(LoadRTF(back, file));
+                    ASSERT_EQ(back.ItemCount(), 2);
+                    const auto* read = dynamic_cast<const TRVPictureItem*>(&back.GetItem(1));
+                    ASSERT_NE(read, nullptr);
+                    const QSize own = png.isEmpty() ? c.Own : png;
+                    EXPECT_EQ(QSize(read->Width > 0 ? read->Width : own.width(),
+                                    read->Height > 0 ? read->Height : own.height()),
+                              taken);
+                }
+                if (png.isEmpty()) {
                     EXPECT_EQ(out.Kind, QString::fromLatin1(c.Format));
                     EXPECT_TRUE(out.Bytes == c.Bytes) << "the bytes as they are";
                     // RTF gives their own size where it was known or needed.
@@ -285,12 +316,12 @@ TEST_F(PicturesOut, ARasterPictureIsWrittenAtTheSizeItTakes) {
                 }
                 EXPECT_EQ(out.Kind, QStringLiteral("png"));
                 const QImage image = QImage::fromData(out.Bytes, "PNG");
-                EXPECT_EQ(image.size(), c.Png);
+                EXPECT_EQ(image.size(), png);
                 if (!image.isNull()) {
                     EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), green);
                 }
                 if (writer == TWriter::Rtf) {
-                    EXPECT_EQ(out.Own, c.Png) << "the PNG's own size";
+                    EXPECT_EQ(out.Own, png) << "the PNG's own size";
                 }
             }
 }

@@ -12,6 +12,16 @@
 
 namespace {
 
+QByteArray RedPng(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 class RtfReader : public ::testing::Test {
 protected:
     // The program reads RTF without \fs at 10 points, the sheet's size.
@@ -176,12 +186,7 @@ TEST_F(RtfReader, ReadsARowWithoutCellEdges) {
 }
 
 TEST_F(RtfReader, ReadsPicturesAndGivesMetafilesAPlaceholder) {
-    QImage image(6, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = RedPng(6, 4);
     const std::string rtf = "{\\rtf1 {\\pict\\pngblip\\picw6\\pich4\\picwgoal180\\pichgoal60 " + png.toHex().toStdString()
                             + "}{\\pict{\\*\\picprop x}\\wmetafile8\\picw2540\\pich1270\\picwgoal0 0100090000}}";
     ASSERT_TRUE(LoadRTF(doc, rtf));
@@ -195,6 +200,37 @@ TEST_F(RtfReader, ReadsPicturesAndGivesMetafilesAPlaceholder) {
     EXPECT_EQ(meta.Format, QStringLiteral("wmf"));
     EXPECT_EQ(meta.Width, 96); // 2540 hundredths of a millimetre
     EXPECT_EQ(meta.Height, 48);
+}
+
+// A picture's goals (its scale too) read as written where they are within
+// a picture's bounds (20000 pixels a side), a long one too; beyond, both
+// sides are made smaller by one factor: the picture keeps its proportions.
+TEST_F(RtfReader, APicturesGoalsKeepItsProportions) {
+    const std::string png = RedPng(6, 4).toHex().toStdString();
+    const struct {
+        const char* Name;
+        std::string Pict;
+        QSize Set;
+    } cases[] = {
+        {"goals of 8000 x 500", "\\pngblip\\picw6\\pich4\\picwgoal120000\\pichgoal7500 " + png, {8000, 500}},
+        {"goals of 30000 x 1500", "\\pngblip\\picw6\\pich4\\picwgoal450000\\pichgoal22500 " + png,
+         {20000, 1000}},
+        {"goals of 6000 x 200 at five times",
+         "\\pngblip\\picw6\\pich4\\picwgoal90000\\pichgoal3000\\picscalex500\\picscaley500 " + png,
+         {20000, 667}},
+        {"a width goal of 30000 beside an own height of 50",
+         "\\pngblip\\picw100\\pich50\\picwgoal450000 " + png, {20000, 33}},
+        {"a metafile of 37795 x 377 pixels of its own", "\\wmetafile8\\picw1000000\\pich10000 0100090000",
+         {20000, 199}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRVDocument part(sheet);
+        ASSERT_TRUE(LoadRTF(part, "{\\rtf1 {\\pict" + c.Pict + "}}"));
+        ASSERT_EQ(part.ItemCount(), 1);
+        const auto& picture = static_cast<const TRVPictureItem&>(part.GetItem(0));
+        EXPECT_EQ(QSize(picture.Width, picture.Height), c.Set);
+    }
 }
 
 // A picture's bytes however its hex digits come: across lines (a byte's two

@@ -12,11 +12,13 @@
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVClipboard.h"
+#include "platform/richview/RVWaitingWork.h"
 #include "platform/richview/THtml2RtfConverter.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/SlowPictures.h"
 
+#include <QImage>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -65,6 +67,13 @@ std::string RvfWith(const TPictureCase& c) {
     return SaveRVF(doc);
 }
 
+// The formats a drag (and the X11 selection) or a copy of the document
+// offers.
+std::unique_ptr<QMimeData> Offered(bool drag, const TPictureCase& c) {
+    return std::unique_ptr<QMimeData>(drag ? RVClipboard::MakeDocumentMimeData(RvfWith(c))
+                                           : RVClipboard::MakeCopyMimeData(RvfWith(c), nullptr));
+}
+
 std::string HtmlWith(const TPictureCase& c) {
     return "<html><body><p>Before <img src=\"data:image/x;base64," + c.Bytes.toBase64().toStdString() +
            "\"" +
@@ -79,6 +88,27 @@ int PictGroups(const std::string& rtf) {
     for (size_t at = rtf.find("{\\pict"); at != std::string::npos; at = rtf.find("{\\pict", at + 1))
         ++count;
     return count;
+}
+
+// The one picture of the RTF: its own size (\\picw, \\pich), its goals in
+// pixels and its bytes decoded; empty sizes where the RTF holds not one.
+struct TPict {
+    QSize Own, Goal;
+    QImage Image;
+};
+
+TPict OnlyPict(const std::string& rtf) {
+    static const QRegularExpression pict(
+        QStringLiteral(R"(\{\\pict\\pngblip\\picw(\d+)\\pich(\d+)\\picwgoal(\d+)\\pichgoal(\d+)\s*([0-9a-f\s]*)\})"));
+    auto matches = pict.globalMatch(QString::fromStdString(rtf));
+    if (!matches.hasNext())
+        return {};
+    const QRegularExpressionMatch m = matches.next();
+    if (matches.hasNext())
+        return {};
+    return {{m.captured(1).toInt(), m.captured(2).toInt()},
+            {m.captured(3).toInt() / 15, m.captured(4).toInt() / 15},
+            QImage::fromData(QByteArray::fromHex(m.captured(5).toLatin1()), "PNG")};
 }
 
 int PicturesReadBack(const std::string& rtf) {
@@ -115,9 +145,7 @@ TEST(GuiThreadWriters, KeepEveryPictureOfATopicNeverShown) {
             if (road.Road == TRoad::Migration) {
                 rtf = migration.Convert(HtmlWith(c));
             } else {
-                const std::unique_ptr<QMimeData> data(road.Road == TRoad::Drag
-                                                          ? RVClipboard::MakeDocumentMimeData(RvfWith(c))
-                                                          : RVClipboard::MakeCopyMimeData(RvfWith(c), nullptr));
+                const std::unique_ptr<QMimeData> data = Offered(road.Road == TRoad::Drag, c);
                 ASSERT_TRUE(data);
                 rtf = data->data(QLatin1String(RVClipboard::MimeRtf)).toStdString();
                 const QString html = data->html();
@@ -127,6 +155,64 @@ TEST(GuiThreadWriters, KeepEveryPictureOfATopicNeverShown) {
             EXPECT_EQ(PictGroups(rtf), 1) << rtf.substr(0, 600);
             EXPECT_EQ(rtf.find("still being drawn"), std::string::npos) << "no note in the picture's place";
             EXPECT_EQ(PicturesReadBack(rtf), 1);
+        }
+}
+
+// What stores RTF (a module's topics and About through SaveRTFWaiting, an
+// old note migrated) keeps a GIF or BMP shown smaller than it is at its own
+// pixels, for ever; what writes RTF out (a copy, a drag, the verse list's
+// copy through SaveRTFWaiting) writes it at the size it takes. Read back,
+// both take the size it is shown at.
+TEST(GuiThreadWriters, StoredRtfKeepsAPicturesOwnPixelsWrittenOutTheSizeItTakes) {
+    TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([](QProgressDialog&) {}), 0);
+    THtml2RtfConverter migration;
+    enum class TRoad { SavedStored, Migration, SavedOut, Copy, Drag };
+    const struct {
+        TRoad Road;
+        const char* Name;
+        bool Stored;
+    } roads[] = {{TRoad::SavedStored, "stored RTF waited for", true},
+                 {TRoad::Migration, "an old note migrated from HTML", true},
+                 {TRoad::SavedOut, "RTF written out waited for", false},
+                 {TRoad::Copy, "the RTF of a copy", false},
+                 {TRoad::Drag, "the RTF of a drag", false}};
+    const QColor green(0, 160, 0);
+    const QSize own(300, 200), shown(60, 40);
+    for (const auto& road : roads)
+        for (const char* kind : {"GIF", "BMP"}) {
+            SCOPED_TRACE(std::string(kind) + " in " + road.Name);
+            const TPictureCase c{kind, SlowPictures::Raster(own.width(), own.height(), green, kind), shown};
+            std::string rtf;
+            if (road.Road == TRoad::Migration) {
+                rtf = migration.Convert(HtmlWith(c));
+            } else if (road.Road == TRoad::SavedStored || road.Road == TRoad::SavedOut) {
+                TRVStyle sheet;
+                TRVDocument document(sheet);
+                ASSERT_TRUE(LoadRVF(document, RvfWith(c)));
+                TWaitingWork waiting(nullptr);
+                ASSERT_TRUE(SaveRTFWaiting(waiting, document, rtf,
+                                           road.Stored ? RVPictureOut::TPurpose::Stored
+                                                       : RVPictureOut::TPurpose::WrittenOut));
+            } else {
+                const std::unique_ptr<QMimeData> data = Offered(road.Road == TRoad::Drag, c);
+                ASSERT_TRUE(data);
+                rtf = data->data(QLatin1String(RVClipboard::MimeRtf)).toStdString();
+            }
+            const TPict pict = OnlyPict(rtf);
+            const QSize png = road.Stored ? own : shown;
+            EXPECT_EQ(pict.Own, png) << rtf.substr(0, 600);
+            EXPECT_EQ(pict.Image.size(), png);
+            EXPECT_EQ(pict.Goal, shown);
+            EXPECT_EQ(PicturesReadBack(rtf), 1);
+            TRVStyle sheet;
+            TRVDocument back(sheet);
+            ASSERT_TRUE(LoadRTF(back, rtf));
+            for (int i = 0; i < back.ItemCount(); ++i)
+                if (const auto* picture = dynamic_cast<const TRVPictureItem*>(&back.GetItem(i))) {
+                    EXPECT_EQ(QSize(picture->Width > 0 ? picture->Width : png.width(),
+                                    picture->Height > 0 ? picture->Height : png.height()),
+                              shown);
+                }
         }
 }
 

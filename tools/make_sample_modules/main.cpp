@@ -24,6 +24,7 @@
 #include "platform/metafile/Metafile.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVPictureOut.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "store/ModuleFormat.h"
 #include "store/TCommentary.h"
@@ -365,8 +366,13 @@ void MakePictures(const QString& folder) {
             alone.emplace_back(info.fileName(), item->Data, item->Format.toStdString());
             raster.AddItem(QString(), std::move(item));
         }
-        if (raster.ItemCount() > 0)
+        // Stored as a module's topic is: each GIF, BMP and ICO at its own
+        // pixels, whatever size its name gives.
+        if (raster.ItemCount() > 0) {
+            const RVPictureOut::TWritingPictures stored(raster, {RVPictureOut::TTarget::Rtf},
+                                                        RVPictureOut::TPurpose::Stored);
             add(QStringLiteral("Raster pictures"), SaveRTF(raster), "rtf");
+        }
         for (const auto& [name, data, format] : alone)
             add(name, std::string_view(data.constData(), size_t(data.size())), format);
         FinishConfig(*book, QStringLiteral("pictures"), QStringLiteral("MFP"));
