@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -148,4 +149,27 @@ TEST(ModalAnswer, ADialogThatNeverClosesFailsTheTestAfterTheBound) {
         },
         "\"Unexpected\" stayed open 300 ms, not answered");
     EXPECT_FALSE(box.isVisible());
+}
+
+// A progress dialog nobody answers stands for work a loaded machine takes
+// longer to do: it is waited for past the bound, not failed and closed; the
+// work's end closes it.
+TEST(ModalAnswer, AnUnansweredProgressDialogIsWaitedForPastTheBound) {
+    constexpr int bound = 300;
+    const TModalAnswer answer(TModalAnswer::Of<QMessageBox>([](QMessageBox& b) { b.accept(); }), 1, bound);
+    QProgressDialog progress(QStringLiteral("Working"), QStringLiteral("Cancel"), 0, 0);
+    progress.setMinimumDuration(0);
+    QElapsedTimer clock;
+    clock.start();
+    bool stillOpen = false;
+    QTimer work;
+    QObject::connect(&work, &QTimer::timeout, [&] {
+        if (clock.elapsed() < 3 * bound)
+            return;
+        stillOpen = progress.isVisible();
+        progress.done(7); // the work ended
+    });
+    work.start(20);
+    EXPECT_EQ(progress.exec(), 7);
+    EXPECT_TRUE(stillOpen) << "closed at the bound";
 }

@@ -5,12 +5,17 @@
 // had not read its folder yet, a button that did not take), so a dialog that
 // opens late, or after another box, is answered all the same. A widget still
 // open after the bound, answered or not (a box nobody expected), fails the
-// test and is closed: no test waits on a modal loop for ever.
+// test and is closed: no test waits on a modal loop for ever. A progress
+// dialog that nobody answered is the one exception: it stands for work that
+// a slow or loaded machine takes longer to do, and closes itself when the
+// work ends, so it is waited for (ctest's time-out bounds a work that never
+// ends).
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -70,7 +75,7 @@ private:
         }
         if (!modal)
             return;
-        if (FOpen.elapsed() >= FBoundMs) {
+        if (FOpen.elapsed() >= FBoundMs && (FTook || !qobject_cast<QProgressDialog*>(modal))) {
             if (!FFailed)
                 ADD_FAILURE() << "The modal " << modal->metaObject()->className() << " \""
                               << modal->windowTitle().toStdString() << "\" stayed open " << FBoundMs << " ms"
