@@ -274,7 +274,11 @@ TEST(TopicPictures, PlaceholdersOfTheirSizeAndWhatCame) {
         ASSERT_TRUE(RunUntil([&] { return PictureRects(view)[0].size() == c.After; })) << "laid out at its size";
         EXPECT_EQ(sized, c.Before == c.After ? 0 : 1);
         const QRect after = PictureRects(view)[0];
-        EXPECT_EQ(view.viewport()->grab().toImage().pixel(after.center()), c.Shown);
+        // A picture laid out anew at its own size is asked at it when
+        // painted: it shows once that answer came too.
+        EXPECT_TRUE(RunUntil([&] {
+            return NothingOnItsWay() && view.viewport()->grab().toImage().pixel(after.center()) == c.Shown;
+        })) << std::hex << view.viewport()->grab().toImage().pixel(after.center());
         const auto* item = dynamic_cast<const TRVPictureItem*>(&view.Document().GetItem(1));
         ASSERT_TRUE(item);
         EXPECT_EQ(item->NaturalSize(), c.Natural) << "the document learned its size";
