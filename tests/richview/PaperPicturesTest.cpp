@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -459,6 +460,45 @@ TEST_F(PaperPictures, ManyPicturesAreHeldWithinTheBoundAtAnyCount) {
     EXPECT_GE(PictureHelper::Counts().PixelBytes - pixels, qint64(count) * 600 * 600 * 4) << "at their own pixels";
     EXPECT_LE(print.PictureBytes(), RVPaper::PaperBytes);
     EXPECT_EQ(PdfPages(file), count);
+}
+
+// A print of pages in more than one run: a Cancel while a later run's
+// pictures are waited for (the first run's pages printed) makes no file,
+// and leaves a file of that name as it was.
+TEST_F(PaperPictures, ACancelOfALaterRunMakesNoFile) {
+    for (int k = 0; k < 3; ++k)
+        AddPng(LargePng::Make(3000, 3000, QColor::fromHsv(k * 100, 200, 200)), QSize()); // 36 MB each, a page each
+    auto picture = std::make_unique<TRVPictureItem>();
+    picture->Data = SlowPictures::Marked(MetafileBytes::Wmf(100, 100, 100, 0x000000), "hang");
+    picture->Format = QStringLiteral("wmf");
+    view.Document().AddItem({}, std::move(picture)); // beside the third
+    view.Format();
+    QWidget window;
+    window.show();
+    const qint64 pixels = PictureHelper::Counts().PixelBytes;
+    TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& dialog) {
+        // Once the first run's two pictures came.
+        if (PictureHelper::Counts().PixelBytes - pixels >= 2LL * 3000 * 3000 * 4)
+            if (auto* button = dialog.findChild<QPushButton*>())
+                button->click();
+    }));
+    const QString file = root.filePath(QStringLiteral("older.pdf"));
+    {
+        QFile older(file);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
+    TRVPrint print;
+    print.Window = &window;
+    print.AssignSource(view);
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, file);
+    EXPECT_FALSE(print.PrintAll(printer));
+    QFile older(file);
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("older"));
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList{QStringLiteral("older.pdf")}) << "no part left";
+    EXPECT_EQ(printer.outputFileName(), file);
 }
 
 // Paper's pictures are asked all at once, as the writers ask theirs: as many
