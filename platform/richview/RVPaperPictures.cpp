@@ -266,6 +266,11 @@ struct TPaperAsk {
     bool Came = false; // false: given up on the way
 };
 
+// A raster picture asked for its own size alone.
+bool NaturalOnly(const TPaperAsk& ask) {
+    return !ask.Wanted.isValid() || ask.Wanted.isEmpty();
+}
+
 TPaperAsk Ask(int id, const TPaperPicture& picture, QSize wanted, QSize screen, QSize natural) {
     TPaperAsk ask;
     ask.Id = id;
@@ -285,76 +290,189 @@ TPaperAsk Ask(int id, const TPaperPicture& picture, QSize wanted, QSize screen, 
 // an image's memory (a grey box), and one of 8000 x 8000 took 256 MB.
 // Asked for its own size alone, it is decoded at a pixel, its size read
 // from its header.
-void AskRaster(TPaperAsk& ask) {
+PictureHelper::TAsk RasterAsk(const TPaperAsk& ask) {
     PictureHelper::TAsk picture;
     picture.Kind = PictureHelper::TPictureKind::Raster;
     picture.Data = ask.Bytes;
     picture.Format = ask.Format;
-    const bool naturalOnly = !ask.Wanted.isValid() || ask.Wanted.isEmpty();
-    if (naturalOnly)
+    if (NaturalOnly(ask))
         picture.Size = PictureHelper::OwnSizeAlone;
     else if (!(ask.Natural.isValid() && ask.Natural.width() <= ask.Wanted.width() &&
                ask.Natural.height() <= ask.Wanted.height()))
         picture.Size = ask.Wanted;
-    const PictureHelper::TAnswer answer = PictureHelper::Answer(picture);
-    ask.Came = answer.Refusal != TRefusal::Pending;
-    ask.Natural = answer.Natural;
-    if (!naturalOnly)
-        ask.Pixels = answer.Image;
+    return picture;
 }
 
-void AskOne(TPaperAsk& ask) {
-    if (!ask.IsMetafile) {
-        AskRaster(ask);
-        return;
-    }
-    TRefusal why = TRefusal::None;
-    const QSize size = Metafile::BoundedPaperSize(ask.Wanted);
-    const std::vector<QRect> parts = Metafile::PaperParts(size);
-    QImage picture;
-    for (const QRect& part : parts) {
-        const QImage image = PictureHelper::Render(ask.Bytes, size, part, &why);
-        if (image.isNull() || image.size() != part.size()) {
-            picture = QImage();
-            break;
-        }
-        if (parts.size() == 1) {
-            picture = image;
-            break;
-        }
-        if (picture.isNull()) {
-            picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            if (picture.isNull())
-                break;
-        }
-        QPainter whole(&picture);
-        whole.setCompositionMode(QPainter::CompositionMode_Source);
-        whole.drawImage(part.topLeft(), image);
-    }
-    // What the paper's resolution cannot draw, as it shows on screen.
-    if (picture.isNull() && why != TRefusal::Pending && ask.Screen != size && !ask.Screen.isEmpty())
-        picture = PictureHelper::Render(ask.Bytes, ask.Screen, QRect(), &why);
-    ask.Pixels = picture;
-    ask.Came = why != TRefusal::Pending || !picture.isNull();
-}
+// A metafile's drawing at a size, in the parts of Metafile::PaperParts,
+// put together into one image as they come.
+struct TMetafileDrawing {
+    QSize Size;
+    int Left = 0; // parts not come yet
+    bool Failed = false;
+    QImage Picture;
+    TRefusal Why = TRefusal::None;
 
-// Runs the asks behind the waiting work; keeps what came.
+    // Takes a part's answer; true when the drawing is through (whole, or
+    // failed with this part).
+    bool Take(const QRect& part, bool only, const PictureHelper::TAnswer& answer) {
+        if (Failed)
+            return false;
+        Why = answer.Refusal;
+        if (answer.Image.isNull() || answer.Image.size() != part.size()) {
+            Failed = true;
+            Picture = QImage();
+            return true;
+        }
+        if (only) {
+            Picture = answer.Image;
+        } else {
+            if (Picture.isNull()) {
+                Picture = QImage(Size, QImage::Format_ARGB32_Premultiplied);
+                if (Picture.isNull()) {
+                    Failed = true;
+                    return true;
+                }
+            }
+            QPainter whole(&Picture);
+            whole.setCompositionMode(QPainter::CompositionMode_Source);
+            whole.drawImage(part.topLeft(), answer.Image);
+        }
+        return --Left == 0;
+    }
+};
+
+// Runs the asks behind the waiting work, all of them at once, as the
+// writers ask theirs (PictureHelper::AnswerEach: as many helpers draw them
+// together as may run); keeps what came. A metafile the paper's
+// resolution cannot draw is asked again at the size it takes on screen.
 bool RunAsks(std::vector<TPaperAsk>& asks, TWaitingWork& waiting) {
     if (asks.empty())
         return true;
     return waiting.Run([&asks](TWaitingWork::TProgress& progress) {
         progress.Total = int(asks.size());
-        for (TPaperAsk& ask : asks) {
-            if (PictureHelper::GivingUp())
-                return;
-            AskOne(ask);
-            ++progress.Done;
+        struct TPiece {
+            size_t Ask;
+            QRect Part;
+            bool Only;
+        };
+        std::vector<PictureHelper::TAsk> pictures;
+        std::vector<TPiece> pieces;
+        std::vector<TMetafileDrawing> drawings(asks.size());
+        for (size_t i = 0; i < asks.size(); ++i) {
+            const TPaperAsk& ask = asks[i];
+            if (!ask.IsMetafile) {
+                pictures.push_back(RasterAsk(ask));
+                pieces.push_back({i, QRect(), true});
+                continue;
+            }
+            TMetafileDrawing& drawing = drawings[i];
+            drawing.Size = Metafile::BoundedPaperSize(ask.Wanted);
+            const std::vector<QRect> parts = Metafile::PaperParts(drawing.Size);
+            drawing.Left = int(parts.size());
+            for (const QRect& part : parts) {
+                PictureHelper::TAsk picture;
+                picture.Data = ask.Bytes;
+                picture.Size = drawing.Size;
+                picture.Part = part;
+                pictures.push_back(picture);
+                pieces.push_back({i, part, parts.size() == 1});
+            }
+            if (parts.empty()) {
+                drawing.Failed = true;
+                ++progress.Done;
+            }
         }
+        PictureHelper::AnswerEach(pictures, [&](size_t n, const PictureHelper::TAnswer& answer) {
+            const TPiece& piece = pieces[n];
+            TPaperAsk& ask = asks[piece.Ask];
+            if (!ask.IsMetafile) {
+                ask.Came = answer.Refusal != TRefusal::Pending;
+                ask.Natural = answer.Natural;
+                if (!NaturalOnly(ask))
+                    ask.Pixels = answer.Image;
+                ++progress.Done;
+            } else if (drawings[piece.Ask].Take(piece.Part, piece.Only, answer)) {
+                ++progress.Done;
+            }
+        });
+        // What the paper's resolution cannot draw, as it shows on screen.
+        pictures.clear();
+        std::vector<size_t> again;
+        for (size_t i = 0; i < asks.size(); ++i) {
+            TPaperAsk& ask = asks[i];
+            if (!ask.IsMetafile)
+                continue;
+            TMetafileDrawing& drawing = drawings[i];
+            if (drawing.Failed && drawing.Why != TRefusal::Pending && ask.Screen != drawing.Size &&
+                !ask.Screen.isEmpty() && !PictureHelper::GivingUp()) {
+                PictureHelper::TAsk picture;
+                picture.Data = ask.Bytes;
+                picture.Size = ask.Screen;
+                pictures.push_back(picture);
+                again.push_back(i);
+            }
+        }
+        PictureHelper::AnswerEach(pictures, [&](size_t n, const PictureHelper::TAnswer& answer) {
+            TMetafileDrawing& drawing = drawings[again[n]];
+            drawing.Picture = answer.Image;
+            drawing.Why = answer.Refusal;
+        });
+        for (size_t i = 0; i < asks.size(); ++i)
+            if (asks[i].IsMetafile) {
+                TMetafileDrawing& drawing = drawings[i];
+                asks[i].Pixels = drawing.Left == 0 || drawing.Failed ? drawing.Picture : QImage();
+                asks[i].Came = drawing.Why != TRefusal::Pending || !asks[i].Pixels.isNull();
+            }
     });
 }
 
 QSize Rounded(QSizeF size) {
     return {std::max(1, int(std::lround(size.width()))), std::max(1, int(std::lround(size.height())))};
+}
+
+// The pictures drawn for some pages, each at each size once: by its key
+// and the size it takes in the layout's units, the own size that bounds a
+// raster picture's pixels (invalid: none, a metafile).
+using TDrawn = std::map<std::tuple<QByteArray, double, double>, QSize>;
+
+// The bytes of a picture drawn at dots device pixels a layout unit: a
+// raster picture is never asked larger than its own size.
+qint64 BytesOf(const TDrawn::value_type& drawn, double dots) {
+    const auto& [key, width, height] = drawn.first;
+    QSize size = Rounded(QSizeF(width, height) * dots);
+    const QSize own = drawn.second;
+    if (own.isValid() && own.width() <= size.width() && own.height() <= size.height())
+        size = own;
+    return qint64(size.width()) * size.height() * 4;
+}
+
+qint64 BytesAt(const TDrawn& drawn, double dots) {
+    qint64 bytes = 0;
+    for (const auto& picture : drawn)
+        bytes += BytesOf(picture, dots);
+    return bytes;
+}
+
+// The resolution (device pixels a layout unit, at most dots) at which the
+// pictures drawn fit PaperBytes together: the largest found by halving the
+// range (their bytes grow with it).
+double BoundedDots(const TDrawn& drawn, double dots) {
+    if (BytesAt(drawn, dots) <= PaperBytes)
+        return dots;
+    double low = 0, high = dots;
+    for (int step = 0; step < 40; ++step) {
+        const double middle = (low + high) / 2;
+        (BytesAt(drawn, middle) <= PaperBytes ? low : high) = middle;
+    }
+    return low;
+}
+
+// The own size that bounds a raster picture's pixels where it is known.
+QSize OwnBound(const TPaperPixels& pixels, const TPaperPicture& picture) {
+    if (picture.IsMetafile)
+        return {};
+    const QSize asked = pixels.Entries.value(picture.Key).Natural;
+    return asked.isValid() ? asked : picture.Natural;
 }
 
 } // namespace
@@ -420,51 +538,53 @@ qint64 HeldBytes(const TPaperPixels& pixels) {
     return pixels.Bytes();
 }
 
-void ForgetGivenUp(TPaperPixels& pixels) {
-    for (TPaperPixels::TEntry& entry : pixels.Entries)
-        entry.GivenUp = false;
+
+namespace {
+
+// Whether the picture is asked: not given up, or asked again all the same.
+bool Wanted(const TPaperPixels& pixels, const TPaperPicture& picture, bool askGivenUp) {
+    return askGivenUp || !pixels.Entries.value(picture.Key).GivenUp;
 }
 
-bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TWaitingWork& waiting,
-                 bool askGivenUp) {
+// Keeps what came; what did not come (the run given up) is given up.
+void Keep(TPaperPixels& pixels, const std::vector<TPaperAsk>& asks, bool natural) {
+    for (const TPaperAsk& ask : asks) {
+        TPaperPixels::TEntry& entry = pixels.Entries[ask.Key];
+        entry.GivenUp = !ask.Came;
+        entry.Used = pixels.Round;
+        if (!ask.Came)
+            continue;
+        if (natural) {
+            entry.Natural = ask.Natural;
+            entry.NaturalAsked = true;
+        } else {
+            entry.Drawn[{ask.Wanted.width(), ask.Wanted.height()}] = ask.Pixels;
+            if (!entry.Natural.isValid())
+                entry.Natural = ask.Natural;
+        }
+    }
+}
+
+} // namespace
+
+bool AskSizes(QTextDocument& doc, TWaitingWork& waiting, bool askGivenUp) {
     TPaperPictureObject* handler = HandlerOf(doc);
     if (!handler)
         return true;
     TPaperPixels& pixels = *handler->Pixels;
     ++pixels.Round;
-    const auto wanted = [&](const TPaperPicture& picture) {
-        return askGivenUp || !pixels.Entries.value(picture.Key).GivenUp;
-    };
-    // Keeps what came; what did not come (the run given up) is given up.
-    const auto keep = [&](const std::vector<TPaperAsk>& asks, bool natural) {
-        for (const TPaperAsk& ask : asks) {
-            TPaperPixels::TEntry& entry = pixels.Entries[ask.Key];
-            entry.GivenUp = !ask.Came;
-            entry.Used = pixels.Round;
-            if (!ask.Came)
-                continue;
-            if (natural) {
-                entry.Natural = ask.Natural;
-                entry.NaturalAsked = true;
-            } else {
-                entry.Drawn[{ask.Wanted.width(), ask.Wanted.height()}] = ask.Pixels;
-                if (!entry.Natural.isValid())
-                    entry.Natural = ask.Natural;
-            }
-        }
-    };
-
+    const auto wanted = [&](const TPaperPicture& picture) { return Wanted(pixels, picture, askGivenUp); };
     // The raster pictures that take their own size: the layout needs it.
     std::vector<TPaperAsk> asks;
+    std::set<QByteArray> keys; // each asked once
     for (const auto& [id, picture] : handler->Pictures) {
         const QByteArray& key = picture.Key;
         if (!picture.IsMetafile && !picture.SizeSet && !picture.Natural.isValid() &&
-            !pixels.Entries.value(key).NaturalAsked && wanted(picture) &&
-            std::none_of(asks.begin(), asks.end(), [&key](const TPaperAsk& ask) { return ask.Key == key; }))
+            !pixels.Entries.value(key).NaturalAsked && wanted(picture) && keys.insert(key).second)
             asks.push_back(Ask(id, picture, QSize(), QSize(), QSize()));
     }
     const bool sized = RunAsks(asks, waiting);
-    keep(asks, true);
+    Keep(pixels, asks, true);
     bool resized = false;
     for (const TPlace& place : PaperPlaces(doc)) {
         const TPaperPicture& picture = handler->Pictures[place.Id];
@@ -485,19 +605,31 @@ bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TW
     }
     if (resized)
         BreakBeforeWrappedPictures(doc);
-    if (!sized)
+    return sized;
+}
+
+bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TWaitingWork& waiting,
+                 bool askGivenUp) {
+    TPaperPictureObject* handler = HandlerOf(doc);
+    if (!handler)
+        return true;
+    if (!AskSizes(doc, waiting, askGivenUp))
         return false;
+    TPaperPixels& pixels = *handler->Pixels;
+    const auto wanted = [&](const TPaperPicture& picture) { return Wanted(pixels, picture, askGivenUp); };
+    std::vector<TPaperAsk> asks;
 
     // Each picture on the pages asked, for the device: at the device's
     // resolution (at most PaperDpi) while all of them fit PaperBytes
-    // together, else all at a resolution that lets them fit, not below the
-    // layout's own (as the screen shows them).
+    // together, else all at one resolution that lets them fit, below the
+    // layout's own (as the screen shows them) where they must: what paper
+    // holds is bounded whatever the count of pictures.
     struct TWanted {
         int Id;
         QSizeF Fitted;
     };
     std::vector<TWanted> places;
-    std::map<QByteArray, QSizeF> largest; // by key: the largest size on the pages
+    TDrawn drawn;
     for (const TPlace& place : PaperPlaces(doc)) {
         const TPaperPicture& picture = handler->Pictures[place.Id];
         if (!wanted(picture))
@@ -507,17 +639,10 @@ bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TW
             continue;
         const QSizeF fitted = Fitted(&doc, place.Position, place.Format);
         places.push_back({place.Id, fitted});
-        QSizeF& most = largest[picture.Key];
-        most = most.width() * most.height() >= fitted.width() * fitted.height() ? most : fitted;
+        drawn.emplace(std::make_tuple(picture.Key, fitted.width(), fitted.height()), OwnBound(pixels, picture));
     }
-    double dots = std::min(dotsPerUnit, PaperDpi / 96);
-    double units = 0; // the layout's square units of every picture once
-    for (const auto& [key, size] : largest)
-        units += size.width() * size.height();
-    if (units * dots * dots * 4 > double(PaperBytes))
-        dots = std::max(std::min(1.0, dotsPerUnit), std::sqrt(double(PaperBytes) / (units * 4)));
+    const double dots = BoundedDots(drawn, std::min(dotsPerUnit, PaperDpi / 96));
 
-    asks.clear();
     qint64 coming = 0;
     std::set<std::pair<QByteArray, std::pair<int, int>>> sizes; // wanted now
     for (const TWanted& place : places) {
@@ -525,19 +650,63 @@ bool AskPictures(QTextDocument& doc, double dotsPerUnit, int first, int last, TW
         TPaperPixels::TEntry& entry = pixels.Entries[picture.Key];
         entry.Used = pixels.Round;
         const QSize size = Rounded(place.Fitted * dots);
-        sizes.insert({picture.Key, {size.width(), size.height()}});
-        if (entry.Drawn.count({size.width(), size.height()}) ||
-            std::any_of(asks.begin(), asks.end(),
-                        [&](const TPaperAsk& ask) { return ask.Key == picture.Key && ask.Wanted == size; }))
-            continue;
-        asks.push_back(Ask(place.Id, picture, size, Rounded(place.Fitted),
+        const std::pair<int, int> at{size.width(), size.height()};
+        if (!sizes.insert({picture.Key, at}).second || entry.Drawn.count(at))
+            continue; // asked already, or there
+        // Where the device's size cannot be drawn, a metafile is drawn at the
+        // size it takes on screen, unless that is larger.
+        asks.push_back(Ask(place.Id, picture, size, Rounded(place.Fitted * std::min(1.0, dots)),
                            entry.Natural.isValid() ? entry.Natural : picture.Natural));
         coming += qint64(size.width()) * size.height() * 4;
     }
     pixels.MakeRoom(sizes, coming);
     const bool asked = RunAsks(asks, waiting);
-    keep(asks, false);
+    Keep(pixels, asks, false);
     return asked;
+}
+
+std::vector<std::pair<int, int>> PageRuns(QTextDocument& doc, double dotsPerUnit, int first, int last) {
+    const int pages = doc.pageCount();
+    first = std::max(first, 1);
+    last = last > 0 ? std::min(last, pages) : pages;
+    if (first > last)
+        return {};
+    TPaperPictureObject* handler = HandlerOf(doc);
+    if (!handler)
+        return {{first, last}};
+    // The pictures of each page (one across a page break on both).
+    std::map<int, TDrawn> onPage;
+    for (const TPlace& place : PaperPlaces(doc)) {
+        const TPaperPicture& picture = handler->Pictures[place.Id];
+        const auto [from, to] = PagesOf(doc, place.Position);
+        const QSizeF fitted = Fitted(&doc, place.Position, place.Format);
+        for (int page = std::max(from, first); page <= std::min(to, last); ++page)
+            onPage[page].emplace(std::make_tuple(picture.Key, fitted.width(), fitted.height()),
+                                 OwnBound(*handler->Pixels, picture));
+    }
+    const double dots = std::min(dotsPerUnit, PaperDpi / 96);
+    std::vector<std::pair<int, int>> runs{{first, first}};
+    TDrawn run;
+    qint64 bytes = 0;
+    for (int page = first; page <= last; ++page) {
+        const auto it = onPage.find(page);
+        const TDrawn none;
+        const TDrawn& pictures = it == onPage.end() ? none : it->second;
+        qint64 more = 0;
+        for (const auto& picture : pictures)
+            if (!run.count(picture.first))
+                more += BytesOf(picture, dots);
+        if (page > runs.back().first && bytes + more > PaperBytes) {
+            runs.push_back({page, page});
+            run.clear();
+            bytes = 0;
+            more = BytesAt(pictures, dots);
+        }
+        runs.back().second = page;
+        run.insert(pictures.begin(), pictures.end());
+        bytes += more;
+    }
+    return runs;
 }
 
 bool BreakBeforeWrappedPictures(QTextDocument& doc) {

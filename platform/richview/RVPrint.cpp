@@ -13,6 +13,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTemporaryFile>
+#include <QFile>
 #include <QTextDocument>
 #include <QToolBar>
 #include <algorithm>
@@ -127,7 +129,7 @@ void TRVPrint::AssignSource(const TRichView& view) {
 
 void TRVPrint::Clear() {
     FDocument.reset();
-    RVPaper::ForgetGivenUp(*FPixels);
+    FPixels = RVPaper::MakePaperPixels();
     FPages = 0;
 }
 
@@ -207,16 +209,14 @@ bool TRVPrint::Print(QPrinter& printer, const QString& title, int copies, bool c
     FormatPages(printer);
     if (first < 1)
         first = 1;
-    const bool toTheEnd = last < 1 || last >= FPages;
-    if (toTheEnd)
+    // The pictures' own sizes first: they may lay the pages out anew.
+    TWaitingWork waiting(Window.data());
+    const bool sized = RVPaper::AskSizes(*FDocument, waiting, true);
+    FPages = FDocument->pageCount();
+    if (!sized)
+        return false;
+    if (last < 1 || last > FPages)
         last = FPages;
-    if (first > last)
-        return false;
-    // Every picture first: a Cancel leaves nothing printed. A picture's own
-    // size may lay the pages out anew.
-    if (!AskPictures(printer, first, toTheEnd ? 0 : last))
-        return false;
-    last = toTheEnd ? FPages : std::min(last, FPages);
     if (first > last)
         return false;
     copies = std::max(copies, 1);
@@ -237,7 +237,44 @@ bool TRVPrint::Print(QPrinter& printer, const QString& title, int copies, bool c
         for (int p = first; p <= last; ++p)
             for (int c = 0; c < copies; ++c)
                 sequence.push_back(p);
-    return PaintPages(printer, sequence);
+    // The pictures of a run of pages are asked before its first page is
+    // painted, each run's at the device's resolution: a Cancel of the first
+    // run's wait leaves nothing printed. Where the pages take more than one
+    // run, a file is written under another name and takes its own only once
+    // every page is in it, so that a Cancel of a later run's wait makes no
+    // file either.
+    const std::vector<std::pair<int, int>> runs =
+        RVPaper::PageRuns(*FDocument, printer.resolution() / LayoutDpi, first, last);
+    size_t asked = runs.size();
+    const auto ask = [&](int page) {
+        const auto run = std::find_if(runs.begin(), runs.end(),
+                                      [page](const auto& r) { return r.first <= page && page <= r.second; });
+        if (run == runs.end() || size_t(run - runs.begin()) == asked)
+            return true;
+        asked = size_t(run - runs.begin());
+        return RVPaper::AskPictures(*FDocument, printer.resolution() / LayoutDpi, run->first, run->second, waiting,
+                                    true);
+    };
+    if (!ask(sequence.front()))
+        return false;
+    const QString file = printer.outputFileName();
+    if (runs.size() < 2 || file.isEmpty())
+        return PaintPages(printer, sequence, ask);
+    QString partial;
+    {
+        QTemporaryFile name(file + QStringLiteral(".XXXXXX.pdf"));
+        name.setAutoRemove(false);
+        if (!name.open())
+            return false;
+        partial = name.fileName();
+    }
+    printer.setOutputFileName(partial);
+    const bool printed = PaintPages(printer, sequence, ask);
+    printer.setOutputFileName(file);
+    if (printed && (!QFile::exists(file) || QFile::remove(file)) && QFile::rename(partial, file))
+        return true;
+    QFile::remove(partial);
+    return false;
 }
 
 bool TRVPrint::PaintPreview(QPrinter& printer) {
@@ -247,14 +284,20 @@ bool TRVPrint::PaintPreview(QPrinter& printer) {
     std::vector<int> pages;
     for (int p = 1; p <= FPages; ++p)
         pages.push_back(p);
-    return !pages.empty() && PaintPages(printer, pages);
+    return !pages.empty() && PaintPages(printer, pages, [](int) { return true; });
 }
 
-bool TRVPrint::PaintPages(QPrinter& printer, const std::vector<int>& pages) {
+bool TRVPrint::PaintPages(QPrinter& printer, const std::vector<int>& pages, const std::function<bool(int page)>& ask) {
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     for (size_t i = 0; i < pages.size(); ++i) {
+        if (!ask(pages[i])) {
+            // Given up: what was printed is not to be used.
+            printer.abort();
+            painter.end();
+            return false;
+        }
         if (i > 0 && !printer.newPage())
             return false;
         DrawPage(painter, printer, pages[i]);

@@ -109,9 +109,13 @@ public:
     // Prints pages first to last (limited to the existing pages; 0 or less
     // for first means page 1, for last the last page) with the copies and
     // collation given; the printer's own copy count is used when it makes
-    // copies itself. Their pictures are asked first (AskPictures). False
-    // when nothing could be printed, or the user gave the pictures up:
-    // then nothing is printed (no file made).
+    // copies itself. Their pictures are asked first (AskPictures), in runs
+    // of pages that fit RVPaper::PaperBytes together at the printer's
+    // resolution, each run before its first page is painted (where there
+    // are several, a file is printed under another name and renamed once
+    // whole). False when nothing could be printed, or the user gave the
+    // pictures up: then nothing is printed (no file made; a printer's job
+    // aborted).
     bool Print(QPrinter& printer, const QString& title, int copies, bool collate, int first = 0,
                int last = 0);
     // Prints every page once.
@@ -119,17 +123,18 @@ public:
     // Paints every page once with the pictures asked so far, asking none
     // (the preview, which asks them when it lays the pages out).
     bool PaintPreview(QPrinter& printer);
-    // Releases the document and its pages. What came for its pictures stays
-    // (within RVPaper::PaperBytes, as the pages ask) for the documents
-    // assigned later: a preview opened again does not draw them anew; what
-    // the user gave up is asked again.
+    // Releases the document, its pages and what came for its pictures (the
+    // documents assigned in between share it, within RVPaper::PaperBytes);
+    // what the user gave up is asked again.
     void Clear();
     // The bytes of the pictures' pixels held.
     qint64 PictureBytes() const;
 
 private:
     void DrawPage(QPainter& painter, QPrinter& printer, int page);
-    bool PaintPages(QPrinter& printer, const std::vector<int>& pages);
+    // Paints the pages, asking each page's pictures first (false: given
+    // up, the printer's job aborted).
+    bool PaintPages(QPrinter& printer, const std::vector<int>& pages, const std::function<bool(int page)>& ask);
 
     std::unique_ptr<QTextDocument> FDocument;
     std::shared_ptr<RVPaper::TPaperPixels> FPixels;

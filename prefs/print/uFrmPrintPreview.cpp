@@ -123,9 +123,13 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget* owner)
     if (auto* pages = RVpp->findChild<QGraphicsView*>())
         pages->viewport()->installEventFilter(this);
     // The pages show the pictures asked when they were laid out (Paginate).
+    // Without a document (closed) a blank page: the pages shown before, and
+    // the pictures they hold, are let go of.
     connect(RVpp, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
         if (RVPrint->HasSource())
             RVPrint->PaintPreview(*printer);
+        else
+            QPainter(printer).end();
     });
     connect(RVpp, &QPrintPreviewWidget::previewChanged, this, [this] { SelectCurrentPage(); });
 
@@ -437,7 +441,10 @@ void TfrmPrintPreview::showEvent(QShowEvent* event) {
 }
 
 void TfrmPrintPreview::done(int result) {
+    // The window lives for the run: what it laid out and drew for the
+    // paper is given back now.
     RVPrint->Clear();
+    RVpp->updatePreview();
     FSourceEditor = nullptr;
     if (TTntCustomIniFile* ini = Ini()) {
         const QString section = PrintSettings::Section;

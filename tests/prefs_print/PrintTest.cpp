@@ -26,6 +26,7 @@
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfFiles.h"
+#include "tests/support/PictureWait.h"
 #include "tests/support/SlowPictures.h"
 #include "tests/support/ProgramFixture.h"
 
@@ -41,6 +42,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -258,30 +260,58 @@ TEST_F(PreviewFixture, SlowPicturesShowProgressAndCancelOrACloseGivesThePreviewU
     }
 }
 
-// The preview opened again (closed in between, the same topic or another
-// holding the same pictures) shows the pictures it drew without drawing
-// them again: a topic of large metafiles took seconds each time.
-TEST_F(PreviewFixture, APreviewOpenedAgainDrawsItsPicturesOnce) {
+// The preview's window lives for the run (the program's preview service
+// keeps it): closed, it gives back what it laid out and drew for the paper
+// (its pictures' pixels, the pages it showed), and opened again it draws
+// them anew. Within a showing, a new layout asks nothing again.
+TEST_F(PreviewFixture, AClosedPreviewGivesItsPicturesBack) {
     view.Document().AddNL(QStringLiteral("MAPS"), 0, 0);
     for (const int colour : {0x0000FF, 0x00FF00}) {
         auto picture = std::make_unique<TRVPictureItem>();
         picture->Data = MetafileBytes::Wmf(400, 300, 100, colour);
         picture->Format = QStringLiteral("wmf");
+        picture->Width = 600; // a page each
+        picture->Height = 800;
         view.Document().AddItem({}, std::move(picture));
     }
     view.Format();
-    const auto asked = [] { return PictureHelper::Counts().Requests + PictureHelper::Counts().DrawnHere; };
-    const qint64 first = asked();
-    ASSERT_TRUE(window->LoadDocument(&view, false, false));
-    EXPECT_GT(asked(), first) << "drawn for the paper";
-    const int pages = window->PageCount();
-    window->reject();
-    const qint64 again = asked();
-    ASSERT_TRUE(window->LoadDocument(&view, false, false));
-    EXPECT_EQ(asked(), again) << "drawn again";
-    EXPECT_EQ(window->PageCount(), pages);
-    EXPECT_GT(window->Print().PictureBytes(), 0);
-    window->reject();
+    struct TShowing {
+        qint64 Drawn = 0;      // pictures drawn for it
+        qint64 Held = 0;       // their pixels held while it shows
+        int Pages = 0;         // the pages it shows
+        qint64 DrawnAgain = 0; // pictures drawn for a new layout
+    };
+    std::vector<TShowing> showings;
+    QPointer<TfrmPrintPreview> preview;
+    qint64 drawn = PicturesDrawn();
+    TModalAnswer answer(TModalAnswer::Of<TfrmPrintPreview>([&](TfrmPrintPreview& shown) {
+        preview = &shown;
+        TShowing showing;
+        showing.Drawn = PicturesDrawn() - drawn;
+        showing.Held = shown.Print().PictureBytes();
+        showing.Pages = shown.RVpp->pageCount();
+        const qint64 before = PicturesDrawn();
+        shown.trackBar->setValue(shown.trackBar->value() + 1);
+        showing.DrawnAgain = PicturesDrawn() - before;
+        showings.push_back(showing);
+        shown.reject();
+    }),
+                        2);
+    TPrintPreviewService service;
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        drawn = PicturesDrawn();
+        service.ShowPreview(view, TPrintPreviewRequest(), nullptr);
+        ASSERT_EQ(showings.size(), size_t(k + 1));
+        ASSERT_TRUE(preview);
+        EXPECT_GE(showings.back().Drawn, 2) << "drawn for the paper";
+        EXPECT_GT(showings.back().Held, 0);
+        EXPECT_GE(showings.back().Pages, 2);
+        EXPECT_EQ(showings.back().DrawnAgain, 0);
+        EXPECT_EQ(preview->Print().PictureBytes(), 0) << "given back";
+        EXPECT_FALSE(preview->Print().HasSource());
+        EXPECT_EQ(preview->RVpp->pageCount(), 1) << "the pages shown let go of";
+    }
 }
 
 // The preview's copy of the document, whole or the selection, holds each

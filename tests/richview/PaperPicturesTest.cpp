@@ -27,6 +27,8 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -391,17 +393,17 @@ TEST_F(PaperPictures, ARasterPictureOfAnySizePrintsInItsBox) {
     }
 }
 
-// What paper holds of its pictures is bounded as a whole: six PNGs of
-// 8000 x 8000 at their own size, each made to fit the page (some 64 MB
-// each at the PDF printer's 600 dpi, 390 MB together), are asked at a
-// resolution that lets them fit RVPaper::PaperBytes together, and print.
-// Laid out again in another copy (as the preview does for each change and
-// each opening), what came serves: nothing is asked again.
+// Six page-wide pictures (each of 3000 x 3000, 36 MB at its own size, which
+// A4's width takes at 600 dpi): asked for every page at once (as the
+// preview asks), they are held within PaperBytes, drawn as large as fits,
+// and serve the copies laid out after (the preview's new layouts) without
+// being asked again; printed, they are asked a run of pages at a time, each
+// at the printer's resolution; the print component cleared gives them back.
 TEST_F(PaperPictures, WhatPaperHoldsIsBoundedAsAWholeAndServesTheNextCopy) {
     std::vector<QColor> colours;
     for (int k = 0; k < 6; ++k) {
         colours.push_back(QColor::fromHsv(k * 60, 220, 220));
-        AddPng(LargePng::Make(8000, 8000, colours.back()), QSize());
+        AddPng(LargePng::Make(3000, 3000, colours.back()), QSize());
     }
     view.Format();
     TRVPrint print;
@@ -413,12 +415,15 @@ TEST_F(PaperPictures, WhatPaperHoldsIsBoundedAsAWholeAndServesTheNextCopy) {
     ASSERT_TRUE(print.AskPictures(printer));
     EXPECT_LE(print.PictureBytes(), RVPaper::PaperBytes);
     EXPECT_GT(print.PictureBytes(), RVPaper::PaperBytes / 2) << "drawn as large as fits";
-    const auto asked = [] { return PictureHelper::Counts().Requests + PictureHelper::Counts().DrawnHere; };
-    const qint64 before = asked();
-    print.Clear();
+    const qint64 before = PicturesDrawn();
     print.AssignSource(view);
+    print.FormatPages(printer);
+    ASSERT_TRUE(print.AskPictures(printer));
+    EXPECT_EQ(PicturesDrawn(), before) << "asked again";
+    const qint64 pixels = PictureHelper::Counts().PixelBytes;
     ASSERT_TRUE(print.PrintAll(printer));
-    EXPECT_EQ(asked(), before) << "asked again";
+    EXPECT_GE(PictureHelper::Counts().PixelBytes - pixels, 6LL * 3000 * 3000 * 4)
+        << "each page's picture at the printer's resolution";
     EXPECT_LE(print.PictureBytes(), RVPaper::PaperBytes);
     ASSERT_EQ(PdfPages(file), 6);
     for (int k = 0; k < 6; ++k) {
@@ -427,6 +432,112 @@ TEST_F(PaperPictures, WhatPaperHoldsIsBoundedAsAWholeAndServesTheNextCopy) {
         const QRect box = ColourWithin(PdfPicture(file, k + 1, dpi), colours[size_t(k)]);
         EXPECT_NEAR(box.width() * 25.4 / dpi, 170, 3);
     }
+    print.Clear();
+    EXPECT_EQ(print.PictureBytes(), 0);
+}
+
+// However many pictures there are (a hundred of 600 x 600, each on a page
+// of its own), what paper holds of them stays within PaperBytes: asked for
+// every page at once they are drawn smaller than the layout (a hundred at
+// their own size would take 137 MB), printed they are asked in runs of
+// pages, each picture at its own pixels.
+TEST_F(PaperPictures, ManyPicturesAreHeldWithinTheBoundAtAnyCount) {
+    constexpr int count = 100;
+    for (int k = 0; k < count; ++k)
+        AddPng(LargePng::Make(600, 600, QColor::fromHsv(k * 3, 200, 100 + k)), QSize());
+    view.Format();
+    TRVPrint print;
+    print.AssignSource(view);
+    QPrinter printer(QPrinter::HighResolution);
+    const QString file = root.filePath(QStringLiteral("many.pdf"));
+    ToPdf(printer, file);
+    print.FormatPages(printer);
+    ASSERT_TRUE(print.AskPictures(printer));
+    EXPECT_LE(print.PictureBytes(), RVPaper::PaperBytes);
+    EXPECT_GT(print.PictureBytes(), RVPaper::PaperBytes / 2) << "drawn as large as fits";
+    const qint64 pixels = PictureHelper::Counts().PixelBytes;
+    ASSERT_TRUE(print.PrintAll(printer));
+    EXPECT_GE(PictureHelper::Counts().PixelBytes - pixels, qint64(count) * 600 * 600 * 4) << "at their own pixels";
+    EXPECT_LE(print.PictureBytes(), RVPaper::PaperBytes);
+    EXPECT_EQ(PdfPages(file), count);
+}
+
+// A print of pages in more than one run: a Cancel while a later run's
+// pictures are waited for (the first run's pages printed) makes no file,
+// and leaves a file of that name as it was.
+TEST_F(PaperPictures, ACancelOfALaterRunMakesNoFile) {
+    for (int k = 0; k < 3; ++k)
+        AddPng(LargePng::Make(3000, 3000, QColor::fromHsv(k * 100, 200, 200)), QSize()); // 36 MB each, a page each
+    auto picture = std::make_unique<TRVPictureItem>();
+    picture->Data = SlowPictures::Marked(MetafileBytes::Wmf(100, 100, 100, 0x000000), "hang");
+    picture->Format = QStringLiteral("wmf");
+    view.Document().AddItem({}, std::move(picture)); // beside the third
+    view.Format();
+    QWidget window;
+    window.show();
+    const qint64 pixels = PictureHelper::Counts().PixelBytes;
+    TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& dialog) {
+        // Once the first run's two pictures came.
+        if (PictureHelper::Counts().PixelBytes - pixels >= 2LL * 3000 * 3000 * 4)
+            if (auto* button = dialog.findChild<QPushButton*>())
+                button->click();
+    }));
+    const QString file = root.filePath(QStringLiteral("older.pdf"));
+    {
+        QFile older(file);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
+    TRVPrint print;
+    print.Window = &window;
+    print.AssignSource(view);
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, file);
+    EXPECT_FALSE(print.PrintAll(printer));
+    QFile older(file);
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("older"));
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList{QStringLiteral("older.pdf")}) << "no part left";
+    EXPECT_EQ(printer.outputFileName(), file);
+}
+
+// Paper's pictures are asked all at once, as the writers ask theirs: as many
+// helpers draw them together as may run, the rest queued for them (six
+// pictures still being drawn are on their way together), and a Cancel gives
+// every one up.
+TEST_F(PaperPictures, PicturesAreAskedOfSeveralHelpersAtOnce) {
+    constexpr int count = 6;
+    for (int k = 0; k < count; ++k) {
+        auto picture = std::make_unique<TRVPictureItem>();
+        picture->Data = SlowPictures::Marked(MetafileBytes::Wmf(100, 100, 100, 0x000010 * k), "hang");
+        picture->Format = QStringLiteral("wmf");
+        picture->Start = TRVItemStart::ParaStart;
+        view.Document().AddItem({}, std::move(picture));
+    }
+    view.Format();
+    QWidget window;
+    window.show();
+    const int before = PictureHelper::Counts().OnTheirWay;
+    int most = 0;
+    QElapsedTimer waited;
+    waited.start();
+    TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& dialog) {
+        most = std::max(most, PictureHelper::Counts().OnTheirWay - before);
+        // Once all are on their way (on a fault, long after: one at a time,
+        // each ends only when its helper is found hung), Cancel.
+        if (most >= count || waited.elapsed() > 60'000)
+            if (auto* button = dialog.findChild<QPushButton*>())
+                button->click();
+    }));
+    TRVPrint print;
+    print.Window = &window;
+    print.AssignSource(view);
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, root.filePath(QStringLiteral("together.pdf")));
+    print.FormatPages(printer);
+    EXPECT_FALSE(print.AskPictures(printer));
+    EXPECT_EQ(most, count);
+    EXPECT_TRUE(WaitUntil([before] { return PictureHelper::Counts().OnTheirWay == before; })) << "given up";
 }
 
 // The pictures paper needs are asked before it is painted, with the window
