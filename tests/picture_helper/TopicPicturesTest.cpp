@@ -287,10 +287,15 @@ TEST(TopicPictures, PlaceholdersOfTheirSizeAndWhatCame) {
         // Let go by the program's pictures: asked again once painted again.
         if (c.Shown == refused)
             continue;
-        const qint64 requests = PictureHelper::Counts().Requests;
+        // Asked of a helper, or drawn here where none could be had (a
+        // loaded machine).
+        const auto asks = [] { return PictureHelper::Counts().Requests + PictureHelper::Counts().DrawnHere; };
+        const qint64 requests = asks();
         Metafile::Drawings().Clear();
         view.viewport()->update();
-        ASSERT_TRUE(RunUntil([&] { return PictureHelper::Counts().Requests == requests + 1; }));
+        ASSERT_TRUE(RunUntil([&] { return asks() >= requests + 1; }));
+        EXPECT_TRUE(RunUntil(NothingOnItsWay));
+        EXPECT_EQ(asks(), requests + 1) << "asked more than once";
         ASSERT_TRUE(RunUntil(NothingOnItsWay));
         ASSERT_TRUE(RunUntil([&] { return view.viewport()->grab().toImage().pixel(after.center()) == c.Shown; }));
     }
