@@ -139,7 +139,7 @@ void TrimTrailingEmptyLines(TRVDocument& part) {
     }
 }
 
-bool FitPicturesToRoom(TRVDocument& part, int width, int height, bool allowAutoResize, int mode) {
+bool FitPicturesToRoom(TRVDocument& part, int width, int height, bool allowAutoResize, int mode, TSetSizes setSizes) {
     bool changed = false;
     for (int i = 0; i < part.ItemCount(); ++i) {
         if (part.GetItemStyle(i) != rvsPicture || part.GetItemStart(i) == TRVItemStart::Continue)
@@ -159,6 +159,19 @@ bool FitPicturesToRoom(TRVDocument& part, int width, int height, bool allowAutoR
             continue;
         if (mode == 0 && w == 0 && h == 0)
             break;
+        if (setSizes == TSetSizes::Kept && (w > 0 || h > 0)) {
+            // The size it takes, made smaller only where it does not fit
+            // (an EMF of 200 x 200 set to 100 x 100 showed at 200 x 200).
+            const int takenWidth = w > 0 ? w : t, takenHeight = h > 0 ? h : o;
+            const double across = double(width) / takenWidth, down = double(height) / takenHeight;
+            const double s = mode == 1 ? std::min(across, down) : mode == 2 ? across : mode == 3 ? down : 1;
+            if (s < 1) {
+                picture.Width = std::max(1, int(std::nearbyint(takenWidth * s)));
+                picture.Height = std::max(1, int(std::nearbyint(takenHeight * s)));
+                changed = true;
+            }
+            continue;
+        }
         double s = 1;
         bool resize = false;
         switch (mode) {

@@ -47,8 +47,14 @@ void TrimTrailingEmptyLines(TRVDocument& part);
 // 3 fit the height. allowAutoResize is the module's "images.allow.autoresize"
 // (true without a module): a tag with "autosize=1" is always fitted, one
 // with another "autosize" never while resizing is allowed, the rest only
-// when it is. True when any size changed.
-bool FitPicturesToRoom(TRVDocument& part, int width, int height, bool allowAutoResize, int mode);
+// when it is. True when any size changed. With TSetSizes::Kept a size set
+// on a picture (by the reader, by the topic) stays where it fits and is
+// only made smaller where it does not, its proportions kept (a pop-up that
+// fits what it shows to its width); with Fitted a picture takes the size
+// it fits at, up to its own, whatever size was set.
+enum class TSetSizes { Fitted, Kept };
+bool FitPicturesToRoom(TRVDocument& part, int width, int height, bool allowAutoResize, int mode,
+                       TSetSizes setSizes = TSetSizes::Fitted);
 
 // As many U+200B (UTF-8) as group 1 of the match has bytes.
 std::string ZeroWidthPadCallback(const IMatch& match);

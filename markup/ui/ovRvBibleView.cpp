@@ -44,11 +44,11 @@ bool ScrollToCheckpoint(TRichView& view, const TRVCheckpoint* checkpoint) {
     return true;
 }
 
-bool FitPicturesToView(TRichView& view, bool allowAutoResize, int mode) {
+bool FitPicturesToView(TRichView& view, bool allowAutoResize, int mode, TSetSizes setSizes) {
     const int scrollBar = view.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int width = view.viewport()->width() - scrollBar - 5;
     const int height = view.viewport()->height() - scrollBar - 5;
-    return FitPicturesToRoom(view.Document(), width, height, allowAutoResize, mode);
+    return FitPicturesToRoom(view.Document(), width, height, allowAutoResize, mode, setSizes);
 }
 
 } // namespace RvBibleUtil

@@ -4,6 +4,8 @@
 // view. The ones over the document alone are in
 // markup/document/RvBibleDoc.h.
 
+#include "markup/document/RvBibleDoc.h"
+
 #include <QString>
 #include <string>
 
@@ -23,7 +25,8 @@ bool ScrollToCheckpoint(TRichView& view, const TRVCheckpoint* checkpoint);
 // Sizes the pictures that stand alone on their line to the view's client
 // area less a scroll bar and 5 pixels (see RvBibleUtil::FitPicturesToRoom);
 // allowAutoResize is the module's "images.allow.autoresize", true without
-// a module. True when any size changed; the caller formats.
-bool FitPicturesToView(TRichView& view, bool allowAutoResize, int mode);
+// a module. True when any size changed; the caller formats. setSizes as
+// RvBibleUtil::FitPicturesToRoom's.
+bool FitPicturesToView(TRichView& view, bool allowAutoResize, int mode, TSetSizes setSizes = TSetSizes::Fitted);
 
 } // namespace RvBibleUtil

@@ -1,4 +1,5 @@
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/MetafileExtent.h"
 
 #include "platform/metafile/EmfPlayer_p.h"
 #include "platform/metafile/GdiDevice_p.h"
@@ -109,29 +110,55 @@ TKind KindOf(const QByteArray& data) {
     return TKind::None;
 }
 
-QSize NaturalSize(const QByteArray& data) {
+namespace {
+
+// The extent the header gives: its sides and the units per inch they are
+// in (an EMF's frame in hundredths of a millimetre, else its bounds in
+// pixels; a placeable WMF's bounding box); false where it gives none.
+bool HeaderExtent(const QByteArray& data, double& width, double& height, double& unitsPerInch) {
     const TKind kind = KindOf(data);
     if (kind == TKind::Wmf) {
         if (LeU32(data, 0) != PlaceableKey || LeU16(data, 14) == 0)
-            return {};
-        const double width = double(LeS16(data, 10)) - LeS16(data, 6);
-        const double height = double(LeS16(data, 12)) - LeS16(data, 8);
-        if (width == 0 || height == 0)
-            return {};
-        return {Pixels(width, LeU16(data, 14)), Pixels(height, LeU16(data, 14))};
+            return false;
+        width = double(LeS16(data, 10)) - LeS16(data, 6);
+        height = double(LeS16(data, 12)) - LeS16(data, 8);
+        unitsPerInch = LeU16(data, 14);
+        return width != 0 && height != 0;
     }
     if (kind == TKind::Emf) {
-        // The frame in hundredths of a millimetre, else the bounds in pixels.
-        const double width = double(LeS32(data, 32)) - LeS32(data, 24);
-        const double height = double(LeS32(data, 36)) - LeS32(data, 28);
+        width = double(LeS32(data, 32)) - LeS32(data, 24);
+        height = double(LeS32(data, 36)) - LeS32(data, 28);
+        unitsPerInch = 2540;
         if (width > 0 && height > 0)
-            return {Pixels(width, 2540), Pixels(height, 2540)};
-        const double boundsWidth = double(LeS32(data, 16)) - LeS32(data, 8) + 1;
-        const double boundsHeight = double(LeS32(data, 20)) - LeS32(data, 12) + 1;
-        if (boundsWidth > 0 && boundsHeight > 0)
-            return {Pixels(boundsWidth, 96), Pixels(boundsHeight, 96)};
+            return true;
+        width = double(LeS32(data, 16)) - LeS32(data, 8) + 1;
+        height = double(LeS32(data, 20)) - LeS32(data, 12) + 1;
+        unitsPerInch = 96;
+        return width > 0 && height > 0;
     }
-    return {};
+    return false;
+}
+
+// Hundredths of a millimetre of a length in units per inch, at least 1.
+int Hundredths(double length, double unitsPerInch) {
+    const double hundredths = std::round(std::abs(length) * 2540.0 / unitsPerInch);
+    return int(std::clamp(hundredths, 1.0, 2e9));
+}
+
+} // namespace
+
+QSize NaturalSize(const QByteArray& data) {
+    double width = 0, height = 0, unitsPerInch = 0;
+    if (!HeaderExtent(data, width, height, unitsPerInch))
+        return {};
+    return {Pixels(width, unitsPerInch), Pixels(height, unitsPerInch)};
+}
+
+QSize ExtentHundredths(const QByteArray& data) {
+    double width = 0, height = 0, unitsPerInch = 0;
+    if (!HeaderExtent(data, width, height, unitsPerInch))
+        return {};
+    return {Hundredths(width, unitsPerInch), Hundredths(height, unitsPerInch)};
 }
 
 QSize BoundedNaturalSize(const QByteArray& data) {

@@ -45,6 +45,7 @@ bool TRVPictureItem::LoadFromData(const QByteArray& data, const QString& format)
     Refusal = Metafile::TRefusal::None;
     RefusedAt = QSize();
     Natural = QSize();
+    NaturalKept = false;
     if (!IsKnownFormat(Format))
         return false;
     // A metafile keeps its bytes also when they cannot be drawn: a view

@@ -156,6 +156,11 @@ public:
     Metafile::TRefusal Refusal = Metafile::TRefusal::None; // why it cannot be drawn, once known
     QSize RefusedAt; // the size too complex was said at; empty: at every size
     QSize Natural; // its own size, once known
+    // Natural is the size a file kept for it (RTF's \picw and \pich, the
+    // native format's natwidth and natheight), not yet told by an answer: a
+    // view lays the picture out at it but asks its own size alone before
+    // its pixels, and gives the kept size up where the answer says another.
+    bool NaturalKept = false;
     int Width = 0;  // set size in pixels; 0 is the natural size
     int Height = 0;
 };

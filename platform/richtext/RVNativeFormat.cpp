@@ -414,12 +414,14 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth, bool in
         picture->Width = r.Int("width", 0, RVLimits::MaxPictureSize, 0);
         picture->Height = r.Int("height", 0, RVLimits::MaxPictureSize, 0);
         // The size it was last drawn at: the placeholder's until the
-        // answer tells the picture's own (which then stands).
+        // answer tells the picture's own (which then stands, also where it
+        // is another: the file may come from elsewhere).
         if (r.Find("natwidth") || r.Find("natheight")) {
             if (!r.Find("natwidth") || !r.Find("natheight"))
                 r.Fail("a picture's own size without both sides");
             picture->Natural = QSize(r.Int("natwidth", 1, RVLimits::MaxPictureSize, 1),
                                      r.Int("natheight", 1, RVLimits::MaxPictureSize, 1));
+            picture->NaturalKept = !TRVPictureItem::IsMetafileFormat(picture->Format);
         }
         item = std::move(picture);
     } else if (kind == "break") {

@@ -1644,8 +1644,10 @@ void Reader::EndPicture() {
         item->Height = height == FPicH ? 0 : int(height);
         // Kept as its own size until an answer gives the picture's: laid
         // out at it from the first paint (not a small square that jumps).
-        if (rasterOwn)
+        if (rasterOwn) {
             item->Natural = QSize(FPicW, FPicH);
+            item->NaturalKept = true;
+        }
     }
     if (const Field* link = CurrentLink())
         item->Tag = WideToUTF8(link->target);

@@ -2,6 +2,7 @@
 
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
+#include "platform/metafile/MetafileExtent.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVPictureOut.h"
@@ -11,6 +12,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -378,8 +380,19 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
     FOut += "{\\pict";
     FOut += blip;
     if (TRVPictureItem::IsMetafileFormat(out.Format)) {
-        if (width > 0 && height > 0)
-            FOut += "\\picw" + Num(width * 2540LL / 96) + "\\pich" + Num(height * 2540LL / 96);
+        // A metafile's own extent in hundredths of a millimetre, as its
+        // header gives it (the size it takes is its goals): where the
+        // header gives none (a WMF as RTF carries it), its own size as a
+        // drawing told it, else the size it takes. The set size was
+        // written here: a WMF of 318 x 116 shown at 159 x 58 said it was
+        // half its extent.
+        QSize extent = Metafile::ExtentHundredths(out.Data);
+        const QSize pixels = out.Natural.isValid() && !out.Natural.isEmpty() ? out.Natural : out.Size;
+        if (!extent.isValid() && pixels.width() > 0 && pixels.height() > 0)
+            extent = QSize(int(std::min<long long>(pixels.width() * 2540LL / 96, INT_MAX)),
+                           int(std::min<long long>(pixels.height() * 2540LL / 96, INT_MAX)));
+        if (extent.isValid())
+            FOut += "\\picw" + Num(extent.width()) + "\\pich" + Num(extent.height());
     } else if (out.Natural.isValid() && !out.Natural.isEmpty()) {
         FOut += "\\picw" + Num(out.Natural.width()) + "\\pich" + Num(out.Natural.height());
     }

@@ -143,10 +143,15 @@ void TRVShownPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDo
     // (a pixel: the header tells it), which lays it out anew once it comes
     // and is then asked at that size. Its own pixels never come whole: a
     // picture of 10000 x 10000 would be refused, one of 8000 x 8000 would
-    // take 244 MB.
-    const bool laidOut = (picture->Width > 0 && picture->Height > 0) || picture->NaturalSize().isValid();
+    // take 244 MB. So is a size that a file kept as its own (laid out at it
+    // meanwhile): a 4 x 3 picture the file said was 8000 x 6000 would be
+    // decoded at that size before its answer told its own.
+    const bool sizeSet = picture->Width > 0 && picture->Height > 0;
+    const bool sizeKnown =
+        sizeSet || (picture->NaturalSize().isValid() &&
+                    !(picture->NaturalKept && !TRVPictureItem::IsMetafileFormat(picture->Format)));
     PictureHelper::TAsk ask;
-    if (laidOut) {
+    if (sizeKnown) {
         ask = picture->Ask(PictureHelper::BoundedSize(DeviceRect(*painter, rect).size()));
         if (ask.Size.isEmpty())
             return;
@@ -174,20 +179,26 @@ void TRVShownPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDo
     if (shown && !asked.Came) {
         // Found, not delivered to this view: what it tells the picture is
         // learned as a delivery's (a layout changes outside this paint).
-        const bool news = (!picture->Natural.isValid() && shown->Natural.isValid()) ||
+        const bool news = ((!picture->Natural.isValid() || picture->NaturalKept) && shown->Natural.isValid()) ||
                           (CannotBeDrawn(shown->Refusal) && !picture->CannotBeDrawnAt(size));
         if (news)
             QMetaObject::invokeMethod(
                 this,
-                [this, places = asked.Places, answer = *shown, size] {
-                    if (Learn(places, answer, size) && FHooks.Sized)
+                [this, places = asked.Places, rects = asked.Rects, answer = *shown, size] {
+                    const bool sized = Learn(places, answer, size);
+                    // A kept size the answer holds to is not laid out
+                    // anew: painted again, it is asked at its size.
+                    if (FHooks.Repaint)
+                        for (const QRectF& rect : rects)
+                            FHooks.Repaint(rect);
+                    if (sized && FHooks.Sized)
                         FHooks.Sized();
                 },
                 Qt::QueuedConnection);
     }
     // What came for its own size alone is no picture to show: it is laid
     // out anew at that size, then asked at the size it takes.
-    if (shown && !shown->Image.isNull() && laidOut) {
+    if (shown && !shown->Image.isNull() && sizeKnown) {
         DrawOnDevicePixels(*painter, rect, shown->Image);
         return;
     }
@@ -197,7 +208,7 @@ void TRVShownPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDo
     }
     DrawBeingDrawn(*painter, rect);
     // Its own size came: nothing more is asked until it is laid out at it.
-    const bool sizeCame = !laidOut && shown && shown->Refusal != Metafile::TRefusal::Pending;
+    const bool sizeCame = !sizeKnown && shown && shown->Refusal != Metafile::TRefusal::Pending;
     if (!asked.Ticket && !sizeCame)
         asked.Ticket = Metafile::Drawings().AskFor(
             ask, this, [this, key](const PictureHelper::TAnswer& answer) { Came(key, answer); });
@@ -244,17 +255,22 @@ bool TRVShownPictures::Learn(const std::vector<std::pair<int, int>>& places, con
         auto* picture = dynamic_cast<TRVPictureItem*>(FStore.Prototype(id));
         if (!picture)
             continue;
-        const bool unsized = !picture->NaturalSize().isValid();
+        const QSize laidOut = PictureLaidOutSize(*picture);
         bool learned = false;
-        if (answer.Natural.isValid() && !answer.Natural.isEmpty() && picture->Natural != answer.Natural) {
+        if (answer.Natural.isValid() && !answer.Natural.isEmpty() &&
+            (picture->Natural != answer.Natural || picture->NaturalKept)) {
             picture->Natural = answer.Natural;
+            picture->NaturalKept = false;
             learned = true;
         }
         if (picture->LearnRefusal(answer.Refusal, size))
             learned = true;
         if (learned && FHooks.Learned)
             FHooks.Learned(position, *picture);
-        if (unsized && (picture->Width <= 0 || picture->Height <= 0) && picture->NaturalSize().isValid()) {
+        // Laid out anew where its size came, or its own is not the one a
+        // file kept (a box of 8000 x 6000 for a picture of 4 x 3 stood
+        // until something else laid the view out).
+        if (PictureLaidOutSize(*picture) != laidOut) {
             FDoc.markContentsDirty(position, 1);
             sized = true;
         }

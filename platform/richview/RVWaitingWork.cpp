@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QProgressDialog>
 #include <QTimer>
@@ -117,6 +118,55 @@ private:
     xcb_atom_t FProtocols = XCB_ATOM_NONE, FDelete = XCB_ATOM_NONE;
 };
 
+// The keys pressed while the dialog is coming. Until it shows, the run's
+// loop takes no user input: it waits in the window system's queue, and
+// once the modal dialog shows, Qt drops what was meant for the windows it
+// blocks, so an Esc pressed then was lost and the work went on (an export
+// 0.15 s after its Save wrote its file). While it lives, an Esc pressed
+// (or posted) to any window counts as Cancel; before the dialog shows, the
+// input waiting is let through it once (Flush): an Esc among it cancels,
+// and the rest is dropped here as the dialog would have dropped it.
+class TKeysBeforeDialog final : public QObject {
+public:
+    std::function<void()> OnEscape;
+
+    TKeysBeforeDialog() { qApp->installEventFilter(this); }
+    ~TKeysBeforeDialog() override { qApp->removeEventFilter(this); }
+    TKeysBeforeDialog(const TKeysBeforeDialog&) = delete;
+    TKeysBeforeDialog& operator=(const TKeysBeforeDialog&) = delete;
+
+    // Until no more events come (the window system's input is read from
+    // its connection first and told to the windows after), at most a
+    // tenth of a second.
+    void Flush() {
+        FFlushing = true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        FFlushing = false;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        const bool key = type == QEvent::KeyPress || type == QEvent::ShortcutOverride || type == QEvent::KeyRelease;
+        if (key && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            // Taken here: no shortcut of the window, no widget acts on it.
+            event->accept();
+            if (type == QEvent::KeyPress && OnEscape)
+                OnEscape();
+            return true;
+        }
+        if (FFlushing && (key || event->isInputEvent() || type == QEvent::ContextMenu)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool FFlushing = false;
+};
+
 TWaitingWork::TWaitingWork(QWidget* window, const QString& label)
     : FWindow(window ? window->window() : QApplication::activeWindow()),
       FLabel(label.isEmpty() ? GetMessageText("rc_pictures_waiting") : label), FWatch(std::make_unique<TWatch>()) {}
@@ -214,6 +264,14 @@ bool TWaitingWork::Run(const TWork& work) {
         };
     };
     watchDialog();
+    std::unique_ptr<TKeysBeforeDialog> keys;
+    if (!FDialog) {
+        keys = std::make_unique<TKeysBeforeDialog>();
+        keys->OnEscape = [&] {
+            giveUp();
+            wakeUp(TWake::GiveUp);
+        };
+    }
 
     QTimer progress;
     QObject::connect(&progress, &QTimer::timeout, &context, [&] {
@@ -237,8 +295,15 @@ bool TWaitingWork::Run(const TWork& work) {
         // Input only while the dialog shows and the work is wanted.
         loop.exec(FDialog && !FGivenUp ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         if (wake == TWake::ShowDialog) {
-            ShowDialog();
-            watchDialog();
+            // What was pressed while it was coming is seen first: an Esc
+            // is the dialog's Cancel, and the work may end meanwhile.
+            if (keys)
+                keys->Flush();
+            keys.reset();
+            if (!FGivenUp && !done) {
+                ShowDialog();
+                watchDialog();
+            }
             continue;
         }
         if (wake != TWake::None)
@@ -249,6 +314,7 @@ bool TWaitingWork::Run(const TWork& work) {
         break;
     }
     thread.join();
+    keys.reset();
     FWatch->OnClose = nullptr;
     closeBoxes.reset();
     QObject::disconnect(canceled);

@@ -1559,6 +1559,7 @@ void TRichView::PictureLearned(int position, const TRVPictureItem& picture) {
     const TRVItemPlace& place = FMap->Leaves()[size_t(leaf)];
     if (auto* item = dynamic_cast<TRVPictureItem*>(&place.Part->GetItem(place.ItemNo))) {
         item->Natural = picture.Natural;
+        item->NaturalKept = picture.NaturalKept;
         item->Refusal = picture.Refusal;
         item->RefusedAt = picture.RefusedAt;
     }

@@ -379,7 +379,9 @@ void Ttips2::PopupAtCursor(QWidget* control) {
 
     reader->resize(ReaderWidth(widthSetting, workArea), reader->height());
     RvBibleUtil::TrimTrailingEmptyLines(reader->Document());
-    RvBibleUtil::FitPicturesToView(*reader, true, 2);
+    // A picture keeps the size its topic or the reader set, as the topic's
+    // view shows it; only one wider than the pop-up is made to fit.
+    RvBibleUtil::FitPicturesToView(*reader, true, 2, RvBibleUtil::TSetSizes::Kept);
     reader->Format();
 
     TPlaceInput in;

@@ -7,6 +7,8 @@
 #include "bookview/layouts/uTabsLayout.h"
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmExportTopics.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/uUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
@@ -29,6 +31,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -472,6 +475,71 @@ TEST_F(ExportPicturesTest, CancelOrCloseWhileAPictureIsAwaitedWritesNothing) {
         ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join(u'|').toStdString();
         EXPECT_EQ(Written(), QByteArray("precious"));
     }
+}
+
+// The status area as the program has it: told the export now writes its
+// file, an Esc is posted to the dialog, so that it waits for the first
+// events the writing's wait serves, before its progress dialog shows.
+class TEscAsTheWritingBegins final : public Utils::IStatusTextReceiver {
+public:
+    explicit TEscAsTheWritingBegins(QWidget& dialog) : FDialog(dialog), FBefore(Utils::SetStatusTextReceiver(this)) {}
+    ~TEscAsTheWritingBegins() override { Utils::SetStatusTextReceiver(FBefore); }
+    TEscAsTheWritingBegins(const TEscAsTheWritingBegins&) = delete;
+    TEscAsTheWritingBegins& operator=(const TEscAsTheWritingBegins&) = delete;
+
+    void ShowStatusText(const QString& text) override {
+        const QString writing = GetMessageText("rc_msg_exporttopics_writing_file");
+        if (!text.startsWith(writing.left(writing.indexOf(u'%'))))
+            return;
+        QWidget* focus = FDialog.focusWidget() ? FDialog.focusWidget() : &FDialog;
+        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+        ++Posted;
+    }
+    void RestoreStatusText() override {}
+    int Posted = 0;
+
+private:
+    QWidget& FDialog;
+    Utils::IStatusTextReceiver* FBefore;
+};
+
+// An Esc pressed while the progress dialog is coming (the picture awaited,
+// the wait taking no input before its dialog shows) is the dialog's Cancel:
+// nothing is written, no dialog shows, the export's dialog stays. It was
+// lost (Qt drops what was meant for the windows the dialog blocks) or
+// closed the export's dialog, and the file was written.
+TEST_F(ExportPicturesTest, EscPressedWhileTheProgressIsComingCancels) {
+    target = Program(QStringLiteral("kept.html"));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("precious");
+    file.close();
+    dialog->LoadTopic = [](TRVDocument& document, TModule&, int) {
+        auto item = std::make_unique<TRVPictureItem>();
+        item->Data = SlowPictures::Marked(SlowPictures::Raster(4, 4, Qt::blue, "BMP"), "hang");
+        item->Format = QStringLiteral("bmp");
+        document.AddItem({}, std::move(item));
+        return true;
+    };
+    dialog->Prepare({module}, {{1}}, true);
+    dialog->optSelected->setChecked(true);
+    dialog->show();
+    bool shown = false;
+    TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& progress) {
+        shown = true;
+        if (auto* button = progress.findChild<QPushButton*>())
+            button->click();
+    }));
+    TEscAsTheWritingBegins esc(*dialog);
+    RecordedBoxes boxes;
+    boxes.Answers = {IDYES}; // overwrite
+    dialog->cmdExportClick();
+    EXPECT_EQ(esc.Posted, 1);
+    EXPECT_FALSE(shown) << "the progress dialog shown";
+    EXPECT_EQ(Written(), QByteArray("precious"));
+    EXPECT_TRUE(dialog->isVisible()) << "the export's dialog stays";
+    ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join(u'|').toStdString();
 }
 
 } // namespace

@@ -170,6 +170,39 @@ TEST_F(DocumentUtilsTest, PicturesFitted) {
     EXPECT_EQ(pic(1).Width, 10);
 }
 
+// Fitted keeping set sizes (the hover pop-up): a size the topic or the
+// reader set stays where it fits the room and is made smaller where it does
+// not, in its own proportions; a picture of its own size fits as before.
+TEST_F(DocumentUtilsTest, PicturesFittedKeepingTheirSetSizes) {
+    const struct {
+        const char* Name;
+        QSize Own;
+        QSize Set; // a side 0: its own
+        int Mode;
+        QSize Taken;
+    } cases[] = {
+        {"set smaller", {200, 200}, {100, 100}, 2, {100, 100}},
+        {"set smaller, its width alone", {200, 200}, {100, 0}, 2, {100, 0}},
+        {"set larger than its own, fitting", {200, 100}, {300, 150}, 2, {300, 150}},
+        {"set wider than the room", {200, 200}, {800, 400}, 2, {400, 200}},
+        {"its width alone set wider", {200, 100}, {800, 0}, 2, {400, 50}},
+        {"set taller than the room, fitting the view", {100, 100}, {200, 1000}, 1, {80, 400}},
+        {"set taller than the room, fitting the width", {100, 100}, {200, 1000}, 2, {200, 1000}},
+        {"its own size, wider than the room", {1000, 500}, {}, 2, {400, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        doc.Clear();
+        const int at = doc.AddPicture({}, QImage(c.Own, QImage::Format_RGB32), 0, {});
+        auto& picture = static_cast<TRVPictureItem&>(doc.GetItem(at));
+        picture.Width = c.Set.width();
+        picture.Height = c.Set.height();
+        const bool changed = RvBibleUtil::FitPicturesToRoom(doc, 400, 400, true, c.Mode, RvBibleUtil::TSetSizes::Kept);
+        EXPECT_EQ(QSize(picture.Width, picture.Height), c.Taken);
+        EXPECT_EQ(changed, c.Taken != c.Set);
+    }
+}
+
 TEST(ZeroWidthPad, OneSpacePerByteOfTheGroup) {
     const IRegexPtr re = RegexCreate("(?<=\\s)(\\s+)");
     EXPECT_EQ(re->Replace("a   b", [](const IMatchPtr& m) { return RvBibleUtil::ZeroWidthPadCallback(*m); }), "a \xE2\x80\x8B\xE2\x80\x8B" "b");

@@ -473,14 +473,17 @@ TEST_F(PicturesOut, RoundTripsKeepTheBytesTheOwnSizeAndTheSetSize) {
         const char* Name;
         QByteArray Bytes;
         const char* Format;
-        QSize Set; // empty: none
+        QSize Set;    // empty: none
+        QSize Extent; // a metafile's own in hundredths of a millimetre (RTF's \picw and \pich)
     } cases[] = {
-        {"PNG at its own size", png, "png", {}},
-        {"PNG at a set size", png, "png", {200, 150}},
-        {"JPEG at a set size", jpeg, "jpeg", {20, 15}},
-        {"WMF at its own size", wmf, "wmf", {}},
-        {"WMF at a set size", wmf, "wmf", {300, 20}},
-        {"EMF at a set size", emf, "emf", {120, 90}},
+        {"PNG at its own size", png, "png", {}, {}},
+        {"PNG at a set size", png, "png", {200, 150}, {}},
+        {"JPEG at a set size", jpeg, "jpeg", {20, 15}, {}},
+        {"WMF at its own size", wmf, "wmf", {}, {2540, 1270}},
+        {"WMF at a set size", wmf, "wmf", {300, 20}, {2540, 1270}},
+        {"WMF at half its size", MetafileBytes::Wmf(4770, 1740, 1440, 0xFF0000), "wmf", {159, 58}, {8414, 3069}},
+        {"EMF at a set size", emf, "emf", {120, 90}, {2540, 1270}},
+        {"EMF at twice its size", emf, "emf", {192, 96}, {2540, 1270}},
     };
     enum class TFormat { Rtf, Rvf, Docx, Html };
     for (const TFormat format : {TFormat::Rtf, TFormat::Rvf, TFormat::Docx, TFormat::Html})
@@ -501,6 +504,14 @@ TEST_F(PicturesOut, RoundTripsKeepTheBytesTheOwnSizeAndTheSetSize) {
             picture.Width = c.Set.isEmpty() ? 0 : c.Set.width();
             picture.Height = c.Set.isEmpty() ? 0 : c.Set.height();
             const QSize taken = c.Set.isEmpty() ? own : c.Set;
+            if (format == TFormat::Rtf && c.Extent.isValid()) {
+                // A metafile's own extent, from its header, and the size it
+                // takes as its goals (the set size was its \picw).
+                const std::vector<TWritten> written = PicturesIn(TWriter::Rtf, SaveRTF(loaded));
+                ASSERT_EQ(written.size(), 1u);
+                EXPECT_EQ(written[0].Own, c.Extent) << "\\picw and \\pich";
+                EXPECT_EQ(written[0].Goal, taken * 15) << "\\picwgoal and \\pichgoal";
+            }
             if (format == TFormat::Rtf || format == TFormat::Rvf) {
                 TRVStyle backSheet;
                 TRVDocument back(backSheet);

@@ -7,6 +7,7 @@
 #include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichView.h"
@@ -24,6 +25,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -216,33 +218,68 @@ TEST(ShownPictures, ALargePictureStaysInsideTheView) {
     EXPECT_EQ(Count(shot, shot.rect(), Red), area.width() * area.height()) << "and nothing outside it";
 }
 
-// The own size a document keeps is what a picture is laid out at before it
-// comes; where the picture's own is another (the document made elsewhere),
-// the picture takes its own once it comes, laid out anew.
-TEST(ShownPictures, AKeptSizeThatIsNotThePicturesGivesWayToItsOwn) {
-    Metafile::Drawings().Clear();
-    TWindow main;
-    TRichView& view = *main.View;
-    view.Document().AddNL(QStringLiteral("Before"), 0, 0);
-    std::unique_ptr<TRVPictureItem> picture = Slow(Red, {120, 80}, "kept", TRVItemStart::ParaStart);
-    picture->Width = picture->Height = 0;
-    picture->Natural = QSize(300, 200);
-    view.Document().AddItem({}, std::move(picture));
-    view.Document().AddNL(QStringLiteral("After"), 0, 0);
-    view.Format();
-    ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
-    const TShown shown{Red, &view.Document(), 1, {120, 80}};
-    EXPECT_GE(InWindow(view, main.Window(), shown).width(), 300) << "laid out at the kept size at first";
-    // Painted, so asked at the kept size; once the answer is in, the
-    // picture is laid out at its own size, then drawn at it.
-    WindowPicture(main.Window(), 1);
-    ASSERT_TRUE(WaitUntil([&] {
-        return static_cast<const TRVPictureItem&>(view.Document().GetItem(1)).Natural == shown.Size;
-    }));
-    EXPECT_LT(InWindow(view, main.Window(), shown).width(), 130) << "laid out anew at its own size";
-    ASSERT_TRUE(WaitUntil([&] {
-        return Whole(WindowPicture(main.Window(), 1), InWindow(view, main.Window(), shown), Red, shown.Size);
-    })) << "the picture whole at its own size";
+// The own size a file keeps (RTF's \picw and \pich, the native format's
+// natwidth and natheight) is what a picture is laid out at before it comes;
+// its own size is asked alone first, and where it is another (the file made
+// elsewhere) the picture is laid out anew at once and asked at its own: a
+// PNG of 4 x 3 written as 8000 x 6000 left a box of 12,029 pixels of empty
+// document until something else laid the view out, and was first decoded
+// at 8000 x 6000.
+TEST(ShownPictures, AKeptSizeThatIsNotThePicturesGivesWayToItsOwnAtOnce) {
+    const QByteArray png = SlowPictures::Raster(4, 3, QColor(Red), "PNG");
+    const std::string rtf = "{\\rtf1 Before\\par {\\pict\\pngblip\\picw8000\\pich6000 " + png.toHex().toStdString() +
+                            "}\\par After\\par}";
+    const std::string rvf = [&png] {
+        TRVStyle sheet;
+        TRVDocument doc(sheet);
+        doc.AddNL(QStringLiteral("Before"), 0, 0);
+        auto picture = std::make_unique<TRVPictureItem>();
+        EXPECT_TRUE(picture->LoadFromData(png, QStringLiteral("png")));
+        picture->Natural = QSize(8000, 6000);
+        picture->Start = TRVItemStart::ParaStart;
+        doc.AddItem({}, std::move(picture));
+        doc.AddNL(QStringLiteral("After"), 0, 0);
+        return SaveRVF(doc);
+    }();
+    const struct {
+        const char* Name;
+        std::function<bool(TRVDocument&)> Load;
+    } cases[] = {
+        {"RTF", [&rtf](TRVDocument& doc) { return LoadRTF(doc, rtf); }},
+        {"the native format", [&rvf](TRVDocument& doc) { return LoadRVF(doc, rvf); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Metafile::Drawings().Clear();
+        TWindow main;
+        TRichView& view = *main.View;
+        int sized = 0;
+        view.SetOnPictureSized([&sized](TRichView*) { ++sized; });
+        ASSERT_TRUE(c.Load(view.Document()));
+        view.Format();
+        int at = 0;
+        while (at < view.Document().ItemCount() && view.Document().GetItemStyle(at) != rvsPicture)
+            ++at;
+        ASSERT_LT(at, view.Document().ItemCount());
+        const auto& item = static_cast<const TRVPictureItem&>(view.Document().GetItem(at));
+        ASSERT_EQ(item.Natural, QSize(8000, 6000));
+        ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
+        const TShown shown{Red, &view.Document(), at, {4, 3}};
+        EXPECT_EQ(InWindow(view, main.Window(), shown).size(), QSize(8000, 6000)) << "laid out at the kept size at first";
+        const qint64 pixelsBefore = PictureHelper::Counts().PixelBytes;
+        // Painted, so its own size is asked; the answer lays it out anew in
+        // the same turn as it tells the document its size.
+        WindowPicture(main.Window(), 1);
+        ASSERT_TRUE(WaitUntil([&] { return item.Natural == shown.Size; }));
+        EXPECT_FALSE(item.NaturalKept);
+        EXPECT_EQ(sized, 1);
+        EXPECT_EQ(InWindow(view, main.Window(), shown).size(), shown.Size) << "laid out anew at its own size";
+        EXPECT_LT(view.DocumentHeight(), 200);
+        ASSERT_TRUE(WaitUntil([&] {
+            return Whole(WindowPicture(main.Window(), 1), InWindow(view, main.Window(), shown), Red, shown.Size);
+        })) << "the picture whole at its own size";
+        EXPECT_LT(PictureHelper::Counts().PixelBytes - pixelsBefore, 1024) << "never asked at the kept size";
+    }
 }
 
 // A picture without a set size whose own size is not known yet is asked

@@ -1,3 +1,4 @@
+#include "../support/MetafileBytes.h"
 #include "../support/PictureWait.h"
 #include "../support/ProgramFixture.h"
 #include "foundation/base/ScopedHook.h"
@@ -145,6 +146,49 @@ TEST_F(Tips2Test, APictureShowsWholeOnceItCame) {
     ASSERT_TRUE(WaitUntil([&] { return red() == 240 * 160; })) << red() << " of its pixels shown";
     EXPECT_EQ(tips->geometry(), QRect(tips->PopupBounds().Left, tips->PopupBounds().Top,
                                       tips->PopupBounds().Width(), tips->PopupBounds().Height()));
+}
+
+// A picture keeps the size its topic or the reader set, as the topic's view
+// shows it; one wider than the pop-up is made to fit (an EMF of 200 x 200
+// set to 100 x 100 showed at 200 x 200: the pop-up's fitting took it to
+// its own size).
+TEST_F(Tips2Test, APictureKeepsItsSetSize) {
+    const QByteArray emf = MetafileBytes::Emf(5292, 5292, 0x0000FF); // 200 x 200
+    const struct {
+        const char* Name;
+        QSize Set;
+        QSize Shown; // invalid: fitted to the pop-up, square
+    } cases[] = {
+        {"set smaller", {100, 100}, {100, 100}},
+        {"set smaller, its width alone", {120, 0}, {120, 0}},
+        {"at its own size", {0, 0}, {200, 200}},
+        {"set wider than the pop-up", {900, 900}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tips->HidePopup(0);
+        now += 1000;
+        cursor += QPoint(10, 0); // a new request, not a repeat
+        Fill(QStringLiteral("A picture:"));
+        auto picture = std::make_unique<TRVPictureItem>();
+        ASSERT_TRUE(picture->LoadFromData(emf, QStringLiteral("emf")));
+        ASSERT_EQ(picture->NaturalSize(), QSize(200, 200));
+        picture->Width = c.Set.width();
+        picture->Height = c.Set.height();
+        tips->Reader().Document().AddItem({}, std::move(picture));
+        tips->Reader().Document().AddNL(QStringLiteral("The text after it"), 0, 0);
+        ShowAtCursor();
+        ASSERT_TRUE(tips->isVisible());
+        const auto* shown = dynamic_cast<const TRVPictureItem*>(&tips->VisibleReader().Document().GetItem(1));
+        ASSERT_NE(shown, nullptr);
+        if (c.Shown.isValid()) {
+            EXPECT_EQ(QSize(shown->Width, shown->Height), c.Shown);
+            continue;
+        }
+        EXPECT_LT(shown->Width, tips->width()) << "fitted to the pop-up";
+        EXPECT_GT(shown->Width, 100);
+        EXPECT_EQ(shown->Height, shown->Width);
+    }
 }
 
 TEST_F(Tips2Test, BlankContentOrACursorThatLeftIsNotShown) {
