@@ -365,11 +365,22 @@ qint64 TRasterWork::Units() {
             }
         }
     }
-    return rightward + TMetafileBudget::PixelUnits(FSegments * bands, TMetafileBudget::BandSegmentsPerUnit) +
-           TMetafileBudget::PixelUnits(slantedWalked, TMetafileBudget::BandCellsPerUnit) +
-           TMetafileBudget::PixelUnits(uprightWalked, TMetafileBudget::BandRowsPerUnit) +
+    // A row whose cells overflow the raster's first pool makes Qt give the
+    // whole shape up and render it again with a pool twice as large, each
+    // time (a polygon of 400 points whose edges cross the picture's rows
+    // some 300 times each, cut to it: 6.8 s where its walks were charged 2
+    // s): each try paid as the last.
+    const double tries =
+        1 + (fullest > TMetafileBudget::RasterPoolCells
+                 ? std::ceil(std::log2(std::min(fullest, 1e15) / TMetafileBudget::RasterPoolCells)) *
+                       TMetafileBudget::RasterRetryShare
+                 : 0);
+    return rightward +
+           TMetafileBudget::PixelUnits(tries * FSegments * bands, TMetafileBudget::BandSegmentsPerUnit) +
+           TMetafileBudget::PixelUnits(tries * slantedWalked, TMetafileBudget::BandCellsPerUnit) +
+           TMetafileBudget::PixelUnits(tries * uprightWalked, TMetafileBudget::BandRowsPerUnit) +
            TMetafileBudget::PixelUnits(squares, TMetafileBudget::RowCrossingsPerUnit) +
-           TMetafileBudget::PixelUnits(farWalked, 1);
+           TMetafileBudget::PixelUnits(tries * farWalked, 1);
 }
 
 // ---------------------------------------------------------------- the charges of shapes
