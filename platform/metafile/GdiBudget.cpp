@@ -122,8 +122,9 @@ qint64 TMetafileBudget::PixelUnits(double pixels, double perUnit) {
     return units >= 1e15 ? qint64(1e15) : qint64(units);
 }
 
-double GdiParts::ClippedLength(QPointF a, QPointF b, const QRectF& r) {
-    double t0 = 0, t1 = 1;
+bool GdiParts::ClipSegment(QPointF a, QPointF b, const QRectF& r, double& t0, double& t1) {
+    t0 = 0;
+    t1 = 1;
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const auto clip = [&](double p, double q) {
         if (p == 0)
@@ -140,10 +141,15 @@ double GdiParts::ClippedLength(QPointF a, QPointF b, const QRectF& r) {
         }
         return true;
     };
-    if (!clip(-dx, a.x() - r.left()) || !clip(dx, r.right() - a.x()) || !clip(-dy, a.y() - r.top()) ||
-        !clip(dy, r.bottom() - a.y()))
+    return clip(-dx, a.x() - r.left()) && clip(dx, r.right() - a.x()) && clip(-dy, a.y() - r.top()) &&
+           clip(dy, r.bottom() - a.y());
+}
+
+double GdiParts::ClippedLength(QPointF a, QPointF b, const QRectF& r) {
+    double t0 = 0, t1 = 1;
+    if (!ClipSegment(a, b, r, t0, t1))
         return 0;
-    return std::hypot(dx, dy) * std::max(0.0, t1 - t0);
+    return std::hypot(b.x() - a.x(), b.y() - a.y()) * std::max(0.0, t1 - t0);
 }
 
 qint64 GdiParts::RegionWork(const QRegion& region) {

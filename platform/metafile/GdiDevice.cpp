@@ -555,23 +555,7 @@ public:
         const QPointF a = FLast, d = p - a;
         FLast = p;
         double t0 = 0, t1 = 1;
-        const auto clip = [&](double q, double r) {
-            if (q == 0)
-                return r >= 0;
-            const double t = r / q;
-            if (q < 0) {
-                if (t > t1)
-                    return false;
-                t0 = std::max(t0, t);
-            } else {
-                if (t < t0)
-                    return false;
-                t1 = std::min(t1, t);
-            }
-            return true;
-        };
-        if (!clip(-d.x(), a.x() - FRect.left()) || !clip(d.x(), FRect.right() - a.x()) ||
-            !clip(-d.y(), a.y() - FRect.top()) || !clip(d.y(), FRect.bottom() - a.y())) {
+        if (!ClipSegment(a, p, FRect, t0, t1)) {
             FDown = false;
             return;
         }

@@ -47,7 +47,10 @@ inline double Length(QPointF v) {
     return std::hypot(v.x(), v.y());
 }
 
-// The length of the segment within the rectangle (Liang-Barsky).
+// The part [t0, t1] of the segment from a to b within the rectangle
+// (Liang-Barsky); false when none is.
+bool ClipSegment(QPointF a, QPointF b, const QRectF& r, double& t0, double& t1);
+// The length of the segment within the rectangle.
 double ClippedLength(QPointF a, QPointF b, const QRectF& r);
 
 inline double AreaWithin(const QRectF& r, const QRectF& picture) {
