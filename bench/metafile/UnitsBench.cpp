@@ -1655,6 +1655,60 @@ BENCHMARK_CAPTURE(Budget, CombWidePolygons, BudgetFiles::CombWidePolygon(40, 30'
 BENCHMARK_CAPTURE(Budget, SquashedPolylines, BudgetFiles::SquashedPolylines(20, 30'000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+// Texts of 2,000 Chinese characters of 4,000 pixels starting 8,000,000
+// pixels left of a picture of 4096 (1, 8, 20 of them), 150 of 65 pixels
+// from its left edge; a comb of 200 excluded stripes under a polygon of 400
+// points in a pen 50 wide reaching 30,000 units above and below it; 150
+// ellipses of a window 16 units high (1.3 million pixels high, the picture
+// their top), 5 of a window 2 units wide (8 million pixels wide), and
+// chords, pies, arcs and rounded rectangles of the same box; 3,000 bitmaps
+// of 64 pixels stretched smoothed (HALFTONE) onto 1024, and of 8 pixels onto
+// the whole picture.
+BENCHMARK_CAPTURE(Budget, ChineseFarLeft1, BudgetFiles::ChineseTexts(1, 2000, 4000, 8'000'000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, ChineseFarLeft8, BudgetFiles::ChineseTexts(8, 2000, 4000, 8'000'000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, ChineseFarLeft20, BudgetFiles::ChineseTexts(20, 2000, 4000, 8'000'000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, Chinese65, BudgetFiles::ChineseTexts(150, 2000, 65, 0))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, CombPolygonBothWays, BudgetFiles::CombPolygonBothWays(400, 30'000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, StretchedEllipses, BudgetFiles::StretchedShapes(150, 0, 4096, 16))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, WideEllipses, BudgetFiles::StretchedShapes(5, 0, 2, 16))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, WideEllipsesFlat, BudgetFiles::StretchedShapes(5, 0, 2, 4096))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, StretchedChords, BudgetFiles::StretchedShapes(150, 1, 4096, 16))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, StretchedPies, BudgetFiles::StretchedShapes(150, 2, 4096, 16))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, StretchedArcs, BudgetFiles::StretchedShapes(150, 3, 4096, 16))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, StretchedRoundRects, BudgetFiles::StretchedShapes(150, 4, 4096, 16))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, WideRoundRects, BudgetFiles::StretchedShapes(5, 4, 2, 4096))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, HalftoneBlits, BudgetFiles::HalftoneBlits(3000, 64, 1024))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, HalftoneBlitsOverAll, BudgetFiles::HalftoneBlits(3000, 8, 4096))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // A page of 300,000 gradient slivers at 1024 pixels (an Office chart's
 // lines, BudgetFiles), and through a clip path; 6 paths of 8,000 curves
 // under a world transform of 20 at 4096 pixels, and at 256 (where each

@@ -122,8 +122,9 @@ qint64 TMetafileBudget::PixelUnits(double pixels, double perUnit) {
     return units >= 1e15 ? qint64(1e15) : qint64(units);
 }
 
-double GdiParts::ClippedLength(QPointF a, QPointF b, const QRectF& r) {
-    double t0 = 0, t1 = 1;
+bool GdiParts::ClipSegment(QPointF a, QPointF b, const QRectF& r, double& t0, double& t1) {
+    t0 = 0;
+    t1 = 1;
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const auto clip = [&](double p, double q) {
         if (p == 0)
@@ -140,10 +141,15 @@ double GdiParts::ClippedLength(QPointF a, QPointF b, const QRectF& r) {
         }
         return true;
     };
-    if (!clip(-dx, a.x() - r.left()) || !clip(dx, r.right() - a.x()) || !clip(-dy, a.y() - r.top()) ||
-        !clip(dy, r.bottom() - a.y()))
+    return clip(-dx, a.x() - r.left()) && clip(dx, r.right() - a.x()) && clip(-dy, a.y() - r.top()) &&
+           clip(dy, r.bottom() - a.y());
+}
+
+double GdiParts::ClippedLength(QPointF a, QPointF b, const QRectF& r) {
+    double t0 = 0, t1 = 1;
+    if (!ClipSegment(a, b, r, t0, t1))
         return 0;
-    return std::hypot(dx, dy) * std::max(0.0, t1 - t0);
+    return std::hypot(b.x() - a.x(), b.y() - a.y()) * std::max(0.0, t1 - t0);
 }
 
 qint64 GdiParts::RegionWork(const QRegion& region) {
@@ -365,11 +371,22 @@ qint64 TRasterWork::Units() {
             }
         }
     }
-    return rightward + TMetafileBudget::PixelUnits(FSegments * bands, TMetafileBudget::BandSegmentsPerUnit) +
-           TMetafileBudget::PixelUnits(slantedWalked, TMetafileBudget::BandCellsPerUnit) +
-           TMetafileBudget::PixelUnits(uprightWalked, TMetafileBudget::BandRowsPerUnit) +
+    // A row whose cells overflow the raster's first pool makes Qt give the
+    // whole shape up and render it again with a pool twice as large, each
+    // time (a polygon of 400 points whose edges cross the picture's rows
+    // some 300 times each, cut to it: 6.8 s where its walks were charged 2
+    // s): each try paid as the last.
+    const double tries =
+        1 + (fullest > TMetafileBudget::RasterPoolCells
+                 ? std::ceil(std::log2(std::min(fullest, 1e15) / TMetafileBudget::RasterPoolCells)) *
+                       TMetafileBudget::RasterRetryShare
+                 : 0);
+    return rightward +
+           TMetafileBudget::PixelUnits(tries * FSegments * bands, TMetafileBudget::BandSegmentsPerUnit) +
+           TMetafileBudget::PixelUnits(tries * slantedWalked, TMetafileBudget::BandCellsPerUnit) +
+           TMetafileBudget::PixelUnits(tries * uprightWalked, TMetafileBudget::BandRowsPerUnit) +
            TMetafileBudget::PixelUnits(squares, TMetafileBudget::RowCrossingsPerUnit) +
-           TMetafileBudget::PixelUnits(farWalked, 1);
+           TMetafileBudget::PixelUnits(tries * farWalked, 1);
 }
 
 // ---------------------------------------------------------------- the charges of shapes

@@ -101,6 +101,11 @@ public:
     static constexpr int RasterBandRows = 42;
     static constexpr int RasterBands = 39;
     static constexpr double RasterPoolCells = 341;
+    // A row of more cells than the pool holds makes Qt render the shape
+    // again from its start with a pool twice as large, each time: a try
+    // given up costs some share of a whole one (it stops at the first row
+    // too full).
+    static constexpr double RasterRetryShare = 0.5;
     // ---- Outlines.
     // The length of a thin outline (a pen of a pixel, drawn by Qt's cosmetic
     // line drawing pixel by pixel), and besides the length of its level
@@ -175,7 +180,7 @@ public:
     static constexpr double BitmapPixelsPerUnit = 15;    // pixels a bitmap is copied onto
     // Pixels a bitmap is stretched onto smoothed (HALFTONE), and its own
     // pixels read to smooth it.
-    static constexpr double SmoothPixelsPerUnit = 4;
+    static constexpr double SmoothPixelsPerUnit = 1;
     static constexpr double SmoothedPixelsPerUnit = 12;
     static constexpr double BlendPixelsPerUnit = 6; // pixels a bitmap of its own alpha is blended onto
     static constexpr double RopPixelsPerUnit = 1;   // pixels worked by a raster operation

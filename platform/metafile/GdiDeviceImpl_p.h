@@ -47,7 +47,10 @@ inline double Length(QPointF v) {
     return std::hypot(v.x(), v.y());
 }
 
-// The length of the segment within the rectangle (Liang-Barsky).
+// The part [t0, t1] of the segment from a to b within the rectangle
+// (Liang-Barsky); false when none is.
+bool ClipSegment(QPointF a, QPointF b, const QRectF& r, double& t0, double& t1);
+// The length of the segment within the rectangle.
 double ClippedLength(QPointF a, QPointF b, const QRectF& r);
 
 inline double AreaWithin(const QRectF& r, const QRectF& picture) {
@@ -317,6 +320,18 @@ struct TGdiDevice::TImpl {
     // their edges. A box's outline runs through its left and top pixels
     // and the last ones inside its right and bottom edges.
     static QPainterPath StrokeOf(const QPainterPath& pixels, double width, bool box);
+    // The path cut to the rectangle, its curves flattened (each into as many
+    // pieces as Qt would make of it, at most 512): a figure closed (every
+    // figure of a fill, and an outline's figure that ends where it starts) is
+    // clipped as a polygon, its parts beyond the rectangle replaced by edges
+    // along its sides; an open one is cut into the pieces within it. What lies
+    // within the rectangle is filled and stroked as before; the rectangle is
+    // the picture grown by more than a pen reaches, so nothing added shows.
+    // Linear in the pieces, holding only what lies within.
+    static QPainterPath CutToRect(const QPainterPath& path, const QRectF& r, bool filled);
+    // A shape whose bounds reach beyond the picture by more than so many
+    // times its longer side is cut to it before it is charged and drawn.
+    static constexpr double FarBeyond = 4;
     // A widened path (nonZero) is filled by the non-zero rule whatever the
     // mode.
     void DrawPixels(QPainterPath pixels, bool fill, bool stroke, bool box = false, bool nonZero = false);

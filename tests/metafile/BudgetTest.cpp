@@ -309,14 +309,13 @@ TEST(MetafileBudget, ClipsDashesAndThinGradientsPayWhatTheyCost) {
 // beyond the picture too (a sliver from 100,000 rows above a picture of
 // 1024 to as far below took some 50 ms, charged as its 1024 rows; a polygon
 // of 400 points in a pen 50 wide through a comb of stripes, some of its
-// points 30,000 rows below a picture of 300, 20 s charged 0.3 s, of 40 below
-// one of 100 0.35 s charged 2 ms; 30 polylines under a window a unit wide,
-// 11 s charged 6 ms), and sweeps every row a shape reaches however narrow
-// (1,000 bars 2 pixels wide and 1024 high, 73 ms charged 11), but
-// clips a shape reaching beyond its fixed point to the picture first; and
-// a glyph drawn from Qt's cache under a clip of many spans crosses the
-// spans of its rows on its own (a text crossed them once in its charge).
-// Refused when many, drawn when few.
+// points 30,000 rows below a picture of 300, 20 s charged 0.3 s; 30
+// polylines under a window a unit wide, 11 s charged 6 ms): such shapes
+// are cut to the picture first now, and drawn in milliseconds. It sweeps
+// every row a shape reaches however narrow (1,000 bars 2 pixels wide and
+// 1024 high, 73 ms charged 11), and a glyph drawn from Qt's cache under a
+// clip of many spans crosses the spans of its rows on its own (a text
+// crossed them once in its charge). Refused when many, drawn when few.
 TEST(MetafileBudget, FarEdgesAndTextUnderClipsPayWhatTheyCost) {
     using namespace BudgetFiles;
     const TSmallBounds bounds;
@@ -325,22 +324,22 @@ TEST(MetafileBudget, FarEdgesAndTextUnderClipsPayWhatTheyCost) {
         QByteArray Bytes;
         TRefusal Refusal;
     } cases[] = {
-        {"4 slivers reaching 100,000 rows above and below", FarFills(4, 100'000), TRefusal::TooComplex},
+        {"4 slivers reaching 100,000 rows above and below", FarFills(4, 100'000), TRefusal::None},
         {"4 reaching 1,000 rows", FarFills(4, 1000), TRefusal::None},
         {"4 reaching 10,000,000 rows, clipped by Qt first", FarFills(4, 10'000'000), TRefusal::None},
         {"8 triangles nearly level reaching a million pixels beside", FarFills(8, 1'000'000, 1),
-         TRefusal::TooComplex},
+         TRefusal::None},
         {"1 of them", FarFills(1, 1'000'000, 1), TRefusal::None},
         {"1,000 upright bars 2 pixels wide, the picture's height", FarFills(1000, 0, 2),
          TRefusal::TooComplex},
         {"100 of them", FarFills(100, 0, 2), TRefusal::None},
         {"a polygon of 40 points through a comb in a pen 50 wide, reaching 30,000 rows below 100",
-         CombWidePolygon(40, 30'000, 100), TRefusal::TooComplex},
+         CombWidePolygon(40, 30'000, 100), TRefusal::None},
         {"of 10 points reaching 50 rows below 300 units square", CombWidePolygon(10, 50, 300),
          TRefusal::None},
         {"30 polylines under a window a unit wide, spread over 30,000 units", SquashedPolylines(30, 30'000),
-         TRefusal::TooComplex},
-        {"1 of them", SquashedPolylines(1, 30'000), TRefusal::TooComplex},
+         TRefusal::None},
+        {"1 of them", SquashedPolylines(1, 30'000), TRefusal::None},
         {"1 spread over 1,000", SquashedPolylines(1, 1000), TRefusal::None},
         {"60 lines of 100 characters under the comb", TextsUnderClip(60), TRefusal::TooComplex},
         {"5 of them", TextsUnderClip(5), TRefusal::None},
@@ -705,6 +704,100 @@ TEST(MetafileBudget, FortyLargeBrushesRefusedAtTheProgramsBounds) {
         return why;
     });
     EXPECT_STREQ(NameOf(helper.get()), "too complex") << "in the helper";
+}
+
+} // namespace BudgetTest
+
+namespace BudgetTest {
+
+// Shapes reaching far beyond the picture are cut to it before Qt is asked:
+// its rasteriser walks a flat curve's pieces millions of pixels long whole
+// in every band of rows they reach into (5 ellipses 8 million pixels wide,
+// 37 s; chords 1.3 million pixels high, 60 ms each), and a polygon whose
+// edges cross the picture hundreds of times a row makes Qt render it again
+// with a larger pool for each row too full (6.8 s, charged 2). So the
+// stretched shapes are drawn in milliseconds by their units, and the
+// polygon is refused by them; smoothed bitmaps pay the pixels they land on.
+TEST(MetafileBudget, ShapesFarBeyondThePictureCutToItFirst) {
+    using namespace BudgetFiles;
+    const TSmallBounds bounds;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        TRefusal Refusal;
+    } cases[] = {
+        {"5 ellipses 8 million pixels wide and 1.3 million high", StretchedShapes(5, 0, 2, 16),
+         TRefusal::None},
+        {"5 ellipses 8 million pixels wide", StretchedShapes(5, 0, 2, 4096), TRefusal::None},
+        {"5 rounded rectangles 8 million pixels wide", StretchedShapes(5, 4, 2, 4096), TRefusal::None},
+        {"20 ellipses 1.3 million pixels high", StretchedShapes(20, 0, 4096, 16), TRefusal::None},
+        {"20 chords of them", StretchedShapes(20, 1, 4096, 16), TRefusal::None},
+        {"20 pies of them", StretchedShapes(20, 2, 4096, 16), TRefusal::None},
+        {"20 arcs of them", StretchedShapes(20, 3, 4096, 16), TRefusal::None},
+        {"a polygon of 400 points through a comb reaching 30,000 units above and below",
+         CombPolygonBothWays(400, 30'000), TRefusal::TooComplex},
+        {"of 6 points", CombPolygonBothWays(6, 30'000), TRefusal::None},
+        {"60 bitmaps of 64 pixels smoothed onto 1024", HalftoneBlits(60, 64, 1024), TRefusal::TooComplex},
+        {"20 of them", HalftoneBlits(20, 64, 1024), TRefusal::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TResult units = ByTheUnits(c.Bytes);
+        EXPECT_STREQ(NameOf(units.Refusal), NameOf(c.Refusal));
+        EXPECT_EQ(units.Image.isNull(), c.Refusal != TRefusal::None);
+        EXPECT_STREQ(NameOf(AsDrawn(c.Bytes).Refusal), NameOf(c.Refusal)) << "with the clock";
+    }
+    // The ellipses' tips are drawn where they reach into the picture (8
+    // million pixels wide, 5120 high: a sliver some 230 pixels high at the
+    // left side's middle, here a quarter of that), nothing beyond them.
+    const QImage tips = ByTheUnits(StretchedShapes(1, 0, 2, 4096)).Image;
+    ASSERT_FALSE(tips.isNull());
+    const int middle = tips.height() / 2;
+    EXPECT_EQ(qAlpha(tips.pixel(tips.width() / 2, middle)), 255);
+    EXPECT_EQ(qAlpha(tips.pixel(tips.width() / 2, middle - 40)), 0);
+    EXPECT_EQ(qAlpha(tips.pixel(tips.width() / 2, 2)), 0);
+}
+
+// What is cut draws what the whole shape draws there: a quadrilateral of
+// two points within the picture and two far beyond it on the lines through
+// them, filled and outlined in a wide pen, equals the same shape whose far
+// points lie near (on the same lines, the edge between them beyond the
+// picture too), which is not cut; an open polyline cut into its pieces is
+// not closed across the picture, and the cut's own edges along the
+// rectangle it is cut to never show.
+TEST(MetafileBudget, WhatIsCutDrawsWhatTheWholeShapeDraws) {
+    using namespace EmfBytes;
+    const auto shape = [](double reach, bool open) {
+        const QPointF p1(120, 100), p2(120, 160), d1(-1, -0.25), d2(-1, 0.25);
+        const QPoint a = (p1 + d1 * reach).toPoint(), b = (p2 + d2 * reach).toPoint();
+        const QList<QPoint> points{p1.toPoint(), a, b, p2.toPoint()};
+        return Picture(Pen(1, 0, 9, 0x000000) + Select(1) + Brush(2, 0, 0x0000FF) + Select(2) +
+                           Points32(open ? Polyline : Polygon, points),
+                       256, 256);
+    };
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "a polyline" : "a polygon");
+        const QImage near = ByTheUnits(shape(400, open)).Image,
+                     far = ByTheUnits(shape(1'000'000, open)).Image;
+        ASSERT_FALSE(near.isNull());
+        ASSERT_FALSE(far.isNull());
+        int inked = 0, apart = 0;
+        for (int y = 0; y < near.height(); ++y)
+            for (int x = 0; x < near.width(); ++x) {
+                const QRgb n = near.pixel(x, y), f = far.pixel(x, y);
+                inked += qAlpha(f) > 0 ? 1 : 0;
+                const int most = std::max({std::abs(qRed(n) - qRed(f)), std::abs(qGreen(n) - qGreen(f)),
+                                           std::abs(qBlue(n) - qBlue(f)), std::abs(qAlpha(n) - qAlpha(f))});
+                apart += most > 2 ? 1 : 0;
+            }
+        EXPECT_GT(inked, 2000);
+        EXPECT_LE(apart, 4) << "pixels more than 2 levels apart";
+        // The polyline's ends are not joined: between them, nothing.
+        EXPECT_EQ(qAlpha(far.pixel(120, 130)), open ? 0 : 255);
+        EXPECT_EQ(qAlpha(far.pixel(2, 70)), 255) << "the lines reach the side";
+        EXPECT_EQ(qAlpha(far.pixel(2, 2)), 0) << "no edge of the cut shows";
+        EXPECT_EQ(qAlpha(far.pixel(2, 253)), 0);
+    }
 }
 
 } // namespace BudgetTest

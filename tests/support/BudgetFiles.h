@@ -467,6 +467,26 @@ inline QByteArray CombWidePolygon(int points, int reach, int side = 1000, int co
 
 // A WMF of 64 x 48 pixels whose window is a unit wide (each unit 64 pixels
 // across), of so many polylines of 150 points spread over so many units
+// The same comb under a polygon of so many points zigzagging across the
+// picture whose every fifth point reaches so many rows below it and every
+// tenth as many above (a WMF's 16-bit points: at most some 31,000), in a pen
+// 50 units wide over a red brush: Qt fills the polygon under the comb a
+// span at a time, the rows within the picture crossed by hundreds of its
+// long edges.
+inline QByteArray CombPolygonBothWays(int points, int reach, int side = 1000) {
+    using namespace MetafileBytes;
+    QByteArray records =
+        WmfPen(0, 50, 0) + WmfRec(0x012D, {0}) + WmfBrushOf(0, 0x0000FF) + WmfRec(0x012D, {1});
+    for (int x = 0; x + 2 <= side; x += 5)
+        records += WmfRec(0x0415, {side, x + 2, 0, x}); // EXCLUDECLIPRECT: bottom, right, top, left
+    std::vector<std::pair<int, int>> zigzag;
+    for (int i = 0; i < points; ++i)
+        zigzag.emplace_back(i % 2 ? side - 1 : 0, i % 10 == 4   ? side + reach
+                                                  : i % 10 == 9 ? -reach
+                                                                : (i * 211) % side);
+    return WmfPicture(records + WmfPoints(0x0324, zigzag), side, side, 4);
+}
+
 // each way in a pen 3 units wide: a few bytes reach millions of pixels
 // beyond the picture.
 inline QByteArray SquashedPolylines(int count, int spread) {
@@ -549,6 +569,75 @@ inline QByteArray DoubleByteTexts(int count) {
                    WmfText((i * 37) % 900, 12 + (i * 13) % 980, QByteArray("\x93\xfa\x96\x7b", 4)) +
                    WmfRec(0x01F0, {0});
     return WmfPicture(records, 1000, 1000, 2);
+}
+
+// An EMF 4096 pixels square of so many texts (EXTTEXTOUTW, transparent) of
+// so many Chinese characters in a font of so many pixels, one under another,
+// each starting so many pixels left of the picture (a text of 2,000
+// characters of 4,000 pixels from 8,000,000 left of it reaches its left
+// edge; 0: from that edge, most of the text beyond the right one).
+inline QByteArray ChineseTexts(int count, int characters, int height, int from) {
+    using namespace EmfBytes;
+    QString line;
+    for (int i = 0; i < characters; ++i)
+        line += QChar(char16_t(0x4E00 + (i * 131) % 0x5000));
+    QByteArray records = Font(1, -height, QStringLiteral("DejaVu Sans")) + Select(1) + Record(SetBkMode, {1});
+    for (int i = 0; i < count; ++i)
+        records += TextW({-from, std::min(height, 2048) + (i * 67) % 3000}, line);
+    return Picture(records, 4096, 4096);
+}
+
+// A placeable WMF 4096 x 5120 pixels whose window is so many units wide and
+// high, of so many shapes of the box (0,0)-(4096,4096) over a solid brush in
+// a pen of a pixel (or none): ellipses (0), chords (1), pies (2), arcs (3),
+// rounded rectangles (4). A window of 16 units high stretches the shape
+// 320 times down (1.3 million pixels high, the picture its top); one of 2
+// units wide 2,048 times across.
+inline QByteArray StretchedShapes(int count, int kind, int windowWidth, int windowHeight, bool pen = true) {
+    using namespace MetafileBytes;
+    QByteArray records = WmfRec(0x020B, {0, 0}) + WmfRec(0x020C, {windowHeight, windowWidth}) +
+                         WmfBrushOf(0, 0x0000FF) + WmfRec(0x012D, {0});
+    if (!pen)
+        records += WmfPen(5, 0, 0) + WmfRec(0x012D, {1}); // PS_NULL
+    // The radials of chords, pies and arcs: from the right end to the top.
+    const std::initializer_list<int> box = {4096, 4096, 0, 0};
+    for (int i = 0; i < count; ++i) {
+        switch (kind) {
+        case 0:
+            records += WmfRec(0x0418, box); // ELLIPSE: bottom, right, top, left
+            break;
+        case 1:
+            records += WmfRec(0x0830, {0, 2048, 2048, 4096, 4096, 4096, 0, 0}); // CHORD: end, start, box
+            break;
+        case 2:
+            records += WmfRec(0x081A, {0, 2048, 2048, 4096, 4096, 4096, 0, 0}); // PIE
+            break;
+        case 3:
+            records += WmfRec(0x0817, {0, 2048, 2048, 4096, 4096, 4096, 0, 0}); // ARC
+            break;
+        default:
+            records += WmfRec(0x061C, {2048, 2048, 4096, 4096, 0, 0}); // ROUNDRECT: corner, box
+            break;
+        }
+    }
+    return WmfOf(records, 4096, 5120, 96, 2);
+}
+
+// An EMF 4096 pixels square of so many bitmaps of so many pixels square
+// stretched (STRETCHBLT, SRCCOPY) onto a square of so many pixels, smoothed
+// (HALFTONE) or not, spread over the picture.
+inline QByteArray HalftoneBlits(int count, int source, int onto, bool halftone = true) {
+    using namespace EmfBytes;
+    QByteArray bits;
+    for (int i = 0; i < source * source; ++i)
+        Put32(bits, quint32(i * 2654435761U) & 0xFFFFFF);
+    const QByteArray dib = Dib(source, source, 32, {}, bits);
+    QByteArray records = Record(SetStretchBltMode, {halftone ? 4 : 3});
+    for (int i = 0; i < count; ++i) {
+        const int x = (i * 397) % std::max(1, 4096 - onto / 2), y = (i * 211) % std::max(1, 4096 - onto / 2);
+        records += StretchBltOf(QRect(x, y, onto, onto), dib, 40, source, source, 0x00CC0020);
+    }
+    return Picture(records, 4096, 4096);
 }
 
 } // namespace BudgetFiles
