@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -231,7 +232,10 @@ TEST_F(ViewToolbarTest, AClickIntoAViewShowsItsFormattingToolbar) {
         ASSERT_FALSE(form.Views().BookViews().isEmpty());
         IBookView* book = form.Views().BookViews().first();
         QWidget* bookText = BookText(book);
-        QWidget* caption = biblePanel->CaptionBar();
+        // The caption's text (its first button opens the window menu).
+        auto* captionItem = qobject_cast<QWidgetAction*>(biblePanel->CaptionLabelItem());
+        ASSERT_NE(captionItem, nullptr);
+        QWidget* caption = captionItem->defaultWidget();
         const struct {
             const char* Name;
             QWidget* Clicked;
