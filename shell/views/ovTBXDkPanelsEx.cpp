@@ -47,8 +47,8 @@ struct TClassState {
     TTntCustomIniFile* Settings = nullptr;
     QList<TTbxDockablePanelEx*> Panels;
     // The panel activated last (SetActive(true)), and the press that did
-    // it: one press reaches the widget, each parent that it passes on to
-    // and the floating window, and activates once.
+    // it until its release: one press reaches the widget, each parent that
+    // it passes on to and the floating window, and activates once.
     QPointer<TTbxDockablePanelEx> LastActivated;
     const QEvent* LastPress = nullptr;
     quint64 LastPressTime = 0;
@@ -499,6 +499,11 @@ bool TTbxDockablePanelEx::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::MouseButtonPress:
         ActivateByPress(*static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        // The press is over: the next one activates, even one made at the
+        // same place in memory without a time (a press the program sends).
+        ClassState().LastPress = nullptr;
         break;
     case QEvent::ToolTip:
         if (HintCoversText(watched, static_cast<QHelpEvent*>(event)->pos()))
