@@ -584,19 +584,16 @@ void TMainReaderForm::FormShow() {
         view->ScrollToCurrentVerse();
     DebugLog(QStringLiteral("Resized Bible views"));
 
-    // The active Bible view's panel becomes the active one, and the Bible
-    // formatting toolbar takes the place of the book view's, which the
-    // book views made since have shown.
-    if (IBibleView* active = FViews->ActiveBibleView())
-        if (TTbxDockablePanelEx* panel = TViewHost::PanelOf(active->Frame()))
-            panel->SetActive(true);
-
     const QString force = Config::Read(FSettings, kActiveBibleViewForce);
     FViews->ActivateViewByName(FViews->BibleViews(),
                                !force.isEmpty() ? force : Config::Read(FSettings, kActiveBibleView));
     FViews->ActivateViewByName(FViews->BookViews(), Config::Read(FSettings, kActiveBookView));
     FViews->ActivateViewByName(FViews->SearchViews(), Config::Read(FSettings, kActiveSearchView));
     FViews->ActivateViewByName(FViews->BookSearchViews(), Config::Read(FSettings, kActiveBookSearchView));
+    // The active Bible view, whose reader has the focus now, is the active
+    // view: the Bible formatting toolbar takes the place of the book
+    // view's, which the book views made or activated since have shown.
+    FViews->ActivateBibleViewPanel();
     DebugLog(QStringLiteral("Activated views"));
 
     RestorePictureViewer();

@@ -562,8 +562,10 @@ void TfrmModuleProperties::cmdOKClick() {
     std::string about;
     if (aboutChanged) {
         // Its pictures waited for with the window answering; given up, the
-        // dialog stays as it is and nothing is stored.
-        TWaitingWork waiting(this);
+        // dialog stays as it is and nothing is stored. A close meanwhile
+        // (the main window's close box) waits for them: what the user
+        // typed is stored first, then the close is carried out.
+        TWaitingWork waiting(this, QString(), TWaitingWork::TOnClose::FinishFirst);
         if (!SaveRTFWaiting(waiting, reader->Document(), about, RVPictureOut::TPurpose::Stored))
             return;
     }

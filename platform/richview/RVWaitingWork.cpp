@@ -29,7 +29,9 @@
 // Watches the window for its close (and its end) while a run waits.
 class TWaitingWork::TWatch : public QObject {
 public:
-    std::function<void()> OnClose;
+    // The window's close: true holds it (the close is ignored).
+    std::function<bool()> OnClose;
+    std::function<void()> OnGone;
 
     void Watch(QWidget* window) {
         if (FWindow == window)
@@ -41,15 +43,17 @@ public:
             return;
         window->installEventFilter(this);
         connect(window, &QObject::destroyed, this, [this] {
-            if (OnClose)
-                OnClose();
+            if (OnGone)
+                OnGone();
         });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == FWindow && event->type() == QEvent::Close && OnClose)
-            OnClose();
+        if (watched == FWindow && event->type() == QEvent::Close && OnClose && OnClose()) {
+            event->ignore();
+            return true;
+        }
         return false;
     }
 
@@ -167,9 +171,10 @@ private:
     bool FFlushing = false;
 };
 
-TWaitingWork::TWaitingWork(QWidget* window, const QString& label)
+TWaitingWork::TWaitingWork(QWidget* window, const QString& label, TOnClose onClose)
     : FWindow(window ? window->window() : QApplication::activeWindow()),
-      FLabel(label.isEmpty() ? GetMessageText("rc_pictures_waiting") : label), FWatch(std::make_unique<TWatch>()) {}
+      FLabel(label.isEmpty() ? GetMessageText("rc_pictures_waiting") : label), FOnClose(onClose),
+      FWatch(std::make_unique<TWatch>()) {}
 
 TWaitingWork::~TWaitingWork() {
     if (FArrowCursor)
@@ -239,16 +244,26 @@ bool TWaitingWork::Run(const TWork& work) {
             Qt::QueuedConnection);
     });
 
+    QPointer<QWidget> closeAfter; // its close box was clicked while the dialog blocked it
+    const bool finishFirst = FOnClose == TOnClose::FinishFirst;
     // Set once the thread runs (its start may throw), cleared before Run
     // returns.
     FWatch->OnClose = [&] {
+        if (finishFirst) {
+            closeAfter = FWindow.data();
+            return true;
+        }
+        giveUp();
+        wakeUp(TWake::GiveUp);
+        return false;
+    };
+    FWatch->OnGone = [&] {
         giveUp();
         wakeUp(TWake::GiveUp);
     };
     FWatch->Watch(FWindow.data());
     QMetaObject::Connection canceled;
     std::unique_ptr<TCloseBoxes> closeBoxes;
-    QPointer<QWidget> closeAfter; // its close box was clicked while the dialog blocked it
     const auto watchDialog = [&] {
         if (!FDialog)
             return;
@@ -259,6 +274,8 @@ bool TWaitingWork::Run(const TWork& work) {
         closeBoxes = std::make_unique<TCloseBoxes>(FWindow.data(), FDialog.get());
         closeBoxes->OnCloseBox = [&](QWidget& window) {
             closeAfter = &window;
+            if (finishFirst)
+                return; // carried out once the work is done
             giveUp();
             wakeUp(TWake::GiveUp);
         };
@@ -316,12 +333,17 @@ bool TWaitingWork::Run(const TWork& work) {
     thread.join();
     keys.reset();
     FWatch->OnClose = nullptr;
+    FWatch->OnGone = nullptr;
     closeBoxes.reset();
     QObject::disconnect(canceled);
     if (FGivenUp && FDialog)
         FDialog->hide();
     // The close the dialog held, carried out once the caller is back in
-    // its loop.
+    // its loop; after work that was to finish first, only when it did
+    // (Cancel gives the close up with it: the user stays with what they
+    // made).
+    if (finishFirst && FGivenUp)
+        closeAfter = nullptr;
     if (closeAfter)
         QMetaObject::invokeMethod(closeAfter.data(), &QWidget::close, Qt::QueuedConnection);
     if (shared.Error && !FGivenUp)

@@ -39,9 +39,16 @@ public:
     };
     using TWork = std::function<void(TProgress& progress)>;
 
+    // What a close of the window (or a main window's close box) does while
+    // the work runs: give it up (what it makes is thrown away anyway), or,
+    // for work that stores what the user made, let it finish first, then
+    // carry the close out; Cancel then gives the close up with the work,
+    // and the user is back where the work started, nothing lost.
+    enum class TOnClose { GiveUp, FinishFirst };
+
     // The dialog shows over the window (none: the active one) with the
     // label (empty: "rc_pictures_waiting").
-    explicit TWaitingWork(QWidget* window, const QString& label = QString());
+    explicit TWaitingWork(QWidget* window, const QString& label = QString(), TOnClose onClose = TOnClose::GiveUp);
     ~TWaitingWork();
     TWaitingWork(const TWaitingWork&) = delete;
     TWaitingWork& operator=(const TWaitingWork&) = delete;
@@ -63,6 +70,7 @@ private:
 
     QPointer<QWidget> FWindow;
     QString FLabel;
+    TOnClose FOnClose;
     QElapsedTimer FClock;
     std::unique_ptr<QProgressDialog> FDialog;
     std::unique_ptr<TWatch> FWatch;

@@ -514,6 +514,10 @@ bool TWindowLayouts::ApplyLayout(const QString& text) {
         Report("applying", e);
         CrashReporter::ReportException(QString::fromUtf8(e.what()));
     }
+    // The panels' activation stood still meanwhile; the active Bible view,
+    // whose reader has the focus, is the active view, and its toolbars
+    // take the place of those the layout showed for another kind.
+    FViews.ActivateBibleViewPanel();
 
     // Floating windows come back in front with the main window.
     QList<QWidget*> floating;

@@ -757,6 +757,12 @@ void TViewHost::ActivateViewByName(const QList<IBookSearchView*>& views, const Q
     ActivateByName(views, name);
 }
 
+void TViewHost::ActivateBibleViewPanel() {
+    if (FActiveBibleView)
+        if (TTbxDockablePanelEx* panel = PanelOf(FActiveBibleView->Frame()))
+            panel->SetActive(true);
+}
+
 // --- Restoring ----------------------------------------------------------------------------------
 
 void TViewHost::RestoreViews() {

@@ -81,6 +81,11 @@ public:
     void ActivateViewByName(const QList<IBookView*>& views, const QString& name);
     void ActivateViewByName(const QList<IBibleSearchView*>& views, const QString& name);
     void ActivateViewByName(const QList<IBookSearchView*>& views, const QString& name);
+    // Once the views of a start or a layout are activated by name, the
+    // active Bible view (which took the keyboard focus) is the window's
+    // active view: its panel is activated last, so that the toolbars are
+    // its own and not those of a book view activated by name after it.
+    void ActivateBibleViewPanel();
 
     // Set while a layout is applied: views closed and made then leave no
     // templates and take no focus, and the panels' activation stands still.

@@ -21,7 +21,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QToolBar>
@@ -44,6 +46,12 @@ struct TClassState {
     bool OverlayColorOnBorderItems = false;
     TTntCustomIniFile* Settings = nullptr;
     QList<TTbxDockablePanelEx*> Panels;
+    // The panel activated last (SetActive(true)), and the press that did
+    // it until its release: one press reaches the widget, each parent that
+    // it passes on to and the floating window, and activates once.
+    QPointer<TTbxDockablePanelEx> LastActivated;
+    const QEvent* LastPress = nullptr;
+    quint64 LastPressTime = 0;
 };
 
 TClassState& ClassState() {
@@ -277,6 +285,10 @@ void TTbxDockablePanelEx::TranslateMenus() {
 // --- Active state --------------------------------------------------------------------
 
 void TTbxDockablePanelEx::SetActive(bool active) {
+    // Before the handler, whose focusing of the view must not activate the
+    // panel again.
+    if (active)
+        ClassState().LastActivated = this;
     if (OnActivate) {
         try {
             OnActivate(*this);
@@ -427,6 +439,17 @@ void TTbxDockablePanelEx::Hook(QObject* object) {
         Hook(child);
 }
 
+void TTbxDockablePanelEx::ActivateByPress(const QMouseEvent& event) {
+    // Every click activates, also in the active panel: the handler makes
+    // the view the window's active one, whatever other kind was before.
+    TClassState& state = ClassState();
+    if (state.LastPress == &event && state.LastPressTime == event.timestamp())
+        return;
+    state.LastPress = &event;
+    state.LastPressTime = event.timestamp();
+    SetActive(true);
+}
+
 bool TTbxDockablePanelEx::HandleEscape(QObject* watched, QKeyEvent* event) {
     // The widget has the key first; only a key it leaves unused asks.
     FInEscape = true;
@@ -469,12 +492,18 @@ bool TTbxDockablePanelEx::eventFilter(QObject* watched, QEvent* event) {
         Hook(static_cast<QChildEvent*>(event)->child());
         break;
     case QEvent::FocusIn:
-        if (!FActive && watched != this)
+        // Focus that comes into the panel from elsewhere; moving within
+        // the panel activates nothing again.
+        if (watched != this && (!FActive || ClassState().LastActivated != this))
             SetActive(true);
         break;
     case QEvent::MouseButtonPress:
-        if (!FActive)
-            SetActive(true);
+        ActivateByPress(*static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        // The press is over: the next one activates, even one made at the
+        // same place in memory without a time (a press the program sends).
+        ClassState().LastPress = nullptr;
         break;
     case QEvent::ToolTip:
         if (HintCoversText(watched, static_cast<QHelpEvent*>(event)->pos()))
@@ -708,8 +737,12 @@ void TTBXFloatingWindowParentEx::changeEvent(QEvent* event) {
 }
 
 void TTBXFloatingWindowParentEx::mousePressEvent(QMouseEvent* event) {
-    if (auto* panel = qobject_cast<TTbxDockablePanelEx*>(Panel()))
-        if (!panel->Active())
-            panel->SetActive(true);
+    // A press on a side of the frame resizes and activates nothing; a
+    // corner, as the rest of the window, activates.
+    const Qt::Edges edges = EdgesAt(event->position().toPoint());
+    const bool side = edges == Qt::LeftEdge || edges == Qt::RightEdge || edges == Qt::TopEdge ||
+                      edges == Qt::BottomEdge;
+    if (auto* panel = qobject_cast<TTbxDockablePanelEx*>(Panel()); panel && !side)
+        panel->ActivateByPress(*event);
     TFloatingWindowParent::mousePressEvent(event);
 }

@@ -31,6 +31,7 @@
 
 class ICustomizeDockSystemMenu;
 class QActionGroup;
+class QMouseEvent;
 class QMenu;
 class QToolButton;
 class TTntCustomIniFile;
@@ -63,6 +64,10 @@ public:
     bool Active() const { return FActive; }
     // Calls OnActivate first (errors swallowed), even when nothing changes.
     void SetActive(bool active);
+    // A press of the mouse in the panel (or its floating window): every one
+    // activates, also in the active panel. One press that reaches several
+    // widgets activates once.
+    void ActivateByPress(const QMouseEvent& event);
     int GroupIndex() const { return FGroupIndex; }
     void SetGroupIndex(int index) { FGroupIndex = index; }
     TPanelHandler OnActivate;

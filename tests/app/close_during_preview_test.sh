@@ -41,11 +41,12 @@ ORVANTO_METAFILES=$root/pngs QT_QPA_PLATFORM=offscreen "$make_modules" "$root/pr
 
 # The settings of a first run, then a run whose close box is clicked once
 # the preview's progress shows.
+# xvfb-run starts an X server and the program: all three in a process group
+# of their own, ended whole when the test fails.
 run() {
   : >"$root/out"
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$root/program/mainwindow" --loop --steps "$1" >"$root/out" 2>"$root/err" &
-  pid=$!
-  started "$pid"
+  started_group xvfb-run -a -s "-screen 0 1600x1000x24" "$root/program/mainwindow" --loop --steps "$1" \
+    >"$root/out" 2>"$root/err"
 }
 run "say:ending,action:actExit"
 SECONDS=0

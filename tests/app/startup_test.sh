@@ -54,10 +54,20 @@ has_control_bytes "$root/out" "$root/err" && fail "control bytes written to the 
 
 cp "$sample" "$root/program/Bibles/"
 # The window runs until the signal; its state is saved without questions.
-# The signal comes once the window is up: the sanitizer build on a busy
-# machine takes most of a minute to get there (it came after 10 s, before
-# the window, and the program ended with status 143).
-timeout --preserve-status -s TERM 60 "$root/program/orvanto" >"$root/out" 2>"$root/err" &
+# The signal comes once the window is up, which the program's debug log
+# says ("MainForm.Show end", the last line of the window's first show; the
+# log is on with [general] "debug"): a signal before it ends the program
+# with status 143, and a fixed wait long enough for the sanitizer build on
+# a busy machine cost every run a minute.
+config=$XDG_CONFIG_HOME/Orvanto/config.ini
+mkdir -p "$(dirname "$config")"
+{
+  if [ -f "$config" ]; then settings "$config" | grep -v '^debug='; fi
+} | awk 'BEGIN { done = 0 } { print } /^\[general\]$/ && !done { print "debug=1"; done = 1 }
+         END { if (!done) { print "[general]"; print "debug=1" } }' >"$root/ini"
+{ printf '\xff\xfe'; sed 's/$/\r/' "$root/ini" | iconv -f UTF-8 -t UTF-16LE; } >"$config"
+log=$XDG_RUNTIME_DIR/orvanto/ov.debug.log
+"$root/program/orvanto" >"$root/out" 2>"$root/err" &
 first=$!
 started "$first"
 # Meanwhile a second start without a file, once the first owns the
@@ -75,6 +85,15 @@ status=$?
 [ "$status" -eq 0 ] || { cat "$root/err2"; fail "a second start: exit status $status after $SECONDS s"; }
 [ -s "$root/out2" ] && fail "a second start: it wrote $(cat "$root/out2")"
 kill -0 "$first" 2>/dev/null || fail "a second start: the first program ended"
+# A bound only a fault reaches: the sanitizer build's start beside the
+# whole suite.
+SECONDS=0
+until iconv -f UTF-16LE -t UTF-8 "$log" 2>/dev/null | grep -q "MainForm.Show end"; do
+  kill -0 "$first" 2>/dev/null || { wait "$first"; fail "the first start ended before its window was up (status $?)"; }
+  [ "$SECONDS" -lt 240 ] || fail "no window within 240 s"
+  sleep 0.1
+done
+kill -TERM "$first"
 wait "$first"
 status=$?
 [ "$status" -eq 0 ] || fail "a good Bible beside damaged ones: exit status $status"

@@ -2,21 +2,32 @@
 // view's own toolbar acts on that view and makes it the active one, also
 // when another view was active; its drop-downs list what they choose from;
 // the window's Bible formatting toolbar is there for the active Bible view
-// from the first start; the commands of both toolbars show pictures and fit
-// the window at the size a first start gives it.
+// from the first start and after a restart, the book view's after a click
+// into a book view, the Bible view's again after a click into the Bible
+// text or its caption, and its highlighter marks the Bible text; the
+// commands of both toolbars show pictures and fit the window at the size a
+// first start gives it.
 
 #include "ProgramRun.h"
 #include "bibleview/uFmBibleView.h"
+#include "foundation/base/TTagData.h"
+#include "foundation/versification/ovConst.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/ActionList.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "store/TBibleHL.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -117,6 +128,139 @@ TEST_F(ViewToolbarTest, AFirstStartShowsTheBibleFormattingToolbarForTheActiveBib
         EXPECT_FALSE(form.tlbxFmt->isHidden());
         EXPECT_TRUE(form.tlbxFormat->isHidden());
         EXPECT_TRUE(form.Actions().Action("cmdFmtBackColor")->isEnabled());
+    });
+}
+
+// The highlighter ("ab") of the formatting toolbar the window shows, none
+// when the toolbar shown has none (the book view's).
+QToolButton* ShownHighlighter(TMainReaderForm& form) {
+    for (QToolBar* bar : {form.tlbxFmt, form.tlbxFormat})
+        if (bar && bar->isVisible())
+            for (QAction* action : bar->actions())
+                if (action->objectName() == "cmdFmtBackColor"_L1)
+                    return qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    return nullptr;
+}
+
+// A click of the left button, as the reader's mouse makes it, near the
+// widget's top left corner (clear of the links of a text).
+void ClickInto(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(4, 4));
+    QApplication::processEvents();
+}
+
+QWidget* TextOf(TRichViewEdit& reader) {
+    return reader.viewport();
+}
+
+QWidget* BookText(IBookView* view) {
+    for (TRichViewEdit* reader : view->Frame()->findChildren<TRichViewEdit*>())
+        if (reader->isVisible())
+            return TextOf(*reader);
+    return nullptr;
+}
+
+// Which formatting toolbar the window shows.
+const char* ShownFormatting(TMainReaderForm& form) {
+    const bool bible = !form.tlbxFmt->isHidden(), book = !form.tlbxFormat->isHidden();
+    return bible && !book ? "Bible" : book && !bible ? "book" : bible ? "both" : "none";
+}
+
+// The first text item of the document holding the words, -1 when none does.
+int ItemHolding(const TRVDocument& doc, const QString& words) {
+    for (int i = 0; i < doc.ItemCount(); ++i)
+        if (doc.GetItem(i).IsText() && doc.GetItemText(i).contains(words))
+            return i;
+    return -1;
+}
+
+// A first start, then a restart: the reader selects a word of the verse
+// and clicks the highlighter beside the reference box; the range is in the
+// highlight table and painted, and after the restart the toolbar is the
+// Bible's still and the word painted.
+TEST_F(ViewToolbarTest, TheHighlighterShownMarksTheBibleTextAtAFirstStartAndAfterARestart) {
+    const auto marked = [](TfmBibleView& view) {
+        TTagDataList marks;
+        const TVolumePtr test = VolumeManager()->FindByName(u"test"_s);
+        if (view.Highlights() && test)
+            view.Highlights()->GetVerseMarks(test->Name(), MakeBCV(1, 1, 1), marks);
+        return std::count_if(marks.begin(), marks.end(),
+                             [](const TTagData& mark) { return mark.Kind == TTagData::kindBackground; });
+    };
+    const auto painted = [](TfmBibleView& view) {
+        const TRVDocument& doc = view.Reader().Document();
+        const int item = ItemHolding(doc, u"beginning"_s);
+        return item >= 0 && doc.Style().TextStyle(doc.GetItemStyle(item)).BackColor != clNone;
+    };
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "after a restart" : "a first start");
+        Run([&](TMainReaderForm& form) {
+            auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+            ASSERT_NE(view, nullptr);
+            EXPECT_STREQ(ShownFormatting(form), "Bible");
+            view->ShowVerseInVolume(1, VolumeManager()->FindByName(u"test"_s));
+            if (restart) {
+                EXPECT_TRUE(painted(*view));
+                return;
+            }
+            TRVDocument& doc = view->Reader().Document();
+            const int item = ItemHolding(doc, u"beginning"_s);
+            ASSERT_GE(item, 0);
+            const int at = int(doc.GetItemText(item).indexOf(u"beginning"_s));
+            view->Reader().SetSelectionBounds(doc, item, at + 1, item, at + 1 + 9);
+            QToolButton* highlighter = ShownHighlighter(form);
+            ASSERT_NE(highlighter, nullptr) << "the toolbar shown is the " << ShownFormatting(form) << " one";
+            QTest::mouseClick(highlighter, Qt::LeftButton, {}, highlighter->rect().center());
+            EXPECT_EQ(marked(*view), 1);
+            EXPECT_TRUE(painted(*view));
+        });
+    }
+}
+
+// Clicks into the views: a book view's text shows the book toolbar, the
+// Bible text or the Bible view's caption the Bible's again; so does a
+// layout applied while the book view was active, the Bible view's reader
+// having the focus after it.
+TEST_F(ViewToolbarTest, AClickIntoAViewShowsItsFormattingToolbar) {
+    Run([&](TMainReaderForm& form) {
+        auto* bible = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+        ASSERT_NE(bible, nullptr);
+        TTbxDockablePanelEx* biblePanel = TViewHost::PanelOf(bible->Frame());
+        ASSERT_NE(biblePanel, nullptr);
+        ASSERT_FALSE(form.Views().BookViews().isEmpty());
+        IBookView* book = form.Views().BookViews().first();
+        QWidget* bookText = BookText(book);
+        // The caption's text (its first button opens the window menu).
+        auto* captionItem = qobject_cast<QWidgetAction*>(biblePanel->CaptionLabelItem());
+        ASSERT_NE(captionItem, nullptr);
+        QWidget* caption = captionItem->defaultWidget();
+        const struct {
+            const char* Name;
+            QWidget* Clicked;
+            const char* Shown;
+        } clicks[] = {
+            {"the book text", bookText, "book"},
+            {"the Bible text", TextOf(bible->Reader()), "Bible"},
+            {"the book text again", bookText, "book"},
+            {"the Bible view's caption", caption, "Bible"},
+            {"the Bible text, its view active", TextOf(bible->Reader()), "Bible"},
+        };
+        for (const auto& click : clicks) {
+            SCOPED_TRACE(click.Name);
+            ClickInto(click.Clicked);
+            EXPECT_STREQ(ShownFormatting(form), click.Shown);
+        }
+        EXPECT_TRUE(biblePanel->Active());
+
+        ClickInto(bookText);
+        ASSERT_STREQ(ShownFormatting(form), "book");
+        const QString layout = form.Layouts().BuildLayoutText();
+        ASSERT_TRUE(form.Layouts().ApplyLayout(layout));
+        QApplication::processEvents();
+        EXPECT_STREQ(ShownFormatting(form), "Bible");
+        ASSERT_NE(ShownHighlighter(form), nullptr);
     });
 }
 

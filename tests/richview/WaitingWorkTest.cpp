@@ -121,6 +121,46 @@ TEST(WaitingWork, CancelTheWindowsCloseAndTheEndGiveTheWorkUp) {
     }
 }
 
+// Work that stores what the user made lets a close of its window wait: the
+// work finishes and the window closes after it; Cancel gives the close up
+// with the work, and the window stays.
+TEST(WaitingWork, WorkThatFinishesFirstHoldsTheWindowsCloseUntilItIsDone) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "the window closed, then Cancel" : "the window closed, the work done");
+        QWidget window;
+        window.show();
+        std::atomic<bool> closed = false;
+        TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& dialog) {
+            if (!closed) {
+                window.close();
+                EXPECT_TRUE(window.isVisible()) << "closed while the work ran";
+                closed = true;
+            }
+            if (cancel)
+                if (auto* button = dialog.findChild<QPushButton*>())
+                    button->click();
+        }));
+        TWaitingWork waiting(&window, QString(), TWaitingWork::TOnClose::FinishFirst);
+        Metafile::TRefusal why = Metafile::TRefusal::None;
+        const bool done = waiting.Run([&](TWaitingWork::TProgress&) {
+            if (cancel) {
+                PictureHelper::Render(Hanging, QSize(), QRect(), &why);
+                return;
+            }
+            while (!closed)
+                QThread::msleep(5);
+        });
+        EXPECT_EQ(done, !cancel);
+        EXPECT_TRUE(window.isVisible());
+        QElapsedTimer bound;
+        bound.start();
+        while (window.isVisible() && !cancel && bound.elapsed() < TModalAnswer::BoundMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.isVisible(), cancel);
+    }
+}
+
 class TClosedWindow : public QMainWindow {
 public:
     int Closes = 0;
@@ -165,6 +205,33 @@ TEST(WaitingWorkOnX11, TheCloseBoxOfABlockedWindowGivesTheWorkUpAndClosesIt) {
         EXPECT_EQ(main.Closes, 1);
         EXPECT_FALSE(main.isVisible());
     }
+}
+
+// Work that finishes first: the close box of a main window it blocks gives
+// nothing up; the window closes once the work is done.
+TEST(WaitingWorkOnX11, TheCloseBoxWaitsForWorkThatFinishesFirst) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "the close box is the X11 window manager's";
+    TClosedWindow main;
+    main.show();
+    QWidget dialog;
+    dialog.show();
+    std::atomic<bool> clicked = false;
+    TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog&) {
+        if (!clicked)
+            clicked = CloseBox::Click(main);
+    }));
+    TWaitingWork waiting(&dialog, QString(), TWaitingWork::TOnClose::FinishFirst);
+    EXPECT_TRUE(waiting.Run([&](TWaitingWork::TProgress&) {
+        while (!clicked)
+            QThread::msleep(5);
+    }));
+    EXPECT_EQ(main.Closes, 0) << "closed while the work ran";
+    QElapsedTimer bound;
+    bound.start();
+    while (main.Closes == 0 && bound.elapsed() < TModalAnswer::BoundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(main.Closes, 1);
 }
 
 } // namespace

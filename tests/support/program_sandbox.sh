@@ -3,14 +3,37 @@
 # its own, and fail, which shows the last run's "out" and "err" and ends the
 # test. A program started in the background is handed to started: it is
 # ended with the test, whichever way the test ends, so that it never holds
-# the instance name or the settings of a later test.
+# the instance name or the settings of a later test. A program that starts
+# others (xvfb-run: its X server and the program) is started with
+# started_group: in a process group of its own, all of which is ended.
 root=$(mktemp -d)
 started_pids=()
+started_groups=()
 started() { started_pids+=("$1"); }
+# Runs the command in the background in a process group of its own, whose
+# id (the command's pid, in $pid) is ended with the test.
+started_group() {
+  set -m
+  "$@" &
+  pid=$!
+  set +m
+  started_groups+=("$pid")
+}
 cleanup() {
-  local pid
+  local pid group
   for pid in "${started_pids[@]}"; do
     kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  for group in "${started_groups[@]}"; do
+    # TERM first, so that xvfb-run takes its X server down with its lock
+    # files; then whatever is left.
+    kill -TERM -- "-$group" 2>/dev/null || continue
+    for _ in $(seq 50); do
+      kill -0 -- "-$group" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- "-$group" 2>/dev/null
+    wait "$group" 2>/dev/null
   done
   rm -rf "$root"
 }
