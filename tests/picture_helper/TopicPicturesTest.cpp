@@ -322,7 +322,7 @@ TEST(TopicPictures, WrittenAnewItKeepsWhatItStillShows) {
     TRichView view;
     view.resize(300, 200);
     view.show();
-    ASSERT_TRUE(LoadRTF(view.Document(), Topic({{Misbehaving(RedWmf, "slow 1500\nanew"), "wmetafile8"}}, {})));
+    ASSERT_TRUE(LoadRTF(view.Document(), Topic({{Misbehaving(Misbehaving(RedWmf, "anew"), "slow 1500"), "wmetafile8"}}, {})));
     const PictureHelper::TCounts before = PictureHelper::Counts();
     view.Format();
     ASSERT_TRUE(RunUntil([] { return PictureHelper::Counts().OnTheirWay == 1; }));
