@@ -197,13 +197,19 @@ void TRVShownPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDo
                 Qt::QueuedConnection);
     }
     // What came for its own size alone is no picture to show: it is laid
-    // out anew at that size, then asked at the size it takes.
+    // out anew at that size, then asked at the size it takes. A picture
+    // shown from the program's pictures while its answer is still queued
+    // to this view lets that answer go: it is the one shown, and held
+    // after this paint it would be painted again once the program's
+    // pictures let it go, where the view asks again.
     if (shown && !shown->Image.isNull() && sizeKnown) {
         DrawOnDevicePixels(*painter, rect, shown->Image);
+        asked.Ticket.reset();
         return;
     }
     if (shown && CannotBeDrawn(shown->Refusal)) {
         DrawImage(*painter, rect, RefusedImage());
+        asked.Ticket.reset();
         return;
     }
     DrawBeingDrawn(*painter, rect);

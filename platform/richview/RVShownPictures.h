@@ -6,7 +6,9 @@
 // scale: the zoom of a print preview, the screen's device pixel ratio). A
 // picture not there is asked for when it is painted and shows as a
 // placeholder of its size that says it is being drawn; its answer, queued
-// to the view, paints its rectangles again. A picture whose size is not
+// to the view, paints its rectangles again (unless a paint found it in the
+// program's pictures first: shown then, it is not waited for any longer).
+// A picture whose size is not
 // known (a raster picture without a set size) is first asked for its own
 // size alone (TRVPictureItem::OwnSizeAsk: a pixel, its header read), laid
 // out anew at it, and then asked at the size it takes. A picture that

@@ -22,10 +22,12 @@
 #include <QRegion>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Metafile::TRefusal;
@@ -89,6 +91,18 @@ protected:
         return false;
     }
 };
+
+// Waits for the condition without serving the GUI thread's events (what is
+// queued to a view stays queued), for at most a minute.
+bool WaitWithoutEvents(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 // The item rectangles of the view's pictures, in client coordinates.
 std::vector<QRect> PictureRects(TRichView& view) {
@@ -308,7 +322,7 @@ TEST(TopicPictures, WrittenAnewItKeepsWhatItStillShows) {
     TRichView view;
     view.resize(300, 200);
     view.show();
-    ASSERT_TRUE(LoadRTF(view.Document(), Topic({{Misbehaving(RedWmf, "slow 1500\nanew"), "wmetafile8"}}, {})));
+    ASSERT_TRUE(LoadRTF(view.Document(), Topic({{Misbehaving(Misbehaving(RedWmf, "anew"), "slow 1500"), "wmetafile8"}}, {})));
     const PictureHelper::TCounts before = PictureHelper::Counts();
     view.Format();
     ASSERT_TRUE(RunUntil([] { return PictureHelper::Counts().OnTheirWay == 1; }));
@@ -321,4 +335,41 @@ TEST(TopicPictures, WrittenAnewItKeepsWhatItStillShows) {
     const PictureHelper::TCounts after = PictureHelper::Counts();
     EXPECT_EQ(after.GivenUp, before.GivenUp);
     EXPECT_EQ(after.Requests, before.Requests + 1) << "the one request";
+}
+
+// A paint that finds a picture's answer in the program's pictures while
+// that answer is still queued to the view shows it and holds nothing: once
+// the program's pictures let it go, the next paint asks again (the late
+// answer held the pixels for one more paint, which asked nothing).
+TEST(TopicPictures, AnAnswerFoundBeforeItReachedTheViewIsNotHeld) {
+    ASSERT_TRUE(RunUntil(NothingOnItsWay));
+    TRichView view;
+    view.resize(300, 200);
+    view.show();
+    {
+        TPaints shown(view.viewport());
+        ASSERT_TRUE(RunUntil([&shown] { return !shown.Painted.isEmpty(); }));
+    }
+    ASSERT_TRUE(LoadRTF(view.Document(), Topic({{Misbehaving(RedWmf, "found before it came"), "wmetafile8"}}, {})));
+    view.Format();
+    const std::vector<QRect> rects = PictureRects(view);
+    ASSERT_EQ(rects.size(), 1u);
+    const qint64 misses = Metafile::Drawings().Counts().Misses;
+    // Painted as the window paints (what is marked to be painted, at once):
+    // asked for.
+    view.viewport()->repaint();
+    ASSERT_EQ(Metafile::Drawings().Counts().Misses, misses + 1);
+    // Answered and kept; its answer to the view waits in the queue.
+    ASSERT_TRUE(WaitWithoutEvents(NothingOnItsWay));
+    view.viewport()->repaint();
+    EXPECT_EQ(Pixels(view, rects[0], qRgb(255, 0, 0)), RedInside) << "shown from the program's pictures";
+
+    Metafile::Drawings().Clear();
+    // The answer queued to the view comes (nothing painted meanwhile).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    const QImage shot = view.viewport()->grab().toImage();
+    EXPECT_EQ(Metafile::Drawings().Counts().Misses, 1) << "asked again when painted again";
+    EXPECT_EQ(shot.pixel(rects[0].topLeft() + QPoint(3, 3)), qRgb(244, 244, 244)) << "being drawn";
+    ASSERT_TRUE(RunUntil(NothingOnItsWay));
+    ASSERT_TRUE(RunUntil([&] { return Pixels(view, rects[0], qRgb(255, 0, 0)) == RedInside; }));
 }
