@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -271,7 +272,9 @@ bool TRVPrint::Print(QPrinter& printer, const QString& title, int copies, bool c
     printer.setOutputFileName(partial);
     const bool printed = PaintPages(printer, sequence, ask);
     printer.setOutputFileName(file);
-    if (printed && (!QFile::exists(file) || QFile::remove(file)) && QFile::rename(partial, file))
+    // It takes an older file's place in one step (the older file removed
+    // first was lost where the rename then failed).
+    if (printed && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(file).constData()) == 0)
         return true;
     QFile::remove(partial);
     return false;
