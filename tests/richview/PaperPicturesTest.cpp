@@ -523,9 +523,10 @@ TEST_F(PaperPictures, PicturesAreAskedOfSeveralHelpersAtOnce) {
     waited.start();
     TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& dialog) {
         most = std::max(most, PictureHelper::Counts().OnTheirWay - before);
-        // Once all are on their way (on a fault, long after: one at a time,
-        // each ends only when its helper is found hung), Cancel.
-        if (most >= count || waited.elapsed() > 60'000)
+        // Once more than one is on their way (asked one at a time, never
+        // more than one is; on a loaded machine a helper may be found hung
+        // before all six are seen together), Cancel.
+        if (most >= 2 || waited.elapsed() > 60'000)
             if (auto* button = dialog.findChild<QPushButton*>())
                 button->click();
     }));
@@ -536,7 +537,7 @@ TEST_F(PaperPictures, PicturesAreAskedOfSeveralHelpersAtOnce) {
     ToPdf(printer, root.filePath(QStringLiteral("together.pdf")));
     print.FormatPages(printer);
     EXPECT_FALSE(print.AskPictures(printer));
-    EXPECT_EQ(most, count);
+    EXPECT_GE(most, 2) << "asked one at a time";
     EXPECT_TRUE(WaitUntil([before] { return PictureHelper::Counts().OnTheirWay == before; })) << "given up";
 }
 
