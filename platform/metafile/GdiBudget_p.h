@@ -143,6 +143,12 @@ public:
     // where 5 units were charged). A text or a character that cannot land
     // on the picture is not handed to Qt at all.
     static constexpr qint64 BeyondGlyphUnits = 50;
+    // A character of a script no face here holds, laid out by Qt's text
+    // engine (drawn or not): Qt looks for it in each of its fallback faces
+    // before it draws a box (texts of 2,000 Chinese characters where no face
+    // holds Chinese, mostly far beyond the picture: 2.3 us a character where
+    // some 60 units were charged).
+    static constexpr qint64 UnheldGlyphUnits = 200;
     // A text handed to Qt's painter (laid out by its text engine).
     static constexpr qint64 TextDrawUnits = 150;
     static constexpr qint64 NewGlyphUnits = 2500; // a character drawn first in its font (rendered and cached)

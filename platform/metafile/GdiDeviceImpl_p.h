@@ -13,12 +13,14 @@
 #include "platform/metafile/GdiDevice_p.h"
 
 #include <QBrush>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -87,7 +89,7 @@ private:
 
 // The scripts a drawing's text has met: in each font (Qt finds a script's
 // face among the font's fallbacks once a font), and whether any face here
-// lays out each script Qt shapes through OpenType.
+// holds each script.
 class TScriptsMet {
 public:
     // The text with the characters of scripts no face here can lay out (Qt
@@ -99,9 +101,19 @@ public:
     // How many of the text's scripts (not its common characters) the font
     // meets for the first time in the drawing.
     qint64 New(quint64 font, const QString& text);
+    // How many of the text's characters are of scripts no face here holds
+    // (Chinese where no face has it): Qt looks for each such character in
+    // every one of its fallback faces in turn as it lays the text out, to
+    // draw a box at last. A script looked up first is charged: 0 once the
+    // budget is spent.
+    qint64 Unheld(const QString& text, TMetafileBudget& budget);
 
 private:
-    std::map<int, bool> FDrawable;
+    // Whether any face here holds the script (filed under that writing
+    // system), asked once a drawing; none once the budget is spent.
+    std::optional<bool> Held(int script, QFontDatabase::WritingSystem system, TMetafileBudget& budget);
+
+    std::map<int, bool> FHeld;
     std::unordered_set<quint64> FMet;
 };
 

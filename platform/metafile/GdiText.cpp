@@ -866,6 +866,48 @@ QFontDatabase::WritingSystem OpenTypeWritingSystem(QChar::Script script) {
     }
 }
 
+// The writing system by which Qt files the faces that hold a script it lays
+// out without OpenType's tables of its own for it; Any for the others (Latin
+// and the common characters, which every face here holds, and the scripts of
+// OpenTypeWritingSystem).
+QFontDatabase::WritingSystem HeldWritingSystem(QChar::Script script) {
+    switch (script) {
+    case QChar::Script_Greek:
+        return QFontDatabase::Greek;
+    case QChar::Script_Cyrillic:
+        return QFontDatabase::Cyrillic;
+    case QChar::Script_Armenian:
+        return QFontDatabase::Armenian;
+    case QChar::Script_Hebrew:
+        return QFontDatabase::Hebrew;
+    case QChar::Script_Arabic:
+        return QFontDatabase::Arabic;
+    case QChar::Script_Thai:
+        return QFontDatabase::Thai;
+    case QChar::Script_Lao:
+        return QFontDatabase::Lao;
+    case QChar::Script_Tibetan:
+        return QFontDatabase::Tibetan;
+    case QChar::Script_Myanmar:
+        return QFontDatabase::Myanmar;
+    case QChar::Script_Georgian:
+        return QFontDatabase::Georgian;
+    case QChar::Script_Han:
+        return QFontDatabase::SimplifiedChinese;
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+        return QFontDatabase::Japanese;
+    case QChar::Script_Hangul:
+        return QFontDatabase::Korean;
+    case QChar::Script_Ogham:
+        return QFontDatabase::Ogham;
+    case QChar::Script_Runic:
+        return QFontDatabase::Runic;
+    default:
+        return QFontDatabase::Any;
+    }
+}
+
 // The script of the character at i (a surrogate pair's), and the units it
 // takes.
 QChar::Script ScriptAt(const QString& text, qsizetype i, qsizetype& units) {
@@ -896,6 +938,16 @@ qint64 ScriptRuns(const QString& text) {
 } // namespace
 } // namespace TextParts
 
+std::optional<bool> TScriptsMet::Held(int script, QFontDatabase::WritingSystem system, TMetafileBudget& budget) {
+    auto known = FHeld.find(script);
+    if (known == FHeld.end()) {
+        if (!budget.FirstUse(TMetafileBudget::WritingSystemUnits))
+            return std::nullopt;
+        known = FHeld.emplace(script, !QFontDatabase::families(system).isEmpty()).first;
+    }
+    return known->second;
+}
+
 QString TScriptsMet::Drawable(const QString& text, TMetafileBudget& budget) {
     QString out = text;
     for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
@@ -903,16 +955,28 @@ QString TScriptsMet::Drawable(const QString& text, TMetafileBudget& budget) {
         const QFontDatabase::WritingSystem system = OpenTypeWritingSystem(script);
         if (system == QFontDatabase::Any)
             continue;
-        auto known = FDrawable.find(int(script));
-        if (known == FDrawable.end()) {
-            if (!budget.FirstUse(TMetafileBudget::WritingSystemUnits))
-                return {};
-            known = FDrawable.emplace(int(script), !QFontDatabase::families(system).isEmpty()).first;
-        }
-        if (!known->second)
+        const std::optional<bool> held = Held(int(script), system, budget);
+        if (!held)
+            return {};
+        if (!*held)
             out[i] = QChar(0x25A1); // WHITE SQUARE
     }
     return out;
+}
+
+qint64 TScriptsMet::Unheld(const QString& text, TMetafileBudget& budget) {
+    qint64 unheld = 0;
+    for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
+        const QChar::Script script = ScriptAt(text, i, units);
+        const QFontDatabase::WritingSystem system = HeldWritingSystem(script);
+        if (system == QFontDatabase::Any)
+            continue;
+        const std::optional<bool> held = Held(int(script), system, budget);
+        if (!held)
+            return 0;
+        unheld += *held ? 0 : 1;
+    }
+    return unheld;
 }
 
 qint64 TScriptsMet::New(quint64 font, const QString& text) {
@@ -1002,7 +1066,11 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     // cells are laid out and nothing is drawn in them.
     const bool bidirectional = LaidOutBidirectionally(text.Text, text.Options, S.TextAlign);
     const bool glyphIndices = text.Options & ETO_GLYPH_INDEX;
+    const qint64 unheld = Scripts.Unheld(text.Text, Budget);
+    if (Budget.Spent())
+        return;
     if (!Budget.Spend((bidirectional ? TMetafileBudget::ShapedGlyphUnits * glyphs : GlyphUnitsOf(text.Text)) +
+                      TMetafileBudget::UnheldGlyphUnits * unheld +
                       TMetafileBudget::ScriptRunUnits * ScriptRuns(text.Text)) ||
         !FacesCharged(symbol))
         return;

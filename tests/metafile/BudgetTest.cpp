@@ -15,6 +15,7 @@
 #include "tests/support/EmfBytes.h"
 #include "tests/support/MetafileBytes.h"
 
+#include <QFontDatabase>
 #include <future>
 #include <gtest/gtest.h>
 
@@ -513,6 +514,28 @@ TEST(MetafileBudget, TextHeavyPicturesDecidedByTheirUnits) {
         EXPECT_FALSE(budget.TimedOut()) << "the clock decided";
         EXPECT_STREQ(NameOf(refusal), NameOf(c.Refusal));
         EXPECT_EQ(drawn.isNull(), c.Refusal != TRefusal::None);
+    }
+}
+
+// A character of a script no face here holds (Chinese where no face has
+// it) is looked for in each of Qt's fallback faces as its text is laid out,
+// also where the text lands far beyond the picture (2.3 us a character,
+// charged about 1 unit): texts of 2,000 such characters of 4,000 pixels
+// ending at the left side of a picture of 4096 are drawn when few and
+// refused when many (700 took some 3 s before).
+TEST(MetafileBudget, CharactersNoFaceHoldsPayTheSearchForThem) {
+    if (!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+        GTEST_SKIP() << "a face here holds Chinese";
+    using namespace BudgetFiles;
+    const struct {
+        int Texts;
+        TRefusal Refusal;
+    } cases[] = {{20, TRefusal::None}, {700, TRefusal::TooComplex}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Texts);
+        const TResult units = ByTheUnits(ChineseTexts(c.Texts, 2000, 4000, 8'000'000));
+        EXPECT_STREQ(NameOf(units.Refusal), NameOf(c.Refusal));
+        EXPECT_EQ(units.Image.isNull(), c.Refusal != TRefusal::None);
     }
 }
 
