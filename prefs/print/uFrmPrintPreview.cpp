@@ -8,6 +8,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
+#include "foundation/system/FreedMemory.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
@@ -445,6 +446,9 @@ void TfrmPrintPreview::done(int result) {
     // paper is given back now.
     RVPrint->Clear();
     RVpp->updatePreview();
+    // The allocator kept the pages' memory (some 40 MB after three hundred
+    // pictures) for the program's next use: the system has it back.
+    FreedMemory::GiveBack();
     FSourceEditor = nullptr;
     if (TTntCustomIniFile* ini = Ini()) {
         const QString section = PrintSettings::Section;
