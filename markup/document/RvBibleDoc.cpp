@@ -147,6 +147,15 @@ bool FitPicturesToRoom(TRVDocument& part, int width, int height, bool allowAutoR
         if (i + 1 < part.ItemCount() && part.GetItemStart(i + 1) == TRVItemStart::Continue)
             continue;
         auto& picture = static_cast<TRVPictureItem&>(part.GetItem(i));
+        // A size fitted from an own size the picture has since contradicted
+        // (a file kept 8000 x 6000 for a picture of 4 x 3, which then showed
+        // at the 75 x 56 fitted from it) goes back to its own size first.
+        if (picture.FittedFrom.isValid() && picture.FittedFrom != picture.NaturalSize()) {
+            picture.Width = 0;
+            picture.Height = 0;
+            picture.FittedFrom = QSize();
+            changed = true;
+        }
         const std::string& tag = picture.Tag;
         const int level = tag.find("autosize") == std::string::npos ? 2
                         : tag.find("autosize=1") == std::string::npos ? 1
@@ -202,6 +211,7 @@ bool FitPicturesToRoom(TRVDocument& part, int width, int height, bool allowAutoR
             // Halves go to the even neighbour, as the sizes were always rounded.
             picture.Width = int(std::nearbyint(t * s));
             picture.Height = int(std::nearbyint(o * s));
+            picture.FittedFrom = mode == 0 ? QSize() : QSize(t, o);
             changed = true;
         }
     }

@@ -163,6 +163,11 @@ public:
     bool NaturalKept = false;
     int Width = 0;  // set size in pixels; 0 is the natural size
     int Height = 0;
+    // The own size the set size was fitted from (a view's pictures fitted
+    // to its room); empty when the set size was not fitted. Where the
+    // picture's own size turns out another (a size a file kept that its
+    // answer contradicts), the fitted size is none the picture was given.
+    QSize FittedFrom;
 };
 
 class TRVBreakItem final : public TRVItem {

@@ -263,6 +263,8 @@ bool TRVShownPictures::Learn(const std::vector<std::pair<int, int>>& places, con
             continue;
         const QSize laidOut = PictureLaidOutSize(*picture);
         bool learned = false;
+        const bool contradicted = picture->NaturalKept && answer.Natural.isValid() && !answer.Natural.isEmpty() &&
+                                  picture->Natural != answer.Natural;
         if (answer.Natural.isValid() && !answer.Natural.isEmpty() &&
             (picture->Natural != answer.Natural || picture->NaturalKept)) {
             picture->Natural = answer.Natural;
@@ -278,6 +280,11 @@ bool TRVShownPictures::Learn(const std::vector<std::pair<int, int>>& places, con
         // until something else laid the view out).
         if (PictureLaidOutSize(*picture) != laidOut) {
             FDoc.markContentsDirty(position, 1);
+            sized = true;
+        } else if (contradicted) {
+            // Its set size may have been fitted from the kept one (a picture
+            // of 4 x 3 kept as 8000 x 6000 stayed at the 75 x 56 a book view
+            // fitted it to).
             sized = true;
         }
     }

@@ -49,7 +49,9 @@ public:
         // A picture's own size or its refusal came: the view's document item
         // at that position learns it (its prototype has already).
         std::function<void(int position, const TRVPictureItem& picture)> Learned;
-        // Pictures laid out anew at the size that came.
+        // Pictures laid out anew at the size that came, or told an own size
+        // other than the one a file kept (a size set from the kept one, as
+        // a view's fitting sets it, is to be made anew).
         std::function<void()> Sized;
     };
 

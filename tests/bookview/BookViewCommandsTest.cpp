@@ -20,9 +20,11 @@
 #include "shell/api/ShellServices.h"
 #include "tests/bookview/BookViewFixture.h"
 #include "tests/richtext/DocDump.h"
+#include "tests/support/PictureWait.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -531,6 +533,32 @@ TEST_F(BookViewCommandsTest, AResizeFitsThePicturesOnce) {
     QTest::qWait(50);
     EXPECT_EQ(reformats, 1);
     view->removeEventFilter(&counter);
+}
+
+// A picture whose own size its topic kept (RTF's \picw and \pich) is
+// fitted from that size until its own comes, then fitted anew from its own:
+// a PNG of 4 x 3 kept as 8000 x 6000 stayed at the size fitted from 8000 x
+// 6000 (75 x 56 in a short view).
+TEST_F(BookViewCommandsTest, APictureFittedFromAKeptSizeIsFittedAnewFromItsOwn) {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+    sql_exec(M(u"dct")->Connection(), Content(3, ("Before\\par {\\pict\\pngblip\\picw8000\\pich6000 " +
+                                                  png.toHex().toStdString() + "}\\par After")
+                                                     .c_str()));
+    Show(u"dct", 3);
+    TRVDocument& document = view->reader->Document();
+    int at = 0;
+    while (at < document.ItemCount() && document.GetItemStyle(at) != rvsPicture)
+        ++at;
+    ASSERT_LT(at, document.ItemCount());
+    const auto& picture = static_cast<const TRVPictureItem&>(document.GetItem(at));
+    ASSERT_TRUE(view->cmdAutoResizeImages->isVisible() && view->cmdAutoResizeImages->isChecked());
+    EXPECT_GT(picture.Width, 4) << "fitted from the kept size at first";
+    ASSERT_TRUE(WaitUntil([&] { return picture.Natural == QSize(4, 3); })) << "its own size comes";
+    EXPECT_TRUE(WaitUntil([&] { return picture.Width == 0 && picture.Height == 0; })) << "shown at its own size";
 }
 
 TEST_F(BookViewCommandsTest, OriginalSizeAndFitToPageOfAUsersPicture) {

@@ -170,6 +170,38 @@ TEST_F(DocumentUtilsTest, PicturesFitted) {
     EXPECT_EQ(pic(1).Width, 10);
 }
 
+// A picture fitted while its own size was only the one a file kept (RTF's
+// \picw and \pich) is fitted anew from the own size its answer tells: the
+// size fitted from the kept one is not kept (a picture of 4 x 3 kept as
+// 8000 x 6000 showed at 400 x 300).
+TEST_F(DocumentUtilsTest, PicturesFittedFromAKeptSizeTheirOwnContradicts) {
+    const struct {
+        const char* Name;
+        QSize Own;
+        QSize Taken; // a side 0: its own
+    } cases[] = {
+        {"tiny", {4, 3}, {0, 0}},
+        {"smaller than the room", {200, 100}, {200, 100}},
+        {"larger than the room", {1000, 500}, {400, 200}},
+        {"as kept", {8000, 6000}, {400, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        doc.Clear();
+        const int at = doc.AddPicture({}, QImage(c.Own, QImage::Format_RGB32), 0, {});
+        auto& picture = static_cast<TRVPictureItem&>(doc.GetItem(at));
+        picture.Natural = QSize(8000, 6000);
+        picture.NaturalKept = true;
+        EXPECT_TRUE(RvBibleUtil::FitPicturesToRoom(doc, 400, 400, true, 1));
+        EXPECT_EQ(QSize(picture.Width, picture.Height), QSize(400, 300));
+        // The view learns its own size.
+        picture.Natural = c.Own;
+        picture.NaturalKept = false;
+        RvBibleUtil::FitPicturesToRoom(doc, 400, 400, true, 1);
+        EXPECT_EQ(QSize(picture.Width, picture.Height), c.Taken);
+    }
+}
+
 // Fitted keeping set sizes (the hover pop-up): a size the topic or the
 // reader set stays where it fits the room and is made smaller where it does
 // not, in its own proportions; a picture of its own size fits as before.
