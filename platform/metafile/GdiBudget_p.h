@@ -147,7 +147,7 @@ public:
     // engine (drawn or not): Qt looks for it in each of its fallback faces
     // before it draws a box (texts of 2,000 Chinese characters where no face
     // holds Chinese, mostly far beyond the picture: 2.3 us a character where
-    // some 60 units were charged).
+    // about a unit was charged).
     static constexpr qint64 UnheldGlyphUnits = 200;
     // A text handed to Qt's painter (laid out by its text engine).
     static constexpr qint64 TextDrawUnits = 150;

@@ -263,10 +263,9 @@ bool TRVShownPictures::Learn(const std::vector<std::pair<int, int>>& places, con
             continue;
         const QSize laidOut = PictureLaidOutSize(*picture);
         bool learned = false;
-        const bool contradicted = picture->NaturalKept && answer.Natural.isValid() && !answer.Natural.isEmpty() &&
-                                  picture->Natural != answer.Natural;
-        if (answer.Natural.isValid() && !answer.Natural.isEmpty() &&
-            (picture->Natural != answer.Natural || picture->NaturalKept)) {
+        const bool told = answer.Natural.isValid() && !answer.Natural.isEmpty();
+        const bool contradicted = told && picture->NaturalKept && picture->Natural != answer.Natural;
+        if (told && (picture->Natural != answer.Natural || picture->NaturalKept)) {
             picture->Natural = answer.Natural;
             picture->NaturalKept = false;
             learned = true;
