@@ -1,5 +1,6 @@
-// What reaches far beyond the picture is cut before Qt draws it, and the
-// cut changes nothing within the picture: each record drawn cut is the
+// What reaches far beyond the picture is cut before Qt draws it (shapes
+// and their outlines, text that cannot land), and the cut changes nothing
+// within the picture: each record drawn cut is the
 // same picture, pixel for pixel, as the record drawn whole (the budget's
 // cutting left out). Points fall between Qt's 64ths of a pixel (a mapping
 // of 1.373 by 1.291 pixels a unit), where an edge cut short at the
@@ -81,6 +82,11 @@ QByteArray TurnedBy(double degrees) {
                                       FloatBits(30.25f), FloatBits(-11.5f)});
 }
 
+QByteArray Text(QPoint at, const QString& text, const QList<int>& dx = {}, quint32 options = 0) {
+    return Font(3, -24, QStringLiteral("DejaVu Sans")) + Select(3) + Record(SetBkMode, {1}) +
+           TextW(at, text, dx, options);
+}
+
 // Each record drawn cut and whole: the same picture, with ink.
 TEST(MetafileCut, WhatIsCutDrawsWithinThePictureWhatTheWholeDraws) {
     const QList<QPoint> star{{-Far, 20}, {60, -Far}, {Far, 40}, {-Far, Far / 3}, {Far / 2, -Far / 4}};
@@ -160,6 +166,35 @@ TEST(MetafileCut, WhatIsCutDrawsWithinThePictureWhatTheWholeDraws) {
         if (c.Cut) {
             EXPECT_NE(cut.Units, whole.Units) << "not cut";
         }
+    }
+}
+
+// Text that cannot land on the picture is left out, but for what its
+// glyphs would draw there: a character whose advances bring it in from far
+// away, across or down, is drawn; and the current position moves on after
+// a text left out.
+TEST(MetafileCut, TextLeftOutBeyondThePictureDrawsWhatItWouldHaveDrawn) {
+    const QString line = QStringLiteral("MWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMW");
+    const struct {
+        const char* Name;
+        QByteArray Records;
+    } cases[] = {
+        {"a character brought in from far left by its advance",
+         Text({-5000, 30}, QStringLiteral("AB"), {5040, 20})},
+        {"and back past its start", Text({-5000, 30}, QStringLiteral("ABC"), {5040, -5040, 20})},
+        {"characters brought down from far above (ETO_PDY)",
+         Text({30, -5000}, QStringLiteral("AB"), {0, -5030, 25, 0}, 0x2000)},
+        {"the position moved on by a text ending far left (TA_UPDATECP)",
+         Pen(1, 0, 3, 0x202020) + Select(1) + Record(SetTextAlign, {1}) + Record(MoveToEx, {-Far, 20}) +
+             Text({0, 0}, line) + Record(LineTo, {60, 50})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray records = Mapped(c.Records);
+        const TDrawn cut = Drawn(records, true), whole = Drawn(records, false);
+        ASSERT_FALSE(cut.Image.isNull());
+        EXPECT_GT(Inked(cut.Image), 30);
+        EXPECT_EQ(Apart(cut.Image, whole.Image), 0) << "pixels apart";
     }
 }
 
