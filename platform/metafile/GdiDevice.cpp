@@ -60,6 +60,47 @@ QRegion RegionOfRects(const std::vector<QRect>& rects, size_t from, size_t to) {
     return RegionOfRects(rects, from, middle).united(RegionOfRects(rects, middle, to));
 }
 
+// The clip region moved. Its rectangles were cut to the limit, and a side
+// cut there goes on beyond it: such a side stays at the limit (moved in, a
+// region cut at the picture's side would uncover the picture where the
+// whole region covers it); the other sides move, also beyond the limit
+// (moved back, they are where they were), held within Qt's integer
+// rectangles.
+QRegion OffsetRegion(const QRegion& region, QPoint by, const QRect& limit) {
+    constexpr int Most = 1 << 29;
+    const QRect held(QPoint(-Most, -Most), QPoint(Most, Most));
+    std::vector<QRect> rects;
+    bool pinned = false;
+    for (QRect r : region) {
+        QRect moved = r.translated(by);
+        // A side kept at the limit keeps at least a pixel there, beyond
+        // the picture, when the rest moves away from it.
+        if (r.left() == limit.left()) {
+            moved.setLeft(limit.left());
+            moved.setRight(std::max(moved.right(), limit.left()));
+        }
+        if (r.right() == limit.right()) {
+            moved.setRight(limit.right());
+            moved.setLeft(std::min(moved.left(), limit.right()));
+        }
+        if (r.top() == limit.top()) {
+            moved.setTop(limit.top());
+            moved.setBottom(std::max(moved.bottom(), limit.top()));
+        }
+        if (r.bottom() == limit.bottom()) {
+            moved.setBottom(limit.bottom());
+            moved.setTop(std::min(moved.top(), limit.bottom()));
+        }
+        pinned = pinned || moved != r.translated(by);
+        moved &= held;
+        if (!moved.isEmpty())
+            rects.push_back(moved);
+    }
+    if (!pinned)
+        return region.translated(by) & held;
+    return RegionOfRects(rects, 0, rects.size());
+}
+
 Qt::PenCapStyle CapOf(quint32 style) {
     switch (style & PS_ENDCAP_MASK) {
     case PS_ENDCAP_SQUARE:
@@ -625,14 +666,14 @@ void TGdiDevice::TImpl::LinesFrom(QPainterPath& path, const std::vector<QPointF>
 }
 
 bool TGdiDevice::TImpl::RegionPixels(const TGdiRegion& region, bool deviceUnits, QRegion& rects,
-                                     QPainterPath& path) {
+                                     QPainterPath& path, int beyond) {
     const QTransform t = deviceUnits ? FrameToImage : ToPixels();
     if (!Finite(t) || !Budget.Spend(qint64(region.Rects.size()) * TMetafileBudget::RegionRectUnits))
         return false;
     if (t.isAffine() && t.m12() == 0 && t.m21() == 0) {
         std::vector<QRect> out;
         out.reserve(region.Rects.size());
-        const QRectF limit = Picture.adjusted(-2, -2, 2, 2);
+        const QRectF limit = QRectF(RegionLimit()).adjusted(-beyond, -beyond, beyond, beyond);
         for (const QRectF& r : region.Rects) {
             const QRectF mapped = t.mapRect(r.normalized()).intersected(limit);
             if (mapped.isValid() && Finite(mapped))
@@ -1420,13 +1461,15 @@ void TGdiDevice::FillRegion(const TGdiRegion& region, const TGdiBrush& brush) {
 
 void TGdiDevice::FrameRegion(const TGdiRegion& region, const TGdiBrush& brush, QSizeF stroke) {
     TImpl& d = *FImpl;
-    QRegion rects;
-    QPainterPath path;
-    if (!d.RegionPixels(region, false, rects, path))
-        return;
     const QTransform t = d.ToPixels();
     const int w = std::max(1, int(std::min(1e4, std::abs(stroke.width() * std::abs(t.m11()))))),
               h = std::max(1, int(std::min(1e4, std::abs(stroke.height() * std::abs(t.m22())))));
+    // Cut beyond the frame's width: a side of a rectangle where it is cut
+    // is framed too, and so lies where no frame reaches the picture.
+    QRegion rects;
+    QPainterPath path;
+    if (!d.RegionPixels(region, false, rects, path, std::max(w, h)))
+        return;
     QPainterPath frame;
     if (path.isEmpty()) {
         // Nine operations on the region's rectangles (some on twice as many).
@@ -1490,7 +1533,10 @@ void TGdiDevice::OffsetClipRegion(QPointF by) {
     if (!std::isfinite(shift.x()) || !std::isfinite(shift.y()) || std::abs(shift.x()) > 1e6 ||
         std::abs(shift.y()) > 1e6)
         return;
-    d.S.ClipRegion.translate(int(std::round(shift.x())), int(std::round(shift.y())));
+    if (!d.Budget.Spend(2 * RegionWork(d.S.ClipRegion)))
+        return;
+    d.S.ClipRegion = OffsetRegion(
+        d.S.ClipRegion, QPoint(int(std::round(shift.x())), int(std::round(shift.y()))), d.RegionLimit());
     for (QPainterPath& path : d.S.ClipPaths)
         path.translate(shift);
     d.ClipChanged();

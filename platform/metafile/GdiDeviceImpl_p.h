@@ -383,8 +383,17 @@ struct TGdiDevice::TImpl {
     // The rectangles (logical units, or the frame's device units) as the
     // picture's pixels: a region when the mapping keeps them upright, else
     // a path.
-    bool RegionPixels(const TGdiRegion& region, bool deviceUnits, QRegion& rects, QPainterPath& path);
-    QRegion PictureRegion() const { return QRegion(Picture.toAlignedRect().adjusted(-2, -2, 2, 2)); }
+    // The rectangles are cut to the picture grown by beyond pixels more
+    // than RegionLimit's (a frame's, by its width).
+    bool RegionPixels(const TGdiRegion& region, bool deviceUnits, QRegion& rects, QPainterPath& path,
+                      int beyond = 0);
+    // What a region's rectangles are cut to: the picture grown by 2 pixels
+    // (the budget not cutting, by 2^28, within Qt's integer rectangles).
+    QRect RegionLimit() const {
+        const int beyond = Budget.Cutting() ? 2 : 1 << 28;
+        return Picture.toAlignedRect().adjusted(-beyond, -beyond, beyond, beyond);
+    }
+    QRegion PictureRegion() const { return QRegion(RegionLimit()); }
     // The clipping combined with the region (rects) or the path, as GDI's
     // ExtSelectClipRgn and SelectClipPath combine them. A region and paths
     // intersected are kept as they are (Qt clips to each in turn); a region

@@ -1,10 +1,11 @@
 // What reaches far beyond the picture is cut before Qt draws it (shapes
-// and their outlines, text that cannot land), and the cut changes nothing
-// within the picture: each record drawn cut is the
+// and their outlines, text that cannot land, clip and frame regions), and
+// the cut changes nothing within the picture: each record drawn cut is the
 // same picture, pixel for pixel, as the record drawn whole (the budget's
-// cutting left out). Points fall between Qt's 64ths of a pixel (a mapping
-// of 1.373 by 1.291 pixels a unit), where an edge cut short at the
-// rectangle it is cut to would be another line by a 128th of a pixel.
+// cutting left out), and a shape whose far points are moved near along
+// its edges is the same too. Points fall between Qt's 64ths of a pixel
+// (a mapping of 1.373 by 1.291 pixels a unit), where an edge cut short at
+// the rectangle it is cut to would be another line by a 128th of a pixel.
 
 #include "platform/metafile/GdiDevice_p.h"
 #include "platform/metafile/Metafile.h"
@@ -18,6 +19,7 @@ using namespace Metafile;
 using namespace EmfBytes;
 
 constexpr int Width = 96, Height = 72;
+constexpr quint32 OffsetClipRgn = 26; // EMR_OFFSETCLIPRGN
 // Far beyond the picture (the cut takes what reaches more than four times
 // its side beyond it), not so far that Qt's own clipping of what reaches
 // beyond its raster's fixed point (8 million pixels) plays a part.
@@ -61,6 +63,14 @@ int Inked(const QImage& image) {
 QByteArray Mapped(const QByteArray& records) {
     return Record(SetMapMode, {8}) + Record(SetWindowExtEx, {1000, 1000}) +
            Record(SetViewportExtEx, {1373, 1291}) + records;
+}
+
+// A region's data (RGNDATA) of the rectangles.
+QByteArray Region(const QList<QRect>& rects) {
+    QByteArray data = Values({32, 1, rects.size(), 16 * rects.size(), -Far, -Far, Far, Far});
+    for (const QRect& r : rects)
+        data += Values({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    return data;
 }
 
 // PS_GEOMETRIC pens of a solid brush: ends round, square, flat; joins
@@ -194,6 +204,41 @@ TEST(MetafileCut, TextLeftOutBeyondThePictureDrawsWhatItWouldHaveDrawn) {
         const TDrawn cut = Drawn(records, true), whole = Drawn(records, false);
         ASSERT_FALSE(cut.Image.isNull());
         EXPECT_GT(Inked(cut.Image), 30);
+        EXPECT_EQ(Apart(cut.Image, whole.Image), 0) << "pixels apart";
+    }
+}
+
+// A region's rectangles are cut to the picture: a frame drawn round one
+// cut there frames it only where the whole region has its sides, and a
+// clip moved in (OFFSETCLIPRGN) uncovers the picture only where the whole
+// clip does.
+TEST(MetafileCut, RegionsCutToThePictureFrameAndClipAsTheWholeRegion) {
+    const QByteArray reaching = Region({QRect(QPoint(-Far, 10), QPoint(50, 40))});
+    const QByteArray everywhere = Region({QRect(QPoint(-Far, -Far), QPoint(Far, Far))});
+    const QByteArray fill = Pen(1, 5, 0, 0) + Select(1) + Brush(2, 0, 0x3080E0) + Select(2) +
+                            Record(Rectangle, {-10, -10, 200, 200});
+    const struct {
+        const char* Name;
+        QByteArray Records;
+    } cases[] = {
+        {"a frame 6 units wide round a rectangle reaching far left",
+         Brush(2, 0, 0x3080E0) +
+             Record(FrameRgn, Values({0, 0, -1, -1, reaching.size(), 2, 6, 6}) + reaching)},
+        {"a clip over everything moved in by 30 and 20",
+         Record(ExtSelectClipRgn, Values({everywhere.size(), 5}) + everywhere) +
+             Record(OffsetClipRgn, {30, 20}) + fill},
+        {"a clip reaching far left moved right, a rectangle excluded",
+         Record(ExtSelectClipRgn, Values({reaching.size(), 5}) + reaching) +
+             Record(ExcludeClipRect, {5, 5, 15, 15}) + Record(OffsetClipRgn, {25, 7}) + fill},
+        {"moved back and forth", Record(ExtSelectClipRgn, Values({reaching.size(), 5}) + reaching) +
+                                     Record(OffsetClipRgn, {40, 0}) + Record(OffsetClipRgn, {-70, 3}) + fill},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray records = Mapped(c.Records);
+        const TDrawn cut = Drawn(records, true), whole = Drawn(records, false);
+        ASSERT_FALSE(cut.Image.isNull());
+        EXPECT_GT(Inked(cut.Image), 100);
         EXPECT_EQ(Apart(cut.Image, whole.Image), 0) << "pixels apart";
     }
 }
