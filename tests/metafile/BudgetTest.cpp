@@ -789,9 +789,10 @@ TEST(MetafileBudget, ShapesFarBeyondThePictureCutToItFirst) {
 // two points within the picture and two far beyond it on the lines through
 // them, filled and outlined in a wide pen, equals the same shape whose far
 // points lie near (on the same lines, the edge between them beyond the
-// picture too), which is not cut; an open polyline cut into its pieces is
-// not closed across the picture, and the cut's own edges along the
-// rectangle it is cut to never show.
+// picture too), which is not cut, but for Qt's rounding of those other
+// points (the same record drawn cut and whole is the same to the pixel:
+// MetafileCut); an open polyline is not closed across the picture, and
+// the cut's own edges along the rectangle it is cut to never show.
 TEST(MetafileBudget, WhatIsCutDrawsWhatTheWholeShapeDraws) {
     using namespace EmfBytes;
     const auto shape = [](double reach, bool open) {
