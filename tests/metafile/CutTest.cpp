@@ -92,9 +92,10 @@ QByteArray TurnedBy(double degrees) {
                                       FloatBits(30.25f), FloatBits(-11.5f)});
 }
 
-QByteArray Text(QPoint at, const QString& text, const QList<int>& dx = {}, quint32 options = 0) {
+QByteArray Text(QPoint at, const QString& text, const QList<int>& dx = {}, quint32 options = 0,
+                QRect rect = QRect()) {
     return Font(3, -24, QStringLiteral("DejaVu Sans")) + Select(3) + Record(SetBkMode, {1}) +
-           TextW(at, text, dx, options);
+           TextW(at, text, dx, options, rect);
 }
 
 // Each record drawn cut and whole: the same picture, with ink.
@@ -163,6 +164,11 @@ TEST(MetafileCut, WhatIsCutDrawsWithinThePictureWhatTheWholeDraws) {
          Pen(1, 5, 0, 0) + Select(1) + Brush(2, 2, 0x3080E0, 3) + Select(2) +
              Points32(Polygon, {{20, 20}, {-Far, 31}, {13, Far}}),
          true},
+        {"lines on from where a far POLYLINETO and ARCTO left the position",
+         Wide(Mitre, 7) + Record(MoveToEx, {10, 10}) + Points32(PolylineTo, {{-Far, 40}, {Far, -Far}}) +
+             Record(LineTo, {50, 60}) + Record(ArcTo, {40 - 2 * Far, 30 - Far, 40, 30 + Far, 0, 80, 0, -20}) +
+             Record(LineTo, {80, 10}),
+         true},
         {"turned by the world's transform",
          TurnedBy(33) + Wide(Mitre, 7) + Points32(Polygon, {{20, 20}, {-Far, 31}, {13, Far}}), true},
     };
@@ -192,6 +198,12 @@ TEST(MetafileCut, TextLeftOutBeyondThePictureDrawsWhatItWouldHaveDrawn) {
         {"a character brought in from far left by its advance",
          Text({-5000, 30}, QStringLiteral("AB"), {5040, 20})},
         {"and back past its start", Text({-5000, 30}, QStringLiteral("ABC"), {5040, -5040, 20})},
+        {"a text far left over an opaque rectangle across the picture",
+         Record(SetBkColor, {0x3080E0}) +
+             Text({-Far, 30}, QStringLiteral("AB"), {}, 2, QRect(-10, 10, 200, 40))},
+        {"a line turned down from far above", Font(3, -24, QStringLiteral("DejaVu Sans"), 400, 2700) +
+                                                  Select(3) + Record(SetBkMode, {1}) +
+                                                  TextW({40, -500}, line.repeated(2))},
         {"characters brought down from far above (ETO_PDY)",
          Text({30, -5000}, QStringLiteral("AB"), {0, -5030, 25, 0}, 0x2000)},
         {"the position moved on by a text ending far left (TA_UPDATECP)",
