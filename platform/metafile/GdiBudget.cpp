@@ -704,11 +704,7 @@ qint64 TGdiDevice::TImpl::WideUnits(const QPainterPath& path, const QPen& pen, d
         // line in turn), ends not round: Qt's line rasteriser draws each
         // dash alone, its two sides and two ends, and each dash crosses the
         // clip's spans of its own rows.
-        bool lines = !roundEnds;
-        for (int i = 0; lines && i < path.elementCount(); ++i)
-            lines =
-                path.elementAt(i).type == (i % 2 ? QPainterPath::LineToElement : QPainterPath::MoveToElement);
-        if (lines) {
+        if (!roundEnds && EachALine(path)) {
             double clip = 0;
             Raster.Start(Picture.height(), false);
             Walk(
@@ -768,7 +764,9 @@ qint64 TGdiDevice::TImpl::WideUnits(const QPainterPath& path, const QPen& pen, d
             [](QPointF, QPointF, QPointF) {});
         return area + made + RasterUnits();
     }
-    if (path.elementCount() == 2 && path.elementAt(1).isLineTo() && pen.capStyle() != Qt::RoundCap)
+    // Straight lines each a figure of their own, ends not round: Qt's line
+    // rasteriser, each line clipped to the picture first.
+    if (pen.capStyle() != Qt::RoundCap && EachALine(path))
         return area + TMetafileBudget::PixelUnits(length, TMetafileBudget::WideLinePixelsPerUnit);
     const bool mitred = pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin;
     const double joinSegments = pen.joinStyle() == Qt::RoundJoin || pen.capStyle() == Qt::RoundCap
@@ -813,6 +811,32 @@ qint64 TGdiDevice::TImpl::WideUnits(const QPainterPath& path, const QPen& pen, d
     const double stroker = double(path.elementCount()) + arcs;
     return area + qint64(std::min(stroker, 1e13)) * TMetafileBudget::StrokerUnits +
            PixelsCost(std::min(points * ends, 1e15)) + RasterUnits();
+}
+
+bool GdiParts::EachALine(const QPainterPath& path) {
+    // Qt's lines: the elements a move and a line in turn.
+    for (int i = 0; i < path.elementCount(); ++i)
+        if (path.elementAt(i).type != (i % 2 ? QPainterPath::LineToElement : QPainterPath::MoveToElement))
+            return false;
+    return path.elementCount() >= 2;
+}
+
+bool TGdiDevice::TImpl::QtClipsOutline(const QPainterPath& outline, const QPen& pen, double width) {
+    return width <= 1 || (pen.capStyle() != Qt::RoundCap && EachALine(outline));
+}
+
+qint64 TGdiDevice::TImpl::StrokedSegments(const QPainterPath& outline, const QPen& pen, double width) const {
+    // Two sides of each segment, and at each point a join (an arc's pieces
+    // for a round one).
+    const bool round = pen.joinStyle() == Qt::RoundJoin || pen.capStyle() == Qt::RoundCap;
+    const double joins = round ? std::ceil(std::sqrt(width)) + 1 : 2;
+    return qint64(std::min(2 * double(Segments(outline)) + double(outline.elementCount()) * joins, 1e15));
+}
+
+qint64 TGdiDevice::TImpl::StrokerUnitsOf(const QPainterPath& outline, const QPen& pen) {
+    const bool round = pen.joinStyle() == Qt::RoundJoin || pen.capStyle() == Qt::RoundCap;
+    return qint64(std::min(double(outline.elementCount()) * (round ? 2 : 1), 1e13)) *
+           TMetafileBudget::StrokerUnits;
 }
 
 qint64 TGdiDevice::TImpl::CostOf(const QPainterPath& path, bool filled, const QPen* pen, double width,

@@ -309,6 +309,11 @@ public:
     // The most held at once, with what was about to be made.
     qint64 MostHeld() const { return FMostHeld; }
     qint64 Memory() const { return FMemory; }
+    // Whether shapes reaching far beyond the picture are cut to it before
+    // Qt draws them (the drawing's cost bounded so; what is drawn within
+    // the picture is the same). The tests that prove it leave it out.
+    bool Cutting() const { return FCutting; }
+    void SetCutting(bool cutting) { FCutting = cutting; }
 
 private:
     qint64 FMemory;
@@ -322,6 +327,7 @@ private:
     qint64 FReadAt = 0; // the units used when the clock was last read
     bool FSpent = false;
     bool FTimedOut = false;
+    bool FCutting = true;
     qint64 FStartMs; // the process's processor time at the start
 };
 

@@ -3,7 +3,6 @@
 #include <QPaintEngine>
 #include <QPainterPathStroker>
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -59,6 +58,47 @@ QRegion RegionOfRects(const std::vector<QRect>& rects, size_t from, size_t to) {
         return {};
     const size_t middle = from + (to - from) / 2;
     return RegionOfRects(rects, from, middle).united(RegionOfRects(rects, middle, to));
+}
+
+// The clip region moved. Its rectangles were cut to the limit, and a side
+// cut there goes on beyond it: such a side stays at the limit (moved in, a
+// region cut at the picture's side would uncover the picture where the
+// whole region covers it); the other sides move, also beyond the limit
+// (moved back, they are where they were), held within Qt's integer
+// rectangles.
+QRegion OffsetRegion(const QRegion& region, QPoint by, const QRect& limit) {
+    constexpr int Most = 1 << 29;
+    const QRect held(QPoint(-Most, -Most), QPoint(Most, Most));
+    std::vector<QRect> rects;
+    bool pinned = false;
+    for (QRect r : region) {
+        QRect moved = r.translated(by);
+        // A side kept at the limit keeps at least a pixel there, beyond
+        // the picture, when the rest moves away from it.
+        if (r.left() == limit.left()) {
+            moved.setLeft(limit.left());
+            moved.setRight(std::max(moved.right(), limit.left()));
+        }
+        if (r.right() == limit.right()) {
+            moved.setRight(limit.right());
+            moved.setLeft(std::min(moved.left(), limit.right()));
+        }
+        if (r.top() == limit.top()) {
+            moved.setTop(limit.top());
+            moved.setBottom(std::max(moved.bottom(), limit.top()));
+        }
+        if (r.bottom() == limit.bottom()) {
+            moved.setBottom(limit.bottom());
+            moved.setTop(std::min(moved.top(), limit.bottom()));
+        }
+        pinned = pinned || moved != r.translated(by);
+        moved &= held;
+        if (!moved.isEmpty())
+            rects.push_back(moved);
+    }
+    if (!pinned)
+        return region.translated(by) & held;
+    return RegionOfRects(rects, 0, rects.size());
 }
 
 Qt::PenCapStyle CapOf(quint32 style) {
@@ -453,182 +493,6 @@ QPainterPath TGdiDevice::TImpl::StrokeOf(const QPainterPath& pixels, double widt
     return pixels.translated(0.5, 0.5);
 }
 
-namespace {
-// A stage of the polygon's clipping against one side of a rectangle
-// (Sutherland and Hodgman's, a point at a time): what it keeps goes to the
-// next stage, the last one's into the path.
-struct TClipStage {
-    int Side = 0; // left, right, top, bottom
-    double At = 0;
-    bool Any = false;
-    QPointF First, Previous;
-    bool Inside(QPointF p) const {
-        switch (Side) {
-        case 0:
-            return p.x() >= At;
-        case 1:
-            return p.x() <= At;
-        case 2:
-            return p.y() >= At;
-        default:
-            return p.y() <= At;
-        }
-    }
-    QPointF Crossing(QPointF a, QPointF b) const {
-        if (Side < 2) {
-            const double t = (At - a.x()) / (b.x() - a.x());
-            return QPointF(At, a.y() + (b.y() - a.y()) * t);
-        }
-        const double t = (At - a.y()) / (b.y() - a.y());
-        return QPointF(a.x() + (b.x() - a.x()) * t, At);
-    }
-};
-
-class TPolygonCut {
-public:
-    TPolygonCut(const QRectF& r, QPainterPath& out) : FOut(out) {
-        const double at[4] = {r.left(), r.right(), r.top(), r.bottom()};
-        for (int i = 0; i < 4; ++i) {
-            FStages[i].Side = i;
-            FStages[i].At = at[i];
-        }
-    }
-    void Point(QPointF p) { Feed(0, p); }
-    void Close() {
-        for (int i = 0; i < 4; ++i) {
-            TClipStage& s = FStages[size_t(i)];
-            if (s.Any && s.Inside(s.First) != s.Inside(s.Previous))
-                Feed(i + 1, s.Crossing(s.Previous, s.First));
-            s.Any = false;
-        }
-        if (FPoints >= 3)
-            FOut.closeSubpath();
-        FPoints = 0;
-    }
-
-private:
-    void Feed(int stage, QPointF p) {
-        if (stage == 4) {
-            if (FPoints == 0)
-                FOut.moveTo(p);
-            else if (p != FLast)
-                FOut.lineTo(p);
-            else
-                return;
-            FLast = p;
-            ++FPoints;
-            return;
-        }
-        TClipStage& s = FStages[size_t(stage)];
-        if (!s.Any) {
-            s.Any = true;
-            s.First = s.Previous = p;
-            if (s.Inside(p))
-                Feed(stage + 1, p);
-            return;
-        }
-        const bool inside = s.Inside(p);
-        if (inside != s.Inside(s.Previous))
-            Feed(stage + 1, s.Crossing(s.Previous, p));
-        if (inside)
-            Feed(stage + 1, p);
-        s.Previous = p;
-    }
-    std::array<TClipStage, 4> FStages;
-    QPainterPath& FOut;
-    QPointF FLast;
-    qint64 FPoints = 0;
-};
-
-// An open figure cut into its pieces within the rectangle (Liang and
-// Barsky's, a segment at a time).
-class TPolylineCut {
-public:
-    TPolylineCut(const QRectF& r, QPainterPath& out) : FRect(r), FOut(out) {}
-    void Start(QPointF p) {
-        FLast = p;
-        FDown = false;
-        FAlone = true;
-    }
-    void Point(QPointF p) {
-        FAlone = false;
-        const QPointF a = FLast, d = p - a;
-        FLast = p;
-        double t0 = 0, t1 = 1;
-        if (!ClipSegment(a, p, FRect, t0, t1)) {
-            FDown = false;
-            return;
-        }
-        if (!FDown || t0 > 0)
-            FOut.moveTo(a + d * t0);
-        FOut.lineTo(a + d * t1);
-        FDown = t1 >= 1;
-    }
-    // A figure of one point (a dot) is kept where it lies within.
-    void End() {
-        if (FAlone && FRect.contains(FLast))
-            FOut.moveTo(FLast);
-    }
-
-private:
-    QRectF FRect;
-    QPainterPath& FOut;
-    QPointF FLast;
-    bool FDown = false, FAlone = false;
-};
-} // namespace
-
-QPainterPath TGdiDevice::TImpl::CutToRect(const QPainterPath& path, const QRectF& r, bool filled) {
-    QPainterPath out;
-    out.setFillRule(path.fillRule());
-    TPolygonCut polygon(r, out);
-    TPolylineCut polyline(r, out);
-    const int count = path.elementCount();
-    for (int i = 0; i < count;) {
-        // A figure: [i, end).
-        int end = i + 1;
-        while (end < count && !path.elementAt(end).isMoveTo())
-            ++end;
-        const QPointF start = path.elementAt(i), last = path.elementAt(end - 1);
-        const bool closed = filled || (end - i > 2 && last == start);
-        if (closed)
-            polygon.Point(start);
-        else
-            polyline.Start(start);
-        QPointF at = start;
-        for (int k = i + 1; k < end; ++k) {
-            const QPainterPath::Element e = path.elementAt(k);
-            if (e.type == QPainterPath::CurveToElement && k + 2 < end) {
-                const QPointF c1 = e, c2 = path.elementAt(k + 1), to = path.elementAt(k + 2);
-                const int pieces = int(std::min(512.0, CurveSegments(at, c1, c2, to)));
-                for (int j = 1; j <= pieces; ++j) {
-                    const double t = double(j) / pieces, u = 1 - t;
-                    const QPointF p =
-                        at * (u * u * u) + c1 * (3 * u * u * t) + c2 * (3 * u * t * t) + to * (t * t * t);
-                    if (closed)
-                        polygon.Point(p);
-                    else
-                        polyline.Point(p);
-                }
-                at = to;
-                k += 2;
-                continue;
-            }
-            at = e;
-            if (closed)
-                polygon.Point(at);
-            else
-                polyline.Point(at);
-        }
-        if (closed)
-            polygon.Close();
-        else
-            polyline.End();
-        i = end;
-    }
-    return out;
-}
-
 void TGdiDevice::TImpl::DrawPixels(QPainterPath pixels, bool fill, bool stroke, bool box, bool nonZero) {
     if (!Finite(pixels.controlPointRect()))
         return;
@@ -643,37 +507,69 @@ void TGdiDevice::TImpl::DrawPixels(QPainterPath pixels, bool fill, bool stroke, 
     const bool underlay = filled && S.Brush.Style == BS_HATCHED && S.BkMode == OPAQUE;
     QRectF reach = pixels.controlPointRect().adjusted(-width, -width, width, width);
     QPainterPath outline = outlined ? StrokeOf(pixels, width, box) : QPainterPath();
-    // A shape reaching far beyond the picture is cut to it first (the
-    // picture grown by more than the pen reaches, a dashed outline whole,
-    // its dashes counted from its start): Qt's rasteriser walks its edges
-    // whole in every band of rows they reach into, beyond the picture too,
-    // and a flat curve's pieces millions of pixels long took seconds a fill.
+    // A box's outline of a pixel is filled as a shape of its own (Qt's
+    // pixel-wide lines meet at its corners in pixels partly covered; the
+    // outline filled has GDI's whole ones).
+    const bool boxFrame = box && std::lround(width) == 1 && pen.style() == Qt::SolidLine;
+    if (boxFrame)
+        pen.setJoinStyle(Qt::MiterJoin);
+    // Whether Qt fills the outline as the shape its stroker makes; a thin
+    // pen's (Qt's cosmetic lines), straight lines' each a figure of its own
+    // of ends not round (its line rasteriser) and a dashed one's are drawn
+    // otherwise.
+    const bool shapedOutline =
+        outlined && (boxFrame || (pen.style() == Qt::SolidLine && !QtClipsOutline(outline, pen, width)));
+    // A shape reaching far beyond the picture is cut to it first (CutToRect,
+    // GdiCut.cpp: nothing within the picture changes): Qt's rasteriser walks
+    // its edges whole in every band of rows they reach into, beyond the
+    // picture too, and a flat curve's pieces millions of pixels long took
+    // seconds a fill. An outline that Qt fills as its stroker's shape is
+    // made so here and cut as that shape; the others are handed to Qt whole
+    // (it clips thin lines and straight wide ones to the picture itself; a
+    // dashed one's dashes are counted from its start).
     const double margin = 4 + width * std::max(1.0, pen.miterLimit());
-    const QRectF near = Picture.adjusted(-margin, -margin, margin, margin);
     const double far = FarBeyond * std::max(Picture.width(), Picture.height()) + margin;
     bool cut = false;
-    if (!Measuring && !Picture.adjusted(-far, -far, far, far).contains(reach)) {
+    QPainterPath outlineShape; // the outline as the shape Qt fills for it, cut
+    if (!Measuring && Budget.Cutting() && !Picture.adjusted(-far, -far, far, far).contains(reach)) {
         // Each flattened piece is clipped; what is made holds at most so
         // many points beside the drawing.
-        const qint64 pieces = Segments(pixels) * (outlined ? 2 : 1);
+        const qint64 pieces =
+            (filled ? Segments(pixels) : 0) + (shapedOutline ? StrokedSegments(outline, pen, width) : 0);
         if (!Budget.Spend(pieces * TMetafileBudget::SegmentUnits) ||
             !Budget.Fits(pieces * 3 * qint64(sizeof(QPainterPath::Element))))
             return;
+        // Drawn aliased (a ROP2), Qt steps each edge from its upper end:
+        // those are kept where they lie.
+        const bool antialiased = AntialiasedRop2();
         if (filled)
-            pixels = CutToRect(pixels, near, true);
-        if (outlined && pen.style() == Qt::SolidLine)
-            outline = CutToRect(outline, near, false);
-        reach = (filled ? pixels : outline).controlPointRect().adjusted(-width, -width, width, width);
+            pixels = CutToRect(pixels, Picture, antialiased);
+        if (shapedOutline)
+            outlineShape = CutToRect(QPainterPathStroker(pen).createStroke(outline), Picture, antialiased);
+        reach = filled ? pixels.controlPointRect() : QRectF();
+        if (outlined)
+            reach |= shapedOutline ? outlineShape.controlPointRect()
+                                   : outline.controlPointRect().adjusted(-width, -width, width, width);
         cut = true;
     }
     // Under a clip of many spans a fill of a pattern, a hatch or a ROP2 is
     // blended a piece at a time.
     const qint64 textured =
         filled && (S.Brush.Style != BS_SOLID || S.Rop2 != R2_COPYPEN) ? TexturedClipUnits(reach) : 0;
-    // Cut, the fill and the outline are two shapes.
-    const qint64 cost = !cut ? CostOf(pixels, filled, outlined ? &pen : nullptr, width, box)
-                             : (filled ? CostOf(pixels, true, nullptr, width, box) : 0) +
-                                   (outlined ? CostOf(outline, false, &pen, width, box) : 0);
+    // Cut, the fill and the outline are two shapes; an outline cut as its
+    // shape pays the stroker's work on the whole, then its filling.
+    qint64 cost = 0;
+    if (!cut) {
+        cost = CostOf(pixels, filled, outlined ? &pen : nullptr, width, box);
+    } else {
+        if (filled)
+            cost += CostOf(pixels, true, nullptr, width, box);
+        if (shapedOutline)
+            cost += CostOf(outlineShape, false, nullptr, width) + FillUnits(outlineShape, false) +
+                    StrokerUnitsOf(outline, pen);
+        else if (outlined)
+            cost += CostOf(outline, false, &pen, width, box);
+    }
     if (!Budget.Spend((cost + ClipUnits(reach) + textured) * (underlay ? 2 : 1) +
                       HintUnits(AntialiasedRop2())))
         return;
@@ -688,28 +584,28 @@ void TGdiDevice::TImpl::DrawPixels(QPainterPath pixels, bool fill, bool stroke, 
         Painter.fillPath(pixels, brush);
     }
     if (outlined) {
-        pixels = outline;
         pen.setColor(RopColour(pen.color()));
-        // A cosmetic pen's gaps in the background colour.
-        if (pen.style() != Qt::SolidLine && S.BkMode == OPAQUE &&
-            (S.Pen.Style & PS_TYPE_MASK) != PS_GEOMETRIC) {
-            QPen gaps = pen;
-            gaps.setStyle(Qt::SolidLine);
-            gaps.setColor(RopColour(ColourOf(S.BkColour)));
-            Painter.strokePath(pixels, gaps);
-        }
-        if (box && std::lround(width) == 1 && pen.style() == Qt::SolidLine) {
-            // Qt's pixel-wide lines meet at a box's corners in pixels
-            // partly covered; the outline filled as a shape of its own
-            // has GDI's whole ones.
-            pen.setJoinStyle(Qt::MiterJoin);
-            Painter.fillPath(QPainterPathStroker(pen).createStroke(pixels), pen.color());
+        if (cut && shapedOutline) {
+            // Cut as the shape Qt's stroker makes, filled as Qt fills it.
+            Painter.fillPath(outlineShape, pen.color());
         } else {
-            // A pen of a pixel is drawn by Qt's cosmetic line drawing,
-            // pixel by pixel along the line, where the outline of a
-            // wider pen is filled as a shape.
-            pen.setCosmetic(width <= 1.5);
-            Painter.strokePath(pixels, pen);
+            // A cosmetic pen's gaps in the background colour.
+            if (pen.style() != Qt::SolidLine && S.BkMode == OPAQUE &&
+                (S.Pen.Style & PS_TYPE_MASK) != PS_GEOMETRIC) {
+                QPen gaps = pen;
+                gaps.setStyle(Qt::SolidLine);
+                gaps.setColor(RopColour(ColourOf(S.BkColour)));
+                Painter.strokePath(outline, gaps);
+            }
+            if (boxFrame) {
+                Painter.fillPath(QPainterPathStroker(pen).createStroke(outline), pen.color());
+            } else {
+                // A pen of a pixel is drawn by Qt's cosmetic line drawing,
+                // pixel by pixel along the line, where the outline of a
+                // wider pen is filled as a shape.
+                pen.setCosmetic(width <= 1.5);
+                Painter.strokePath(outline, pen);
+            }
         }
     }
     Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -770,14 +666,14 @@ void TGdiDevice::TImpl::LinesFrom(QPainterPath& path, const std::vector<QPointF>
 }
 
 bool TGdiDevice::TImpl::RegionPixels(const TGdiRegion& region, bool deviceUnits, QRegion& rects,
-                                     QPainterPath& path) {
+                                     QPainterPath& path, int beyond) {
     const QTransform t = deviceUnits ? FrameToImage : ToPixels();
     if (!Finite(t) || !Budget.Spend(qint64(region.Rects.size()) * TMetafileBudget::RegionRectUnits))
         return false;
     if (t.isAffine() && t.m12() == 0 && t.m21() == 0) {
         std::vector<QRect> out;
         out.reserve(region.Rects.size());
-        const QRectF limit = Picture.adjusted(-2, -2, 2, 2);
+        const QRectF limit = QRectF(RegionLimit()).adjusted(-beyond, -beyond, beyond, beyond);
         for (const QRectF& r : region.Rects) {
             const QRectF mapped = t.mapRect(r.normalized()).intersected(limit);
             if (mapped.isValid() && Finite(mapped))
@@ -1565,13 +1461,15 @@ void TGdiDevice::FillRegion(const TGdiRegion& region, const TGdiBrush& brush) {
 
 void TGdiDevice::FrameRegion(const TGdiRegion& region, const TGdiBrush& brush, QSizeF stroke) {
     TImpl& d = *FImpl;
-    QRegion rects;
-    QPainterPath path;
-    if (!d.RegionPixels(region, false, rects, path))
-        return;
     const QTransform t = d.ToPixels();
     const int w = std::max(1, int(std::min(1e4, std::abs(stroke.width() * std::abs(t.m11()))))),
               h = std::max(1, int(std::min(1e4, std::abs(stroke.height() * std::abs(t.m22())))));
+    // Cut beyond the frame's width: a side of a rectangle where it is cut
+    // is framed too, and so lies where no frame reaches the picture.
+    QRegion rects;
+    QPainterPath path;
+    if (!d.RegionPixels(region, false, rects, path, std::max(w, h)))
+        return;
     QPainterPath frame;
     if (path.isEmpty()) {
         // Nine operations on the region's rectangles (some on twice as many).
@@ -1635,7 +1533,10 @@ void TGdiDevice::OffsetClipRegion(QPointF by) {
     if (!std::isfinite(shift.x()) || !std::isfinite(shift.y()) || std::abs(shift.x()) > 1e6 ||
         std::abs(shift.y()) > 1e6)
         return;
-    d.S.ClipRegion.translate(int(std::round(shift.x())), int(std::round(shift.y())));
+    if (!d.Budget.Spend(2 * RegionWork(d.S.ClipRegion)))
+        return;
+    d.S.ClipRegion = OffsetRegion(
+        d.S.ClipRegion, QPoint(int(std::round(shift.x())), int(std::round(shift.y()))), d.RegionLimit());
     for (QPainterPath& path : d.S.ClipPaths)
         path.translate(shift);
     d.ClipChanged();

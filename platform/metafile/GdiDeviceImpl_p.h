@@ -8,7 +8,8 @@
 //                  CostOf, ClipUnits, PatternUnits);
 //   GdiText.cpp    text: its characters, fonts, layout and their charges;
 //   GdiRaster.cpp  the raster operations (the blits, PATBLT) and theirs;
-//   GdiGradient.cpp gradients (GRADIENTFILL) and theirs.
+//   GdiGradient.cpp gradients (GRADIENTFILL) and theirs;
+//   GdiCut.cpp     shapes reaching far beyond the picture cut to it.
 
 #include "platform/metafile/GdiDevice_p.h"
 
@@ -59,6 +60,10 @@ inline double AreaWithin(const QRectF& r, const QRectF& picture) {
     const QRectF both = r.normalized().intersected(picture);
     return both.isValid() ? both.width() * both.height() : 0;
 }
+
+// Whether the path is straight lines each a figure of its own (Qt's
+// LinesHint).
+bool EachALine(const QPainterPath& path);
 
 // What Qt's region code does with a region in an operation: it walks its
 // bands, and the rectangles of each.
@@ -332,15 +337,25 @@ struct TGdiDevice::TImpl {
     // their edges. A box's outline runs through its left and top pixels
     // and the last ones inside its right and bottom edges.
     static QPainterPath StrokeOf(const QPainterPath& pixels, double width, bool box);
-    // The path cut to the rectangle, its curves flattened (each into as many
-    // pieces as Qt would make of it, at most 512): a figure closed (every
-    // figure of a fill, and an outline's figure that ends where it starts) is
-    // clipped as a polygon, its parts beyond the rectangle replaced by edges
-    // along its sides; an open one is cut into the pieces within it. What lies
-    // within the rectangle is filled and stroked as before; the rectangle is
-    // the picture grown by more than a pen reaches, so nothing added shows.
-    // Linear in the pieces, holding only what lies within.
-    static QPainterPath CutToRect(const QPainterPath& path, const QRectF& r, bool filled);
+    // The shape (pixels) Qt fills, cut for a fill of the picture (the
+    // painter's device) to a rectangle a few pixels around it (GdiCut.cpp):
+    // every edge that comes near the picture handed on as Qt rasterises it
+    // (a curve's pieces flattened as Qt flattens them, at most 512), those
+    // reaching far moved along themselves onto a point of the line Qt
+    // rasterises (moveEnds: not for a fill drawn aliased, which Qt steps from
+    // its upper end), what stays away replaced by edges along the rectangle
+    // that wind round the picture as the shape did. So Qt puts the same
+    // coverage into every pixel of the picture. Linear in the pieces.
+    static QPainterPath CutToRect(const QPainterPath& path, const QRectF& picture, bool moveEnds);
+    // Whether Qt draws the outline (pixels) itself clipped to the picture:
+    // a pen of a pixel (its cosmetic lines), and straight lines each a
+    // figure of its own of ends not round (its line rasteriser). Others it
+    // fills as the shape its stroker makes, or dashes.
+    static bool QtClipsOutline(const QPainterPath& outline, const QPen& pen, double width);
+    // The segments of the shape Qt's stroker makes of the outline, and
+    // what making it costs.
+    qint64 StrokedSegments(const QPainterPath& outline, const QPen& pen, double width) const;
+    static qint64 StrokerUnitsOf(const QPainterPath& outline, const QPen& pen);
     // A shape whose bounds reach beyond the picture by more than so many
     // times its longer side is cut to it before it is charged and drawn.
     static constexpr double FarBeyond = 4;
@@ -368,8 +383,17 @@ struct TGdiDevice::TImpl {
     // The rectangles (logical units, or the frame's device units) as the
     // picture's pixels: a region when the mapping keeps them upright, else
     // a path.
-    bool RegionPixels(const TGdiRegion& region, bool deviceUnits, QRegion& rects, QPainterPath& path);
-    QRegion PictureRegion() const { return QRegion(Picture.toAlignedRect().adjusted(-2, -2, 2, 2)); }
+    // The rectangles are cut to the picture grown by beyond pixels more
+    // than RegionLimit's (a frame's, by its width).
+    bool RegionPixels(const TGdiRegion& region, bool deviceUnits, QRegion& rects, QPainterPath& path,
+                      int beyond = 0);
+    // What a region's rectangles are cut to: the picture grown by 2 pixels
+    // (the budget not cutting, by 2^28, within Qt's integer rectangles).
+    QRect RegionLimit() const {
+        const int beyond = Budget.Cutting() ? 2 : 1 << 28;
+        return Picture.toAlignedRect().adjusted(-beyond, -beyond, beyond, beyond);
+    }
+    QRegion PictureRegion() const { return QRegion(RegionLimit()); }
     // The clipping combined with the region (rects) or the path, as GDI's
     // ExtSelectClipRgn and SelectClipPath combine them. A region and paths
     // intersected are kept as they are (Qt clips to each in turn); a region

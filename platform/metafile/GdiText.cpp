@@ -1232,10 +1232,28 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     // every glyph is kept.
     const double margin = 4 * pixelSize * std::max(1.0, stretch) + fm.maxWidth();
     const auto canLand = [&](const QRectF& box) {
-        return S.InPath || Measuring ||
+        return S.InPath || Measuring || !Budget.Cutting() ||
                glyphs2Pixels.mapRect(box.adjusted(-margin, -margin, margin, margin)).intersects(Picture);
     };
-    const bool lands = canLand(cell);
+    // The text's reach: its cell and each glyph's place (with advances
+    // given, a character may go anywhere, back past the start or down).
+    double left = std::min(cell.left(), cell.right()), right = std::max(cell.left(), cell.right()),
+           top = cell.top(), bottom = cell.bottom();
+    const auto place = [&](QPointF p) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    };
+    for (const QPointF& p : positions)
+        place(p + QPointF(x, y));
+    if (bidirectional) {
+        const QTransform scaled(laidScale, 0, 0, laidScale, x, y);
+        for (const QGlyphRun& run : laid.Runs)
+            for (const QPointF& p : run.positions())
+                place(scaled.map(p));
+    }
+    const bool lands = canLand(QRectF(left, top, right - left, bottom - top));
     // Drawn a character at a time (its advances given), each that cannot
     // land is left out.
     const bool alone = !text.Dx.empty() || extra != 0;

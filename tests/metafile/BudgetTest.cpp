@@ -312,7 +312,11 @@ TEST(MetafileBudget, ClipsDashesAndThinGradientsPayWhatTheyCost) {
 // of 400 points in a pen 50 wide through a comb of stripes, some of its
 // points 30,000 rows below a picture of 300, 20 s charged 0.3 s; 30
 // polylines under a window a unit wide, 11 s charged 6 ms): such shapes
-// are cut to the picture first now, and drawn in milliseconds. It sweeps
+// are cut to the picture first now, and drawn in milliseconds, but for the
+// edges that cross the picture, which Qt is handed whole (cut, they would
+// be other lines by a 128th of a pixel) and walks whole: slivers reaching
+// 100,000 rows beyond (0.44 s for 4) and triangles nearly level reaching a
+// million pixels beside pay for it as before the cut. It sweeps
 // every row a shape reaches however narrow (1,000 bars 2 pixels wide and
 // 1024 high, 73 ms charged 11), and a glyph drawn from Qt's cache under a
 // clip of many spans crosses the spans of its rows on its own (a text
@@ -325,11 +329,11 @@ TEST(MetafileBudget, FarEdgesAndTextUnderClipsPayWhatTheyCost) {
         QByteArray Bytes;
         TRefusal Refusal;
     } cases[] = {
-        {"4 slivers reaching 100,000 rows above and below", FarFills(4, 100'000), TRefusal::None},
+        {"4 slivers reaching 100,000 rows above and below", FarFills(4, 100'000), TRefusal::TooComplex},
         {"4 reaching 1,000 rows", FarFills(4, 1000), TRefusal::None},
         {"4 reaching 10,000,000 rows, clipped by Qt first", FarFills(4, 10'000'000), TRefusal::None},
         {"8 triangles nearly level reaching a million pixels beside", FarFills(8, 1'000'000, 1),
-         TRefusal::None},
+         TRefusal::TooComplex},
         {"1 of them", FarFills(1, 1'000'000, 1), TRefusal::None},
         {"1,000 upright bars 2 pixels wide, the picture's height", FarFills(1000, 0, 2),
          TRefusal::TooComplex},
@@ -785,9 +789,10 @@ TEST(MetafileBudget, ShapesFarBeyondThePictureCutToItFirst) {
 // two points within the picture and two far beyond it on the lines through
 // them, filled and outlined in a wide pen, equals the same shape whose far
 // points lie near (on the same lines, the edge between them beyond the
-// picture too), which is not cut; an open polyline cut into its pieces is
-// not closed across the picture, and the cut's own edges along the
-// rectangle it is cut to never show.
+// picture too), which is not cut, but for Qt's rounding of those other
+// points (the same record drawn cut and whole is the same to the pixel:
+// MetafileCut); an open polyline is not closed across the picture, and
+// the cut's own edges along the rectangle it is cut to never show.
 TEST(MetafileBudget, WhatIsCutDrawsWhatTheWholeShapeDraws) {
     using namespace EmfBytes;
     const auto shape = [](double reach, bool open) {

@@ -1,0 +1,258 @@
+// What reaches far beyond the picture is cut before Qt draws it (shapes
+// and their outlines, text that cannot land, clip and frame regions), and
+// the cut changes nothing within the picture: each record drawn cut is the
+// same picture, pixel for pixel, as the record drawn whole (the budget's
+// cutting left out), and a shape whose far points are moved near along
+// its edges is the same too. Points fall between Qt's 64ths of a pixel
+// (a mapping of 1.373 by 1.291 pixels a unit), where an edge cut short at
+// the rectangle it is cut to would be another line by a 128th of a pixel.
+
+#include "platform/metafile/GdiDevice_p.h"
+#include "platform/metafile/Metafile.h"
+#include "tests/support/EmfBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace CutTest {
+
+using namespace Metafile;
+using namespace EmfBytes;
+
+constexpr int Width = 96, Height = 72;
+constexpr quint32 OffsetClipRgn = 26; // EMR_OFFSETCLIPRGN
+// Far beyond the picture (the cut takes what reaches more than four times
+// its side beyond it), not so far that Qt's own clipping of what reaches
+// beyond its raster's fixed point (8 million pixels) plays a part.
+constexpr int Far = 100'000;
+
+struct TDrawn {
+    QImage Image;
+    qint64 Units = 0;
+};
+
+TDrawn Drawn(const QByteArray& body, bool cutting) {
+    TMetafileBudget budget(MaxWork, 0);
+    budget.SetCutting(cutting);
+    TRefusal refusal = TRefusal::None;
+    TDrawn drawn;
+    drawn.Image = RenderWithin(Picture(body, Width, Height), QSize(), budget, &refusal);
+    drawn.Units = budget.Used();
+    EXPECT_EQ(int(refusal), int(TRefusal::None));
+    return drawn;
+}
+
+// The pixels of two pictures that differ, and those with any ink.
+int Apart(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return -1;
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            apart += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return apart;
+}
+
+int Inked(const QImage& image) {
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    return inked;
+}
+
+QByteArray Mapped(const QByteArray& records) {
+    return Record(SetMapMode, {8}) + Record(SetWindowExtEx, {1000, 1000}) +
+           Record(SetViewportExtEx, {1373, 1291}) + records;
+}
+
+// A region's data (RGNDATA) of the rectangles.
+QByteArray Region(const QList<QRect>& rects) {
+    QByteArray data = Values({32, 1, rects.size(), 16 * rects.size(), -Far, -Far, Far, Far});
+    for (const QRect& r : rects)
+        data += Values({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    return data;
+}
+
+// PS_GEOMETRIC pens of a solid brush: ends round, square, flat; joins
+// round, bevel, mitre.
+enum : quint32 { Geometric = 0x10000, Square = 0x100, Flat = 0x200, Bevel = 0x1000, Mitre = 0x2000 };
+
+QByteArray PenAndBrush(const QByteArray& pen) {
+    return pen + Select(1) + Brush(2, 0, 0x3080E0) + Select(2);
+}
+
+QByteArray Wide(quint32 style, int width = 9) {
+    return PenAndBrush(ExtPen(1, Geometric | style, width, 0x202020));
+}
+
+QByteArray TurnedBy(double degrees) {
+    const double r = degrees * 3.14159265358979 / 180;
+    return Record(SetWorldTransform, {FloatBits(float(std::cos(r))), FloatBits(float(std::sin(r))),
+                                      FloatBits(float(-std::sin(r))), FloatBits(float(std::cos(r))),
+                                      FloatBits(30.25f), FloatBits(-11.5f)});
+}
+
+QByteArray Text(QPoint at, const QString& text, const QList<int>& dx = {}, quint32 options = 0,
+                QRect rect = QRect()) {
+    return Font(3, -24, QStringLiteral("DejaVu Sans")) + Select(3) + Record(SetBkMode, {1}) +
+           TextW(at, text, dx, options, rect);
+}
+
+// Each record drawn cut and whole: the same picture, with ink.
+TEST(MetafileCut, WhatIsCutDrawsWithinThePictureWhatTheWholeDraws) {
+    const QList<QPoint> star{{-Far, 20}, {60, -Far}, {Far, 40}, {-Far, Far / 3}, {Far / 2, -Far / 4}};
+    const QList<QPoint> mitred{{-Far, 5}, {35, 30}, {-Far, 52}};
+    const QList<QPoint> zigzag{{-Far, -Far}, {20, 40}, {Far, 3}, {45, 50}, {-3 * Far, Far / 7}};
+    const struct {
+        const char* Name;
+        QByteArray Records;
+        bool Cut; // taken by the cut (charged otherwise)
+    } cases[] = {
+        {"a triangle from within to far left and far below",
+         PenAndBrush(Pen(1, 5, 0, 0)) + Points32(Polygon, {{20, 20}, {-Far, 31}, {13, Far}}), true},
+        {"a sliver through the picture, both ends far",
+         PenAndBrush(Pen(1, 5, 0, 0)) +
+             Points32(Polygon, {{-Far, -Far / 3}, {Far, Far / 3 + 30}, {Far, Far / 3 + 47}}),
+         true},
+        {"a star of far points, alternate", PenAndBrush(Pen(1, 5, 0, 0)) + Points32(Polygon, star), true},
+        {"the star, winding",
+         PenAndBrush(Pen(1, 5, 0, 0)) + Record(SetPolyFillMode, {2}) + Points32(Polygon, star), true},
+        {"a zigzag in a wide pen of mitred joins", Wide(Mitre) + Points32(Polygon, zigzag), true},
+        {"an ellipse 200,000 units wide ending within", Wide(0, 5) + Record(Ellipse, {-2 * Far, 9, 61, 57}),
+         true},
+        {"a chord of a far circle whose side crosses the picture",
+         Wide(Bevel) + Record(Chord, {40 - 2 * Far, 30 - Far, 40, 30 + Far, 0, -20, 0, 80}), true},
+        {"a pie", Wide(Mitre) + Record(Pie, {40 - 2 * Far, 30 - Far, 40, 30 + Far, 0, 80, 0, -20}), true},
+        {"half an ellipse's arc",
+         Wide(Square | Mitre, 7) +
+             Record(Arc, {40 - 2 * Far, 30 - Far, 40, 30 + Far, 0, 30 + Far, 0, 30 - Far}),
+         true},
+        {"a rounded rectangle", Wide(0, 6) + Record(RoundRect, {-Far, 12, 50, Far, 40, 30}), true},
+        {"a polyline's mitred point within, its ends far", Wide(Mitre, 11) + Points32(Polyline, mitred),
+         true},
+        {"with a miter limit of 1.5 (beveled)",
+         Wide(Mitre, 11) + Record(SetMiterLimit, {FloatBits(1.5f)}) + Points32(Polyline, mitred), true},
+        {"with round joins", Wide(0, 11) + Points32(Polyline, mitred), true},
+        {"ends flat and square within",
+         Wide(Flat | Bevel, 9) + Points32(Polyline, {{-Far, 7}, {40, 33}, {30, 9}}), true},
+        {"a rectangle of PS_INSIDEFRAME",
+         PenAndBrush(Pen(1, 6, 11, 0x202020)) + Record(Rectangle, {-Far, -Far, 40, 30}), true},
+        {"a pen of a unit, mapped 1.37 pixels wide",
+         PenAndBrush(Pen(1, 0, 1, 0x202020)) + Points32(Polyline, {{-Far, 3}, {30, 31}, {Far, 9}}), true},
+        {"a thin pen (Qt's cosmetic lines)", PenAndBrush(Pen(1, 0, 0, 0x202020)) + Points32(Polyline, zigzag),
+         false},
+        {"straight lines of flat ends, each alone (Qt's line rasteriser)",
+         Wide(Flat, 7) + Record(PolyPolyline, {0,  0,  -1,  -1, 3,  6,  2,  2,    2,  -Far, 10,
+                                               50, 20, Far, 30, 10, 60, 40, -Far, 60, Far}),
+         false},
+        {"a dashed wide pen", Wide(1, 5) + Points32(Polyline, zigzag), false},
+        {"a path of lines and curves, stroked and filled",
+         Wide(Mitre, 5) + Record(BeginPath, {}) + Record(MoveToEx, {-Far, 10}) +
+             Points32(PolylineTo, {{20, 25}, {Far, -Far}}) +
+             Points32(PolyBezierTo, {{Far, Far}, {-Far, Far}, {15, 50}}) + Record(CloseFigure, {}) +
+             Record(EndPath, {}) + Record(StrokeAndFillPath, {0, 0, -1, -1}),
+         true},
+        {"a path widened and filled",
+         Wide(0, 9) + Record(BeginPath, {}) + Points32(Polyline, mitred) + Record(EndPath, {}) +
+             Record(WidenPath, {}) + Record(FillPath, {0, 0, -1, -1}),
+         true},
+        {"an XOR fill, drawn aliased",
+         PenAndBrush(Pen(1, 5, 0, 0)) + Record(Rectangle, {-5, -5, 100, 100}) + Record(SetRop2, {7}) +
+             Points32(Polygon, star),
+         true},
+        {"a hatch over the background",
+         Pen(1, 5, 0, 0) + Select(1) + Brush(2, 2, 0x3080E0, 3) + Select(2) +
+             Points32(Polygon, {{20, 20}, {-Far, 31}, {13, Far}}),
+         true},
+        {"lines on from where a far POLYLINETO and ARCTO left the position",
+         Wide(Mitre, 7) + Record(MoveToEx, {10, 10}) + Points32(PolylineTo, {{-Far, 40}, {Far, -Far}}) +
+             Record(LineTo, {50, 60}) + Record(ArcTo, {40 - 2 * Far, 30 - Far, 40, 30 + Far, 0, 80, 0, -20}) +
+             Record(LineTo, {80, 10}),
+         true},
+        {"turned by the world's transform",
+         TurnedBy(33) + Wide(Mitre, 7) + Points32(Polygon, {{20, 20}, {-Far, 31}, {13, Far}}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray records = Mapped(c.Records);
+        const TDrawn cut = Drawn(records, true), whole = Drawn(records, false);
+        ASSERT_FALSE(cut.Image.isNull());
+        EXPECT_GT(Inked(cut.Image), 200);
+        EXPECT_EQ(Apart(cut.Image, whole.Image), 0) << "pixels apart";
+        if (c.Cut) {
+            EXPECT_NE(cut.Units, whole.Units) << "not cut";
+        }
+    }
+}
+
+// Text that cannot land on the picture is left out, but for what its
+// glyphs would draw there: a character whose advances bring it in from far
+// away, across or down, is drawn; and the current position moves on after
+// a text left out.
+TEST(MetafileCut, TextLeftOutBeyondThePictureDrawsWhatItWouldHaveDrawn) {
+    const QString line = QStringLiteral("MWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMW");
+    const struct {
+        const char* Name;
+        QByteArray Records;
+    } cases[] = {
+        {"a character brought in from far left by its advance",
+         Text({-5000, 30}, QStringLiteral("AB"), {5040, 20})},
+        {"and back past its start", Text({-5000, 30}, QStringLiteral("ABC"), {5040, -5040, 20})},
+        {"a text far left over an opaque rectangle across the picture",
+         Record(SetBkColor, {0x3080E0}) +
+             Text({-Far, 30}, QStringLiteral("AB"), {}, 2, QRect(-10, 10, 200, 40))},
+        {"a line turned down from far above", Font(3, -24, QStringLiteral("DejaVu Sans"), 400, 2700) +
+                                                  Select(3) + Record(SetBkMode, {1}) +
+                                                  TextW({40, -500}, line.repeated(2))},
+        {"characters brought down from far above (ETO_PDY)",
+         Text({30, -5000}, QStringLiteral("AB"), {0, -5030, 25, 0}, 0x2000)},
+        {"the position moved on by a text ending far left (TA_UPDATECP)",
+         Pen(1, 0, 3, 0x202020) + Select(1) + Record(SetTextAlign, {1}) + Record(MoveToEx, {-Far, 20}) +
+             Text({0, 0}, line) + Record(LineTo, {60, 50})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray records = Mapped(c.Records);
+        const TDrawn cut = Drawn(records, true), whole = Drawn(records, false);
+        ASSERT_FALSE(cut.Image.isNull());
+        EXPECT_GT(Inked(cut.Image), 30);
+        EXPECT_EQ(Apart(cut.Image, whole.Image), 0) << "pixels apart";
+    }
+}
+
+// A region's rectangles are cut to the picture: a frame drawn round one
+// cut there frames it only where the whole region has its sides, and a
+// clip moved in (OFFSETCLIPRGN) uncovers the picture only where the whole
+// clip does.
+TEST(MetafileCut, RegionsCutToThePictureFrameAndClipAsTheWholeRegion) {
+    const QByteArray reaching = Region({QRect(QPoint(-Far, 10), QPoint(50, 40))});
+    const QByteArray everywhere = Region({QRect(QPoint(-Far, -Far), QPoint(Far, Far))});
+    const QByteArray fill = Pen(1, 5, 0, 0) + Select(1) + Brush(2, 0, 0x3080E0) + Select(2) +
+                            Record(Rectangle, {-10, -10, 200, 200});
+    const struct {
+        const char* Name;
+        QByteArray Records;
+    } cases[] = {
+        {"a frame 6 units wide round a rectangle reaching far left",
+         Brush(2, 0, 0x3080E0) +
+             Record(FrameRgn, Values({0, 0, -1, -1, reaching.size(), 2, 6, 6}) + reaching)},
+        {"a clip over everything moved in by 30 and 20",
+         Record(ExtSelectClipRgn, Values({everywhere.size(), 5}) + everywhere) +
+             Record(OffsetClipRgn, {30, 20}) + fill},
+        {"a clip reaching far left moved right, a rectangle excluded",
+         Record(ExtSelectClipRgn, Values({reaching.size(), 5}) + reaching) +
+             Record(ExcludeClipRect, {5, 5, 15, 15}) + Record(OffsetClipRgn, {25, 7}) + fill},
+        {"moved back and forth", Record(ExtSelectClipRgn, Values({reaching.size(), 5}) + reaching) +
+                                     Record(OffsetClipRgn, {40, 0}) + Record(OffsetClipRgn, {-70, 3}) + fill},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray records = Mapped(c.Records);
+        const TDrawn cut = Drawn(records, true), whole = Drawn(records, false);
+        ASSERT_FALSE(cut.Image.isNull());
+        EXPECT_GT(Inked(cut.Image), 100);
+        EXPECT_EQ(Apart(cut.Image, whole.Image), 0) << "pixels apart";
+    }
+}
+
+} // namespace CutTest
