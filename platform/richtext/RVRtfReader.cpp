@@ -1419,8 +1419,12 @@ void Reader::ControlSymbol(char c) {
         FlushBytes();
         FStarPending = true;
         return;
+    case '-': // an optional hyphen
+        FlushBytes();
+        AppendWide(QString(QChar(0x00AD)));
+        return;
     default:
-        return; // \- (optional hyphen), \: (index entry) and the like
+        return; // \: (index entry) and the like
     }
 }
 

@@ -49,8 +49,9 @@ std::string LinkTarget(std::string_view tag) {
     return out;
 }
 
-// Text as RTF: braces and backslashes escaped, tabs and line ends as words,
-// other control characters dropped, code 128 up as \u.
+// Text as RTF: braces and backslashes escaped, tabs and line ends (CR LF
+// one of them) as words, other control characters dropped, code 128 up as
+// \u.
 std::string RtfText(QStringView text) {
     QString cleaned;
     cleaned.reserve(text.size());
@@ -60,10 +61,10 @@ std::string RtfText(QStringView text) {
             out += GlobalUtils::WideToRtfText(GlobalUtils::EscapeRtfW(cleaned));
         cleaned.clear();
     };
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
         if (u >= 0x20) {
-            cleaned += c;
+            cleaned += text[i];
             continue;
         }
         flush();
@@ -71,6 +72,8 @@ std::string RtfText(QStringView text) {
             out += "\\tab ";
         else if (u == '\n' || u == '\r')
             out += "\\line ";
+        if (u == '\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
     }
     flush();
     return out;
@@ -432,6 +435,11 @@ void Writer::WriteItem(const TRVDocument& part, const TRVItemRange& range, int i
         FOut += "\\tab ";
     } else if (auto* picture = dynamic_cast<const TRVPictureItem*>(&item)) {
         WritePicture(*picture);
+    } else if (item.StyleNo() == rvsBreak) {
+        // The line's paragraph mark in the document's first text style, not
+        // in whatever the text before it had: after hidden text it was
+        // hidden, and a word processor hid the line with it.
+        WriteCharProps(0);
     } else if (const TRVNoteItem* note = NoteOf(item); note && !FInNote) {
         WriteNote(*note);
     }

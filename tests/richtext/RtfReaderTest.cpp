@@ -75,6 +75,7 @@ TEST_F(RtfReader, DecodesCharactersByFontCharsetAndUnicodeWords) {
         {"\\uc2\\u945 xx\\u946\\'3f\\'3f", "\xCE\xB1\xCE\xB2"}, // two fallback characters each
         {"\\u-3913?", "\xEF\x82\xB7"},                    // U+F0B7
         {"a\\~b\\_c\\emdash\\{\\}\\\\", "a\xC2\xA0" "b\xE2\x80\x91" "c\xE2\x80\x94{}\\"},
+        {"Je\\-ru\\-sa\\-lem", "Je\xC2\xADru\xC2\xADsa\xC2\xADlem"}, // optional hyphens
     };
     for (const Case& c : cases) {
         TRVDocument part(sheet);
