@@ -52,6 +52,8 @@ enum class Dest : std::uint8_t {
     FieldInst,
     Field,
     Pict,
+    PictGroup, // a group inside a picture, skipped unless it holds the picture's own bytes
+    PictKept,  // {\*\ovpictdata ...}: the picture's own bytes where RTF has no form for them
     BookmarkStart,
     ParaNumbering,     // a \pn group: the old form of a list paragraph
     ListTable,         // \listtable: the lists of the newer form
@@ -287,7 +289,7 @@ private:
     void ControlWord(std::string_view word, bool hasParam, int param);
     void ControlSymbol(char c);
     void TextByte(char c);
-    size_t PictHex(std::string_view rtf, size_t pos);
+    size_t PictHex(std::string_view rtf, size_t pos, QByteArray& into, int& nibble);
     bool Destination(std::string_view word, bool starred);
     void SkipUnicodeFallback();
 
@@ -394,6 +396,12 @@ private:
     QString FPictFormat;
     int FPicW = 0, FPicH = 0, FPicWGoal = 0, FPicHGoal = 0, FPicScaleX = 100, FPicScaleY = 100;
     int FPictNibble = -1;
+    // The picture's own bytes beside the PNG written for them (a stored
+    // GIF, BMP or ICO), their format and their own size (0: not given).
+    QByteArray FKeptData;
+    QString FKeptFormat;
+    int FKeptW = 0, FKeptH = 0;
+    int FKeptNibble = -1;
 
     // Styles already found for the formatting read, by a hash of it.
     std::unordered_multimap<size_t, std::pair<CharProps, int>> FTextStyleCache; // (formatting, style)
@@ -520,7 +528,11 @@ bool Reader::Run(std::string_view rtf) {
             }
         } else {
             if (FSkipDepth == 0 && FUcSkip == 0 && !FStack.empty() && G().dest == Dest::Pict) {
-                pos = PictHex(rtf, pos);
+                pos = PictHex(rtf, pos, FPictData, FPictNibble);
+                continue;
+            }
+            if (FSkipDepth == 0 && FUcSkip == 0 && !FStack.empty() && G().dest == Dest::PictKept) {
+                pos = PictHex(rtf, pos, FKeptData, FKeptNibble);
                 continue;
             }
             ++pos;
@@ -562,12 +574,15 @@ void Reader::OpenGroup() {
         return;
     }
     FlushBytes();
-    // A group inside a picture or bookmark holds nothing we read.
-    if (G().dest == Dest::Pict || G().dest == Dest::BookmarkStart) {
+    // A group inside a bookmark holds nothing we read, nor does one inside a
+    // picture but the picture's own bytes (Destination takes or skips it).
+    if (G().dest == Dest::PictGroup || G().dest == Dest::PictKept || G().dest == Dest::BookmarkStart) {
         FSkipDepth = 1;
         return;
     }
     FStack.push_back(G());
+    if (G().dest == Dest::Pict)
+        G().dest = Dest::PictGroup;
     G().opensParaNumbering = false;
     G().opensListText = false;
 }
@@ -628,6 +643,12 @@ bool Reader::Destination(std::string_view word, bool starred) {
         }
         return true;
     };
+    if (g.dest == Dest::PictGroup) {
+        if (!starred || word != "ovpictdata")
+            return skip();
+        g.dest = Dest::PictKept;
+        return true;
+    }
     if (word == "fonttbl") {
         g.dest = Dest::FontTable;
         FFontEntry = -1;
@@ -674,6 +695,10 @@ bool Reader::Destination(std::string_view word, bool starred) {
         FPicW = FPicH = FPicWGoal = FPicHGoal = 0;
         FPicScaleX = FPicScaleY = 100;
         FPictNibble = -1;
+        FKeptData.clear();
+        FKeptFormat.clear();
+        FKeptW = FKeptH = 0;
+        FKeptNibble = -1;
         return true;
     }
     if (word == "bkmkstart" && starred) {
@@ -1322,29 +1347,29 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
 // A picture's hex digits up to the next group or control, taken as TextByte
 // takes them one by one (a picture may be megabytes of them); the place
 // after them.
-size_t Reader::PictHex(std::string_view rtf, size_t pos) {
+size_t Reader::PictHex(std::string_view rtf, size_t pos, QByteArray& into, int& nibble) {
     size_t stop = pos;
     while (stop < rtf.size() && rtf[stop] != '{' && rtf[stop] != '}' && rtf[stop] != '\\')
         ++stop;
-    const qsizetype size = FPictData.size();
+    const qsizetype size = into.size();
     const qsizetype most = qsizetype((stop - pos) / 2 + 1);
-    if (FPictData.capacity() - size < most)
-        FPictData.reserve(std::max(size + most, 2 * FPictData.capacity()));
-    FPictData.resize(size + most);
-    char* const first = FPictData.data() + size;
+    if (into.capacity() - size < most)
+        into.reserve(std::max(size + most, 2 * into.capacity()));
+    into.resize(size + most);
+    char* const first = into.data() + size;
     char* out = first;
     for (; pos < stop; ++pos) {
         const int value = HexDigitValue(uint8_t(rtf[pos]));
         if (value < 0)
             continue;
-        if (FPictNibble < 0) {
-            FPictNibble = value;
+        if (nibble < 0) {
+            nibble = value;
         } else {
-            *out++ = char(FPictNibble * 16 + value);
-            FPictNibble = -1;
+            *out++ = char(nibble * 16 + value);
+            nibble = -1;
         }
     }
-    FPictData.resize(size + (out - first));
+    into.resize(size + (out - first));
     return pos;
 }
 
@@ -1369,15 +1394,20 @@ void Reader::TextByte(char c) {
             EndColorEntry();
         return;
     case Dest::Pict:
+    case Dest::PictKept: {
+        const bool kept = G().dest == Dest::PictKept;
+        QByteArray& into = kept ? FKeptData : FPictData;
+        int& nibble = kept ? FKeptNibble : FPictNibble;
         if (const int value = HexDigitValue(uint8_t(c)); value >= 0) {
-            if (FPictNibble < 0) {
-                FPictNibble = value;
+            if (nibble < 0) {
+                nibble = value;
             } else {
-                FPictData.append(char(FPictNibble * 16 + value));
-                FPictNibble = -1;
+                into.append(char(nibble * 16 + value));
+                nibble = -1;
             }
         }
         return;
+    }
     case Dest::FieldInst:
     case Dest::BookmarkStart:
         if (static_cast<unsigned char>(c) >= 0x20)
@@ -1592,14 +1622,16 @@ void Reader::EndColorEntry() {
 }
 
 void Reader::EndPicture() {
-    const QString format = FPictFormat;
-    const QByteArray data = FPictData;
-    FPictData.clear();
-    if (format.isEmpty() || data.isEmpty())
-        return;
+    const QByteArray data = std::exchange(FPictData, QByteArray());
+    const QByteArray kept = std::exchange(FKeptData, QByteArray());
     auto item = std::make_unique<TRVPictureItem>();
-    if (!item->LoadFromData(data, format))
+    // The picture's own bytes where they were kept beside the PNG written
+    // for them (their own size with them), else the bytes written.
+    const bool ownBytes = !kept.isEmpty() && !FKeptFormat.isEmpty() && item->LoadFromData(kept, FKeptFormat);
+    if (!ownBytes && (FPictFormat.isEmpty() || data.isEmpty() || !item->LoadFromData(data, FPictFormat)))
         return;
+    const QString format = item->Format;
+    const int picW = ownBytes ? FKeptW : FPicW, picH = ownBytes ? FKeptH : FPicH;
     // The size a goal gives at its scale, in pixels (64 bits: a goal and a
     // scale are each bounded alone); 0 where no goal is given.
     const auto goal = [](int goalTwips, int scale) -> long long {
@@ -1614,13 +1646,13 @@ void Reader::EndPicture() {
     // are hundredths of a millimetre (32 where none is given); a raster
     // picture is not decoded here, and picw/pich are its pixels as the
     // writer writes them (0: not known, or beyond what a picture is).
-    const bool rasterOwn = FPicW > 0 && FPicH > 0 && FPicW <= MaxPictureSize && FPicH <= MaxPictureSize;
+    const bool rasterOwn = picW > 0 && picH > 0 && picW <= MaxPictureSize && picH <= MaxPictureSize;
     const auto own = [metafile, rasterOwn](int pic) -> long long {
         if (!metafile)
             return rasterOwn ? pic : 0;
         return pic > 0 ? std::max(1LL, pic * 96LL / 2540) : 32;
     };
-    const long long ownWidth = own(FPicW), ownHeight = own(FPicH);
+    const long long ownWidth = own(picW), ownHeight = own(picH);
     if (metafile) {
         width = width > 0 ? width : ownWidth;
         height = height > 0 ? height : ownHeight;
@@ -1644,12 +1676,12 @@ void Reader::EndPicture() {
         item->Height = int(height);
     } else {
         // A goal equal to its own pixels is its natural size.
-        item->Width = width == FPicW ? 0 : int(width);
-        item->Height = height == FPicH ? 0 : int(height);
+        item->Width = width == picW ? 0 : int(width);
+        item->Height = height == picH ? 0 : int(height);
         // Kept as its own size until an answer gives the picture's: laid
         // out at it from the first paint (not a small square that jumps).
         if (rasterOwn) {
-            item->Natural = QSize(FPicW, FPicH);
+            item->Natural = QSize(picW, picH);
             item->NaturalKept = true;
         }
     }
@@ -1773,6 +1805,19 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
             FPicScaleX = std::clamp(param, 1, 1000);
         else if (word == "picscaley")
             FPicScaleY = std::clamp(param, 1, 1000);
+        return;
+    }
+    if (dest == Dest::PictKept) {
+        if (word == "gifblip")
+            FKeptFormat = QStringLiteral("gif");
+        else if (word == "bmpblip")
+            FKeptFormat = QStringLiteral("bmp");
+        else if (word == "icoblip")
+            FKeptFormat = QStringLiteral("ico");
+        else if (word == "picw")
+            FKeptW = std::clamp(param, 0, MaxPictureSize + 1);
+        else if (word == "pich")
+            FKeptH = std::clamp(param, 0, MaxPictureSize + 1);
         return;
     }
     if (dest == Dest::ParaNumbering) {

@@ -106,6 +106,7 @@ private:
     void WriteItem(const TRVDocument& part, const TRVItemRange& range, int index, bool paraFirst);
     void WriteCheckpoint(const TRVCheckpoint& checkpoint);
     void WritePicture(const TRVPictureItem& picture);
+    void WriteHex(const QByteArray& data); // lines of 64 bytes
     void WriteTable(const TRVTableItem& table, int level);
 
     const TRVStyle& FSheet;
@@ -373,7 +374,8 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
                        : out.Format == QLatin1String("emf")  ? "\\emfblip"
                        : out.Format == QLatin1String("wmf")  ? "\\wmetafile8"
                                                              : nullptr;
-    if (out.Data.isEmpty() || !blip) {
+    const bool written = !out.Data.isEmpty() && blip;
+    if (!written && out.Kept.isEmpty()) {
         FOut += RtfText(out.Note);
         return;
     }
@@ -381,8 +383,11 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
     // drawn) is left out: a reader takes the picture's own there.
     const int width = out.Size.width(), height = out.Size.height();
     FOut += "{\\pict";
-    FOut += blip;
-    if (TRVPictureItem::IsMetafileFormat(out.Format)) {
+    // Without bytes written, its own bytes alone follow (stored, where no
+    // PNG could be made of them).
+    if (written)
+        FOut += blip;
+    if (written && TRVPictureItem::IsMetafileFormat(out.Format)) {
         // A metafile's own extent in hundredths of a millimetre, as its
         // header gives it (the size it takes is its goals): where the
         // header gives none (a WMF as RTF carries it), its own size as a
@@ -396,20 +401,36 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
                            int(std::min<long long>(pixels.height() * 2540LL / 96, INT_MAX)));
         if (extent.isValid())
             FOut += "\\picw" + Num(extent.width()) + "\\pich" + Num(extent.height());
-    } else if (out.Natural.isValid() && !out.Natural.isEmpty()) {
+    } else if (written && out.Natural.isValid() && !out.Natural.isEmpty()) {
         FOut += "\\picw" + Num(out.Natural.width()) + "\\pich" + Num(out.Natural.height());
     }
     if (width > 0)
         FOut += "\\picwgoal" + Num(Twips(width));
     if (height > 0)
         FOut += "\\pichgoal" + Num(Twips(height));
+    if (!out.Kept.isEmpty()) {
+        // The picture's own bytes, which RTF has no form for, in a group
+        // other readers skip (they take the PNG); this program's reader
+        // takes them in its place.
+        FOut += "{\\*\\ovpictdata\\" + out.KeptFormat.toStdString() + "blip";
+        if (out.KeptOwn.isValid() && !out.KeptOwn.isEmpty())
+            FOut += "\\picw" + Num(out.KeptOwn.width()) + "\\pich" + Num(out.KeptOwn.height());
+        FOut += "\r\n";
+        WriteHex(out.Kept);
+        FOut += "}";
+    }
     FOut += "\r\n";
-    const QByteArray hex = out.Data.toHex();
+    if (written)
+        WriteHex(out.Data);
+    FOut += "}";
+}
+
+void Writer::WriteHex(const QByteArray& data) {
+    const QByteArray hex = data.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128) {
         FOut.append(hex.constData() + i, size_t(std::min<qsizetype>(128, hex.size() - i)));
         FOut += "\r\n";
     }
-    FOut += "}";
 }
 
 void Writer::WriteItem(const TRVDocument& part, const TRVItemRange& range, int index, bool paraFirst) {
