@@ -54,7 +54,9 @@ enum class Dest : std::uint8_t {
     Pict,
     PictGroup, // a group inside a picture, skipped unless it holds the picture's own bytes
     PictKept,  // {\*\ovpictdata ...}: the picture's own bytes where RTF has no form for them
+    PictTag,   // {\*\ovpicttag ...}: the picture's tag
     BookmarkStart,
+    BookmarkTag, // {\*\ovbkmktag ...} after a bookmark's start: its checkpoint's tag
     ParaNumbering,     // a \pn group: the old form of a list paragraph
     ListTable,         // \listtable: the lists of the newer form
     ListOverrideTable, // \listoverridetable: the \ls numbers of those lists
@@ -382,6 +384,10 @@ private:
     bool FLineBreak = false;
     std::optional<TRVCheckpoint> FCheckpoint;
     QString FBookmark;
+    // The tag read for the last bookmark or picture, and where that
+    // bookmark's checkpoint went (the next item's, or the table's).
+    QString FTagText;
+    std::optional<TRVCheckpoint>* FLastBookmark = nullptr;
 
     std::vector<TableContext> FTables;
     long long FPlacesLeft = 0; // grid places the tables still to come may take
@@ -399,6 +405,7 @@ private:
     // The picture's own bytes beside the PNG written for them (a stored
     // GIF, BMP or ICO), their format and their own size (0: not given).
     QByteArray FKeptData;
+    std::string FPictTag; // the picture's tag, where one was written
     QString FKeptFormat;
     int FKeptW = 0, FKeptH = 0;
     int FKeptNibble = -1;
@@ -576,7 +583,8 @@ void Reader::OpenGroup() {
     FlushBytes();
     // A group inside a bookmark holds nothing we read, nor does one inside a
     // picture but the picture's own bytes (Destination takes or skips it).
-    if (G().dest == Dest::PictGroup || G().dest == Dest::PictKept || G().dest == Dest::BookmarkStart) {
+    if (G().dest == Dest::PictGroup || G().dest == Dest::PictKept || G().dest == Dest::PictTag ||
+        G().dest == Dest::BookmarkStart || G().dest == Dest::BookmarkTag) {
         FSkipDepth = 1;
         return;
     }
@@ -608,6 +616,10 @@ void Reader::CloseGroup() {
         EndPicture();
     else if (dest == Dest::BookmarkStart)
         EndBookmark();
+    else if (dest == Dest::BookmarkTag && FLastBookmark && *FLastBookmark)
+        (*FLastBookmark)->Tag = WideToUTF8(FTagText);
+    else if (dest == Dest::PictTag)
+        FPictTag = WideToUTF8(FTagText);
     if (FStack.size() == 1) {
         FEnded = true; // the root group is complete
         return;
@@ -644,9 +656,15 @@ bool Reader::Destination(std::string_view word, bool starred) {
         return true;
     };
     if (g.dest == Dest::PictGroup) {
-        if (!starred || word != "ovpictdata")
+        if (!starred || (word != "ovpictdata" && word != "ovpicttag"))
             return skip();
-        g.dest = Dest::PictKept;
+        g.dest = word == "ovpictdata" ? Dest::PictKept : Dest::PictTag;
+        FTagText.clear();
+        return true;
+    }
+    if (word == "ovbkmktag" && starred && g.dest == Dest::Text) {
+        g.dest = Dest::BookmarkTag;
+        FTagText.clear();
         return true;
     }
     if (word == "fonttbl") {
@@ -699,6 +717,7 @@ bool Reader::Destination(std::string_view word, bool starred) {
         FKeptFormat.clear();
         FKeptW = FKeptH = 0;
         FKeptNibble = -1;
+        FPictTag.clear();
         return true;
     }
     if (word == "bkmkstart" && starred) {
@@ -816,6 +835,10 @@ void Reader::AppendWide(const QString& text) {
     case Dest::BookmarkStart:
         FBookmark += text;
         return;
+    case Dest::BookmarkTag:
+    case Dest::PictTag:
+        FTagText += text;
+        return;
     case Dest::FontTable:
         if (FFontEntry >= 0) {
             Font& font = FFonts[FFontEntry];
@@ -826,6 +849,7 @@ void Reader::AppendWide(const QString& text) {
     default:
         return;
     }
+    FLastBookmark = nullptr; // a tag after text is no bookmark's
     if (FRunOpen && (FRunProps != g.chr || FRunLink != g.link))
         FlushRun();
     NoteParaProps();
@@ -848,6 +872,7 @@ void Reader::NoteParaProps() {
 }
 
 void Reader::AddParaItem(std::unique_ptr<TRVItem> item) {
+    FLastBookmark = nullptr;
     if (FCheckpoint && !item->Checkpoint) {
         item->Checkpoint = std::move(FCheckpoint);
         FCheckpoint.reset();
@@ -1410,6 +1435,8 @@ void Reader::TextByte(char c) {
     }
     case Dest::FieldInst:
     case Dest::BookmarkStart:
+    case Dest::BookmarkTag:
+    case Dest::PictTag:
         if (static_cast<unsigned char>(c) >= 0x20)
             AddByte(c);
         return;
@@ -1427,7 +1454,7 @@ void Reader::ControlSymbol(char c) {
     case '}':
     case ' ':
         if (G().dest == Dest::Text || G().dest == Dest::FieldInst || G().dest == Dest::BookmarkStart
-            || G().dest == Dest::FontTable)
+            || G().dest == Dest::BookmarkTag || G().dest == Dest::PictTag || G().dest == Dest::FontTable)
             AddByte(c);
         return;
     case '~':
@@ -1687,6 +1714,8 @@ void Reader::EndPicture() {
     }
     if (const Field* link = CurrentLink())
         item->Tag = WideToUTF8(link->target);
+    else
+        item->Tag = FPictTag;
     FlushRun();
     NoteParaProps();
     AddParaItem(std::move(item));
@@ -1696,18 +1725,21 @@ void Reader::EndPicture() {
 void Reader::EndBookmark() {
     const QString name = FBookmark;
     FBookmark.clear();
+    FLastBookmark = nullptr;
     if (name.isEmpty())
         return;
     TRVCheckpoint checkpoint{name, {}, false};
     if (FTrowdPending && FStack.size() >= 2) {
         FTableCheckpoint = std::move(checkpoint);
         FTrowdPending = false;
+        FLastBookmark = &FTableCheckpoint;
         return;
     }
     FlushRun();
     if (FCheckpoint)
         AddParaItem(std::make_unique<TRVTextItem>(QString(), TextStyleFor(G().chr, false)));
     FCheckpoint = std::move(checkpoint);
+    FLastBookmark = &FCheckpoint;
 }
 
 void Reader::ControlWord(std::string_view word, bool hasParam, int param) {

@@ -362,9 +362,14 @@ void Writer::WriteListText(const TRVItem& item, int number) {
     FOut += RtfText(ListMarker(kind, number)) + "\\tab}";
 }
 
+// A checkpoint as a bookmark; its tag (a bookmark's subject the user gave
+// it) in a group other readers skip, so that a topic stored as RTF keeps it.
 void Writer::WriteCheckpoint(const TRVCheckpoint& checkpoint) {
     const std::string name = RtfText(checkpoint.Name);
-    FOut += "{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}";
+    FOut += "{\\*\\bkmkstart " + name + "}";
+    if (!checkpoint.Tag.empty())
+        FOut += "{\\*\\ovbkmktag " + RtfText(QString::fromStdString(checkpoint.Tag)) + "}";
+    FOut += "{\\*\\bkmkend " + name + "}";
 }
 
 void Writer::WritePicture(const TRVPictureItem& picture) {
@@ -408,10 +413,12 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
         FOut += "\\picwgoal" + Num(Twips(width));
     if (height > 0)
         FOut += "\\pichgoal" + Num(Twips(height));
+    // Its tag (whether a view may fit it to its room) and, where RTF has no
+    // form for them, its own bytes, each in a group other readers skip
+    // (they take the PNG); this program's reader takes them.
+    if (!picture.Tag.empty())
+        FOut += "{\\*\\ovpicttag " + RtfText(QString::fromStdString(picture.Tag)) + "}";
     if (!out.Kept.isEmpty()) {
-        // The picture's own bytes, which RTF has no form for, in a group
-        // other readers skip (they take the PNG); this program's reader
-        // takes them in its place.
         FOut += "{\\*\\ovpictdata\\" + out.KeptFormat.toStdString() + "blip";
         if (out.KeptOwn.isValid() && !out.KeptOwn.isEmpty())
             FOut += "\\picw" + Num(out.KeptOwn.width()) + "\\pich" + Num(out.KeptOwn.height());
