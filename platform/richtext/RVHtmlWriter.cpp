@@ -16,6 +16,47 @@ QString Escape(const QString& text) {
     return text.toHtmlEscaped();
 }
 
+// Text of the document: escaped, its tabs as wide blanks and its line ends
+// (CR LF, CR, LF and the line and paragraph separators) as line breaks,
+// which a browser would show as one blank.
+QString TextHtml(QStringView text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        switch (u) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\t':
+            out += QLatin1String("&emsp;");
+            break;
+        case '\r':
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            out += QLatin1String("<br>");
+            break;
+        case '\n':
+        case 0x2028:
+        case 0x2029:
+            out += QLatin1String("<br>");
+            break;
+        default:
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // A picture inside the page as a data address, at its size when it has one
 // (else the browser takes the picture's own); one not written is said.
 QString PictureHtml(const RVPictureOut::TOut& out) {
@@ -73,8 +114,10 @@ QString ParaCss(const TRVParaStyle& p) {
         css << QStringLiteral("page-break-inside:avoid");
     if (p.Options & rvpaoKeepWithNext)
         css << QStringLiteral("page-break-after:avoid");
+    // Blanks as they are (the page's paragraphs keep them), without
+    // wrapping.
     if (p.Options & rvpaoNoWrap)
-        css << QStringLiteral("white-space:nowrap");
+        css << QStringLiteral("white-space:pre");
     if (p.BiDiMode == TRVBiDiMode::RightToLeft)
         css << QStringLiteral("direction:rtl");
     return css.join(u';');
@@ -250,9 +293,7 @@ void Writer::WriteItem(const TRVDocument& part, int index) {
         if (styled)
             FOut += QStringLiteral("<span style=\"%1\">")
                         .arg(Escape(TextCss(FSheet.TextStyle(text->TextStyleNo))));
-        QString body = Escape(text->Text);
-        body.replace(u'\t', QStringLiteral("&emsp;"));
-        FOut += body;
+        FOut += TextHtml(text->Text);
         if (styled)
             FOut += QStringLiteral("</span>");
         if (!target.isEmpty())
@@ -336,7 +377,11 @@ void Writer::WriteTable(const TRVTableItem& table) {
 std::string SaveHTML(const TRVDocument& part, const QString& title) {
     html::Writer writer(part);
     writer.FOut = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") +
-                  html::Escape(title) + QStringLiteral("</title>\n</head>\n<body>\n");
+                  html::Escape(title) +
+                  // A paragraph keeps its blanks as they are: a browser would
+                  // show two or more as one, and none at a paragraph's start.
+                  QStringLiteral("</title>\n<style>\np, h1, h2, h3, h4, h5, h6 { white-space: pre-wrap; }\n</style>\n"
+                                 "</head>\n<body>\n");
     writer.WritePart(part);
     writer.WriteNotes();
     writer.FOut += QStringLiteral("</body>\n</html>\n");

@@ -422,16 +422,26 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
     }
 
     // GIF, BMP and ICO: PNG at the size they are written at for this
-    // writing's purpose, their own size learned first.
+    // writing's purpose, their own size learned first. Stored RTF keeps
+    // their own bytes too, with the size the picture takes where it is set.
+    if (target == TTarget::Rtf && PurposeHere() == TPurpose::Stored) {
+        out.Kept = picture.Data;
+        out.KeptFormat = format;
+        out.Size = Taken(picture, QSize());
+    }
     TRefusal why = TRefusal::None;
     const QSize own = LearnedOwn(picture, why);
     if (!Usable(own)) {
         out.Note = Note(why);
         return out;
     }
+    if (!out.Kept.isEmpty())
+        out.KeptOwn = own;
     const TDrawn pixels = PixelsOf(picture, *NeedOf(picture, target, own, PurposeHere()));
     if (!pixels.Drawn) {
         out.Note = Note(pixels.Refusal);
+        if (!out.Kept.isEmpty())
+            out.Size = Taken(picture, own);
         return out;
     }
     drawn(pixels, own);

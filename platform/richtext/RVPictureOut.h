@@ -45,8 +45,8 @@ enum class TTarget { Rtf, Docx, Html };
 // or ICO is the PNG of the size it takes, never larger than its own: the
 // reader gets what it shows. Stored (a module's topics and About, the old
 // notes migrated, all kept as RTF) it is the PNG of its own pixels, within
-// PictureHelper::BoundedSize, so that a picture shown smaller than it is
-// loses nothing for ever.
+// PictureHelper::BoundedSize, with its own bytes beside it (TOut::Kept), so
+// that a picture shown smaller than it is loses nothing for ever.
 enum class TPurpose { WrittenOut, Stored };
 
 struct TOut {
@@ -64,6 +64,14 @@ struct TOut {
     // the picture's, or the PNG's made of it; empty where it is not known.
     QSize Natural;
     QString Note;
+    // Where RTF is stored, a GIF, BMP or ICO (which RTF has no form for)
+    // keeps its own bytes beside its PNG, or alone where no PNG could be
+    // made (damaged, still on its way): stored, the PNG alone lost the
+    // picture's bytes for ever (its pixels beyond a picture's bounds, its
+    // frames, or all of it for a note). KeptOwn is its own size where known.
+    QByteArray Kept;
+    QString KeptFormat;
+    QSize KeptOwn;
 };
 
 // The picture as the target writes it, for what this thread's writing is

@@ -52,7 +52,11 @@ enum class Dest : std::uint8_t {
     FieldInst,
     Field,
     Pict,
+    PictGroup, // a group inside a picture, skipped unless it holds the picture's own bytes
+    PictKept,  // {\*\ovpictdata ...}: the picture's own bytes where RTF has no form for them
+    PictTag,   // {\*\ovpicttag ...}: the picture's tag
     BookmarkStart,
+    BookmarkTag, // {\*\ovbkmktag ...} after a bookmark's start: its checkpoint's tag
     ParaNumbering,     // a \pn group: the old form of a list paragraph
     ListTable,         // \listtable: the lists of the newer form
     ListOverrideTable, // \listoverridetable: the \ls numbers of those lists
@@ -287,7 +291,7 @@ private:
     void ControlWord(std::string_view word, bool hasParam, int param);
     void ControlSymbol(char c);
     void TextByte(char c);
-    size_t PictHex(std::string_view rtf, size_t pos);
+    size_t PictHex(std::string_view rtf, size_t pos, QByteArray& into, int& nibble);
     bool Destination(std::string_view word, bool starred);
     void SkipUnicodeFallback();
 
@@ -380,6 +384,10 @@ private:
     bool FLineBreak = false;
     std::optional<TRVCheckpoint> FCheckpoint;
     QString FBookmark;
+    // The tag read for the last bookmark or picture, and where that
+    // bookmark's checkpoint went (the next item's, or the table's).
+    QString FTagText;
+    std::optional<TRVCheckpoint>* FLastBookmark = nullptr;
 
     std::vector<TableContext> FTables;
     long long FPlacesLeft = 0; // grid places the tables still to come may take
@@ -394,6 +402,13 @@ private:
     QString FPictFormat;
     int FPicW = 0, FPicH = 0, FPicWGoal = 0, FPicHGoal = 0, FPicScaleX = 100, FPicScaleY = 100;
     int FPictNibble = -1;
+    // The picture's own bytes beside the PNG written for them (a stored
+    // GIF, BMP or ICO), their format and their own size (0: not given).
+    QByteArray FKeptData;
+    std::string FPictTag; // the picture's tag, where one was written
+    QString FKeptFormat;
+    int FKeptW = 0, FKeptH = 0;
+    int FKeptNibble = -1;
 
     // Styles already found for the formatting read, by a hash of it.
     std::unordered_multimap<size_t, std::pair<CharProps, int>> FTextStyleCache; // (formatting, style)
@@ -520,7 +535,11 @@ bool Reader::Run(std::string_view rtf) {
             }
         } else {
             if (FSkipDepth == 0 && FUcSkip == 0 && !FStack.empty() && G().dest == Dest::Pict) {
-                pos = PictHex(rtf, pos);
+                pos = PictHex(rtf, pos, FPictData, FPictNibble);
+                continue;
+            }
+            if (FSkipDepth == 0 && FUcSkip == 0 && !FStack.empty() && G().dest == Dest::PictKept) {
+                pos = PictHex(rtf, pos, FKeptData, FKeptNibble);
                 continue;
             }
             ++pos;
@@ -562,12 +581,16 @@ void Reader::OpenGroup() {
         return;
     }
     FlushBytes();
-    // A group inside a picture or bookmark holds nothing we read.
-    if (G().dest == Dest::Pict || G().dest == Dest::BookmarkStart) {
+    // A group inside a bookmark holds nothing we read, nor does one inside a
+    // picture but the picture's own bytes (Destination takes or skips it).
+    if (G().dest == Dest::PictGroup || G().dest == Dest::PictKept || G().dest == Dest::PictTag ||
+        G().dest == Dest::BookmarkStart || G().dest == Dest::BookmarkTag) {
         FSkipDepth = 1;
         return;
     }
     FStack.push_back(G());
+    if (G().dest == Dest::Pict)
+        G().dest = Dest::PictGroup;
     G().opensParaNumbering = false;
     G().opensListText = false;
 }
@@ -593,6 +616,10 @@ void Reader::CloseGroup() {
         EndPicture();
     else if (dest == Dest::BookmarkStart)
         EndBookmark();
+    else if (dest == Dest::BookmarkTag && FLastBookmark && *FLastBookmark)
+        (*FLastBookmark)->Tag = WideToUTF8(FTagText);
+    else if (dest == Dest::PictTag)
+        FPictTag = WideToUTF8(FTagText);
     if (FStack.size() == 1) {
         FEnded = true; // the root group is complete
         return;
@@ -628,6 +655,18 @@ bool Reader::Destination(std::string_view word, bool starred) {
         }
         return true;
     };
+    if (g.dest == Dest::PictGroup) {
+        if (!starred || (word != "ovpictdata" && word != "ovpicttag"))
+            return skip();
+        g.dest = word == "ovpictdata" ? Dest::PictKept : Dest::PictTag;
+        FTagText.clear();
+        return true;
+    }
+    if (word == "ovbkmktag" && starred && g.dest == Dest::Text) {
+        g.dest = Dest::BookmarkTag;
+        FTagText.clear();
+        return true;
+    }
     if (word == "fonttbl") {
         g.dest = Dest::FontTable;
         FFontEntry = -1;
@@ -674,6 +713,11 @@ bool Reader::Destination(std::string_view word, bool starred) {
         FPicW = FPicH = FPicWGoal = FPicHGoal = 0;
         FPicScaleX = FPicScaleY = 100;
         FPictNibble = -1;
+        FKeptData.clear();
+        FKeptFormat.clear();
+        FKeptW = FKeptH = 0;
+        FKeptNibble = -1;
+        FPictTag.clear();
         return true;
     }
     if (word == "bkmkstart" && starred) {
@@ -791,6 +835,10 @@ void Reader::AppendWide(const QString& text) {
     case Dest::BookmarkStart:
         FBookmark += text;
         return;
+    case Dest::BookmarkTag:
+    case Dest::PictTag:
+        FTagText += text;
+        return;
     case Dest::FontTable:
         if (FFontEntry >= 0) {
             Font& font = FFonts[FFontEntry];
@@ -801,6 +849,7 @@ void Reader::AppendWide(const QString& text) {
     default:
         return;
     }
+    FLastBookmark = nullptr; // a tag after text is no bookmark's
     if (FRunOpen && (FRunProps != g.chr || FRunLink != g.link))
         FlushRun();
     NoteParaProps();
@@ -823,6 +872,7 @@ void Reader::NoteParaProps() {
 }
 
 void Reader::AddParaItem(std::unique_ptr<TRVItem> item) {
+    FLastBookmark = nullptr;
     if (FCheckpoint && !item->Checkpoint) {
         item->Checkpoint = std::move(FCheckpoint);
         FCheckpoint.reset();
@@ -1322,29 +1372,29 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
 // A picture's hex digits up to the next group or control, taken as TextByte
 // takes them one by one (a picture may be megabytes of them); the place
 // after them.
-size_t Reader::PictHex(std::string_view rtf, size_t pos) {
+size_t Reader::PictHex(std::string_view rtf, size_t pos, QByteArray& into, int& nibble) {
     size_t stop = pos;
     while (stop < rtf.size() && rtf[stop] != '{' && rtf[stop] != '}' && rtf[stop] != '\\')
         ++stop;
-    const qsizetype size = FPictData.size();
+    const qsizetype size = into.size();
     const qsizetype most = qsizetype((stop - pos) / 2 + 1);
-    if (FPictData.capacity() - size < most)
-        FPictData.reserve(std::max(size + most, 2 * FPictData.capacity()));
-    FPictData.resize(size + most);
-    char* const first = FPictData.data() + size;
+    if (into.capacity() - size < most)
+        into.reserve(std::max(size + most, 2 * into.capacity()));
+    into.resize(size + most);
+    char* const first = into.data() + size;
     char* out = first;
     for (; pos < stop; ++pos) {
         const int value = HexDigitValue(uint8_t(rtf[pos]));
         if (value < 0)
             continue;
-        if (FPictNibble < 0) {
-            FPictNibble = value;
+        if (nibble < 0) {
+            nibble = value;
         } else {
-            *out++ = char(FPictNibble * 16 + value);
-            FPictNibble = -1;
+            *out++ = char(nibble * 16 + value);
+            nibble = -1;
         }
     }
-    FPictData.resize(size + (out - first));
+    into.resize(size + (out - first));
     return pos;
 }
 
@@ -1369,17 +1419,24 @@ void Reader::TextByte(char c) {
             EndColorEntry();
         return;
     case Dest::Pict:
+    case Dest::PictKept: {
+        const bool kept = G().dest == Dest::PictKept;
+        QByteArray& into = kept ? FKeptData : FPictData;
+        int& nibble = kept ? FKeptNibble : FPictNibble;
         if (const int value = HexDigitValue(uint8_t(c)); value >= 0) {
-            if (FPictNibble < 0) {
-                FPictNibble = value;
+            if (nibble < 0) {
+                nibble = value;
             } else {
-                FPictData.append(char(FPictNibble * 16 + value));
-                FPictNibble = -1;
+                into.append(char(nibble * 16 + value));
+                nibble = -1;
             }
         }
         return;
+    }
     case Dest::FieldInst:
     case Dest::BookmarkStart:
+    case Dest::BookmarkTag:
+    case Dest::PictTag:
         if (static_cast<unsigned char>(c) >= 0x20)
             AddByte(c);
         return;
@@ -1397,7 +1454,7 @@ void Reader::ControlSymbol(char c) {
     case '}':
     case ' ':
         if (G().dest == Dest::Text || G().dest == Dest::FieldInst || G().dest == Dest::BookmarkStart
-            || G().dest == Dest::FontTable)
+            || G().dest == Dest::BookmarkTag || G().dest == Dest::PictTag || G().dest == Dest::FontTable)
             AddByte(c);
         return;
     case '~':
@@ -1419,8 +1476,12 @@ void Reader::ControlSymbol(char c) {
         FlushBytes();
         FStarPending = true;
         return;
+    case '-': // an optional hyphen
+        FlushBytes();
+        AppendWide(QString(QChar(0x00AD)));
+        return;
     default:
-        return; // \- (optional hyphen), \: (index entry) and the like
+        return; // \: (index entry) and the like
     }
 }
 
@@ -1588,14 +1649,16 @@ void Reader::EndColorEntry() {
 }
 
 void Reader::EndPicture() {
-    const QString format = FPictFormat;
-    const QByteArray data = FPictData;
-    FPictData.clear();
-    if (format.isEmpty() || data.isEmpty())
-        return;
+    const QByteArray data = std::exchange(FPictData, QByteArray());
+    const QByteArray kept = std::exchange(FKeptData, QByteArray());
     auto item = std::make_unique<TRVPictureItem>();
-    if (!item->LoadFromData(data, format))
+    // The picture's own bytes where they were kept beside the PNG written
+    // for them (their own size with them), else the bytes written.
+    const bool ownBytes = !kept.isEmpty() && !FKeptFormat.isEmpty() && item->LoadFromData(kept, FKeptFormat);
+    if (!ownBytes && (FPictFormat.isEmpty() || data.isEmpty() || !item->LoadFromData(data, FPictFormat)))
         return;
+    const QString format = item->Format;
+    const int picW = ownBytes ? FKeptW : FPicW, picH = ownBytes ? FKeptH : FPicH;
     // The size a goal gives at its scale, in pixels (64 bits: a goal and a
     // scale are each bounded alone); 0 where no goal is given.
     const auto goal = [](int goalTwips, int scale) -> long long {
@@ -1610,13 +1673,13 @@ void Reader::EndPicture() {
     // are hundredths of a millimetre (32 where none is given); a raster
     // picture is not decoded here, and picw/pich are its pixels as the
     // writer writes them (0: not known, or beyond what a picture is).
-    const bool rasterOwn = FPicW > 0 && FPicH > 0 && FPicW <= MaxPictureSize && FPicH <= MaxPictureSize;
+    const bool rasterOwn = picW > 0 && picH > 0 && picW <= MaxPictureSize && picH <= MaxPictureSize;
     const auto own = [metafile, rasterOwn](int pic) -> long long {
         if (!metafile)
             return rasterOwn ? pic : 0;
         return pic > 0 ? std::max(1LL, pic * 96LL / 2540) : 32;
     };
-    const long long ownWidth = own(FPicW), ownHeight = own(FPicH);
+    const long long ownWidth = own(picW), ownHeight = own(picH);
     if (metafile) {
         width = width > 0 ? width : ownWidth;
         height = height > 0 ? height : ownHeight;
@@ -1640,17 +1703,19 @@ void Reader::EndPicture() {
         item->Height = int(height);
     } else {
         // A goal equal to its own pixels is its natural size.
-        item->Width = width == FPicW ? 0 : int(width);
-        item->Height = height == FPicH ? 0 : int(height);
+        item->Width = width == picW ? 0 : int(width);
+        item->Height = height == picH ? 0 : int(height);
         // Kept as its own size until an answer gives the picture's: laid
         // out at it from the first paint (not a small square that jumps).
         if (rasterOwn) {
-            item->Natural = QSize(FPicW, FPicH);
+            item->Natural = QSize(picW, picH);
             item->NaturalKept = true;
         }
     }
     if (const Field* link = CurrentLink())
         item->Tag = WideToUTF8(link->target);
+    else
+        item->Tag = FPictTag;
     FlushRun();
     NoteParaProps();
     AddParaItem(std::move(item));
@@ -1660,18 +1725,21 @@ void Reader::EndPicture() {
 void Reader::EndBookmark() {
     const QString name = FBookmark;
     FBookmark.clear();
+    FLastBookmark = nullptr;
     if (name.isEmpty())
         return;
     TRVCheckpoint checkpoint{name, {}, false};
     if (FTrowdPending && FStack.size() >= 2) {
         FTableCheckpoint = std::move(checkpoint);
         FTrowdPending = false;
+        FLastBookmark = &FTableCheckpoint;
         return;
     }
     FlushRun();
     if (FCheckpoint)
         AddParaItem(std::make_unique<TRVTextItem>(QString(), TextStyleFor(G().chr, false)));
     FCheckpoint = std::move(checkpoint);
+    FLastBookmark = &FCheckpoint;
 }
 
 void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
@@ -1769,6 +1837,19 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
             FPicScaleX = std::clamp(param, 1, 1000);
         else if (word == "picscaley")
             FPicScaleY = std::clamp(param, 1, 1000);
+        return;
+    }
+    if (dest == Dest::PictKept) {
+        if (word == "gifblip")
+            FKeptFormat = QStringLiteral("gif");
+        else if (word == "bmpblip")
+            FKeptFormat = QStringLiteral("bmp");
+        else if (word == "icoblip")
+            FKeptFormat = QStringLiteral("ico");
+        else if (word == "picw")
+            FKeptW = std::clamp(param, 0, MaxPictureSize + 1);
+        else if (word == "pich")
+            FKeptH = std::clamp(param, 0, MaxPictureSize + 1);
         return;
     }
     if (dest == Dest::ParaNumbering) {

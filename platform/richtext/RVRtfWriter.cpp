@@ -49,8 +49,9 @@ std::string LinkTarget(std::string_view tag) {
     return out;
 }
 
-// Text as RTF: braces and backslashes escaped, tabs and line ends as words,
-// other control characters dropped, code 128 up as \u.
+// Text as RTF: braces and backslashes escaped, tabs and line ends (CR LF
+// one of them) as words, other control characters dropped, code 128 up as
+// \u.
 std::string RtfText(QStringView text) {
     QString cleaned;
     cleaned.reserve(text.size());
@@ -60,10 +61,10 @@ std::string RtfText(QStringView text) {
             out += GlobalUtils::WideToRtfText(GlobalUtils::EscapeRtfW(cleaned));
         cleaned.clear();
     };
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
         if (u >= 0x20) {
-            cleaned += c;
+            cleaned += text[i];
             continue;
         }
         flush();
@@ -71,6 +72,8 @@ std::string RtfText(QStringView text) {
             out += "\\tab ";
         else if (u == '\n' || u == '\r')
             out += "\\line ";
+        if (u == '\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
     }
     flush();
     return out;
@@ -103,6 +106,7 @@ private:
     void WriteItem(const TRVDocument& part, const TRVItemRange& range, int index, bool paraFirst);
     void WriteCheckpoint(const TRVCheckpoint& checkpoint);
     void WritePicture(const TRVPictureItem& picture);
+    void WriteHex(const QByteArray& data); // lines of 64 bytes
     void WriteTable(const TRVTableItem& table, int level);
 
     const TRVStyle& FSheet;
@@ -358,9 +362,14 @@ void Writer::WriteListText(const TRVItem& item, int number) {
     FOut += RtfText(ListMarker(kind, number)) + "\\tab}";
 }
 
+// A checkpoint as a bookmark; its tag (a bookmark's subject the user gave
+// it) in a group other readers skip, so that a topic stored as RTF keeps it.
 void Writer::WriteCheckpoint(const TRVCheckpoint& checkpoint) {
     const std::string name = RtfText(checkpoint.Name);
-    FOut += "{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}";
+    FOut += "{\\*\\bkmkstart " + name + "}";
+    if (!checkpoint.Tag.empty())
+        FOut += "{\\*\\ovbkmktag " + RtfText(QString::fromStdString(checkpoint.Tag)) + "}";
+    FOut += "{\\*\\bkmkend " + name + "}";
 }
 
 void Writer::WritePicture(const TRVPictureItem& picture) {
@@ -370,7 +379,8 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
                        : out.Format == QLatin1String("emf")  ? "\\emfblip"
                        : out.Format == QLatin1String("wmf")  ? "\\wmetafile8"
                                                              : nullptr;
-    if (out.Data.isEmpty() || !blip) {
+    const bool written = !out.Data.isEmpty() && blip;
+    if (!written && out.Kept.isEmpty()) {
         FOut += RtfText(out.Note);
         return;
     }
@@ -378,8 +388,11 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
     // drawn) is left out: a reader takes the picture's own there.
     const int width = out.Size.width(), height = out.Size.height();
     FOut += "{\\pict";
-    FOut += blip;
-    if (TRVPictureItem::IsMetafileFormat(out.Format)) {
+    // Without bytes written, its own bytes alone follow (stored, where no
+    // PNG could be made of them).
+    if (written)
+        FOut += blip;
+    if (written && TRVPictureItem::IsMetafileFormat(out.Format)) {
         // A metafile's own extent in hundredths of a millimetre, as its
         // header gives it (the size it takes is its goals): where the
         // header gives none (a WMF as RTF carries it), its own size as a
@@ -393,20 +406,38 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
                            int(std::min<long long>(pixels.height() * 2540LL / 96, INT_MAX)));
         if (extent.isValid())
             FOut += "\\picw" + Num(extent.width()) + "\\pich" + Num(extent.height());
-    } else if (out.Natural.isValid() && !out.Natural.isEmpty()) {
+    } else if (written && out.Natural.isValid() && !out.Natural.isEmpty()) {
         FOut += "\\picw" + Num(out.Natural.width()) + "\\pich" + Num(out.Natural.height());
     }
     if (width > 0)
         FOut += "\\picwgoal" + Num(Twips(width));
     if (height > 0)
         FOut += "\\pichgoal" + Num(Twips(height));
+    // Its tag (whether a view may fit it to its room) and, where RTF has no
+    // form for them, its own bytes, each in a group other readers skip
+    // (they take the PNG); this program's reader takes them.
+    if (!picture.Tag.empty())
+        FOut += "{\\*\\ovpicttag " + RtfText(QString::fromStdString(picture.Tag)) + "}";
+    if (!out.Kept.isEmpty()) {
+        FOut += "{\\*\\ovpictdata\\" + out.KeptFormat.toStdString() + "blip";
+        if (out.KeptOwn.isValid() && !out.KeptOwn.isEmpty())
+            FOut += "\\picw" + Num(out.KeptOwn.width()) + "\\pich" + Num(out.KeptOwn.height());
+        FOut += "\r\n";
+        WriteHex(out.Kept);
+        FOut += "}";
+    }
     FOut += "\r\n";
-    const QByteArray hex = out.Data.toHex();
+    if (written)
+        WriteHex(out.Data);
+    FOut += "}";
+}
+
+void Writer::WriteHex(const QByteArray& data) {
+    const QByteArray hex = data.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128) {
         FOut.append(hex.constData() + i, size_t(std::min<qsizetype>(128, hex.size() - i)));
         FOut += "\r\n";
     }
-    FOut += "}";
 }
 
 void Writer::WriteItem(const TRVDocument& part, const TRVItemRange& range, int index, bool paraFirst) {
@@ -432,6 +463,11 @@ void Writer::WriteItem(const TRVDocument& part, const TRVItemRange& range, int i
         FOut += "\\tab ";
     } else if (auto* picture = dynamic_cast<const TRVPictureItem*>(&item)) {
         WritePicture(*picture);
+    } else if (item.StyleNo() == rvsBreak) {
+        // The line's paragraph mark in the document's first text style, not
+        // in whatever the text before it had: after hidden text it was
+        // hidden, and a word processor hid the line with it.
+        WriteCharProps(0);
     } else if (const TRVNoteItem* note = NoteOf(item); note && !FInNote) {
         WriteNote(*note);
     }

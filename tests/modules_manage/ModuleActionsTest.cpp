@@ -133,8 +133,9 @@ TEST_F(ModuleActionsTest, ConvertingToRtf) {
 
 // The GUI thread, which converts the topics, cannot wait for a picture: a
 // picture still on its way is waited for with the window answering, so
-// that it is stored whole. A topic whose picture RTF cannot carry (a GIF
-// that cannot be decoded has no PNG to be written as) stays as it was.
+// that it is stored whole. A BMP is stored as its own bytes beside its PNG,
+// a GIF that cannot be decoded (no PNG can be made of it) as its bytes
+// alone: its topic stayed as it was, and an About holding it lost it.
 TEST_F(ModuleActionsTest, ConvertingToRtfKeepsEveryPicture) {
     QImage image(12, 8, QImage::Format_RGB32);
     image.fill(Qt::green);
@@ -152,30 +153,41 @@ TEST_F(ModuleActionsTest, ConvertingToRtfKeepsEveryPicture) {
         document.AddItem({}, std::move(picture));
         Notes().StoreTopicData(topic, SaveRVF(document));
     };
+    const QByteArray damaged("GIF89a\x10\0\x10\0garbage", 17);
     store(1, bmp, "bmp");
-    store(2, QByteArray("GIF89a\x10\0\x10\0garbage", 17), "gif");
+    store(2, damaged, "gif");
     sql_exec(Notes().Connection(), "update bible_refs set content_type = 'rvf' where topic_id in (1, 2);");
-    const std::string damaged = Stored(Notes(), 2);
 
     const PictureHelper::TWithoutWaiting guiThread;
     TModuleActionRunner runner(Notes(), work);
     const TTopicRun run = runner.ConvertToRtf();
     EXPECT_TRUE(run.Committed);
-    EXPECT_EQ(run.Done, 1);
-    EXPECT_EQ(run.Failed, 1);
+    EXPECT_EQ(run.Done, 2);
+    EXPECT_EQ(run.Failed, 0);
 
-    ASSERT_EQ(Notes().GetTopicContentType(1, false), "rtf");
-    TRVStyle sheet;
-    TRVDocument back(sheet);
-    ASSERT_TRUE(LoadRTF(back, Stored(Notes(), 1)));
-    ASSERT_EQ(back.ItemCount(), 2) << Stored(Notes(), 1).substr(0, 500);
-    const auto* picture = dynamic_cast<const TRVPictureItem*>(&back.GetItem(1));
-    ASSERT_NE(picture, nullptr) << Stored(Notes(), 1).substr(0, 500);
-    EXPECT_EQ(picture->Format, u"png"_s);
-    EXPECT_EQ(QImage::fromData(picture->Data, "PNG").convertToFormat(QImage::Format_RGB32), image);
-
-    EXPECT_EQ(Notes().GetTopicContentType(2, false), "rvf");
-    EXPECT_EQ(Stored(Notes(), 2), damaged);
+    const struct {
+        int Topic;
+        QByteArray Bytes;
+        const char* Format;
+    } topics[] = {{1, bmp, "bmp"}, {2, damaged, "gif"}};
+    for (const auto& t : topics) {
+        SCOPED_TRACE(t.Format);
+        ASSERT_EQ(Notes().GetTopicContentType(t.Topic, false), "rtf");
+        TRVStyle sheet;
+        TRVDocument back(sheet);
+        ASSERT_TRUE(LoadRTF(back, Stored(Notes(), t.Topic)));
+        ASSERT_EQ(back.ItemCount(), 2) << Stored(Notes(), t.Topic).substr(0, 500);
+        const auto* picture = dynamic_cast<const TRVPictureItem*>(&back.GetItem(1));
+        ASSERT_NE(picture, nullptr) << Stored(Notes(), t.Topic).substr(0, 500);
+        EXPECT_EQ(picture->Format, QString::fromLatin1(t.Format));
+        EXPECT_TRUE(picture->Data == t.Bytes);
+    }
+    // Other readers take the BMP's PNG.
+    static const QRegularExpression pict(uR"(\\pngblip\\picw12\\pich8[^{]*\{[^}]*\}\s*([0-9a-f\s]*)\})"_s);
+    const QRegularExpressionMatch m = pict.match(QString::fromStdString(Stored(Notes(), 1)));
+    ASSERT_TRUE(m.hasMatch()) << Stored(Notes(), 1).substr(0, 500);
+    EXPECT_EQ(QImage::fromData(QByteArray::fromHex(m.captured(1).toLatin1()), "PNG").convertToFormat(QImage::Format_RGB32),
+              image);
 }
 
 // Topics whose pictures were never shown, each kind a module holds (GIF,
@@ -279,8 +291,10 @@ TEST_F(ModuleActionsTest, StoredRtfKeepsAPicturesOwnPixelsACopyTheSizeItTakes) {
                 rtf = data->data(QLatin1String(RVClipboard::MimeRtf)).toStdString();
             }
 
+            // Stored, the picture's own bytes go beside its PNG.
             static const QRegularExpression pict(
-                uR"(\{\\pict\\pngblip\\picw(\d+)\\pich(\d+)\\picwgoal(\d+)\\pichgoal(\d+)\s*([0-9a-f\s]*)\})"_s);
+                uR"(\{\\pict\\pngblip\\picw(\d+)\\pich(\d+)\\picwgoal(\d+)\\pichgoal(\d+))"
+                uR"((?:\{\\\*\\ovpictdata\\\w+blip(?:\\picw\d+\\pich\d+)?\s*[0-9a-f\s]*\})?\s*([0-9a-f\s]*)\})"_s);
             const QRegularExpressionMatch m = pict.match(QString::fromStdString(rtf));
             ASSERT_TRUE(m.hasMatch()) << rtf.substr(0, 600);
             const QSize png = road.Stored ? own : shown;

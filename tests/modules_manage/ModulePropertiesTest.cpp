@@ -89,7 +89,8 @@ TEST_F(ModulePropertiesTest, AUserModuleIsShownAndOKWritesItsFields) {
 
 // OK stores the About the user changed with each picture in it whole, also
 // one still on its way (the GUI thread, where OK is clicked, cannot wait
-// for it: it is waited for with the window answering).
+// for it: it is waited for with the window answering): a BMP as its own
+// bytes, beside the PNG other readers take.
 TEST_F(ModulePropertiesTest, OKStoresTheAboutWithItsPicturesWhole) {
     window->LoadModule(&Mine());
     QImage image(12, 8, QImage::Format_RGB32);
@@ -114,7 +115,9 @@ TEST_F(ModulePropertiesTest, OKStoresTheAboutWithItsPicturesWhole) {
     for (int i = 0; i < back.ItemCount() && !stored; ++i)
         stored = dynamic_cast<const TRVPictureItem*>(&back.GetItem(i));
     ASSERT_NE(stored, nullptr) << Mine().About().substr(0, 500);
-    EXPECT_EQ(QImage::fromData(stored->Data, "PNG").convertToFormat(QImage::Format_RGB32), image);
+    EXPECT_EQ(stored->Format, u"bmp"_s);
+    EXPECT_TRUE(stored->Data == bmp);
+    EXPECT_NE(Mine().About().find("\\pngblip\\picw12\\pich8"), std::string::npos) << "the PNG beside it";
 }
 
 TEST_F(ModulePropertiesTest, AModuleTheUserDidNotMakeIsReadOnlyButItsAbbreviation) {

@@ -1,6 +1,8 @@
-// The HTML and Word writers, and the outline levels and "keep" options of
-// paragraphs in RTF and the native format.
+// The HTML and Word writers, the outline levels and "keep" options of
+// paragraphs in RTF and the native format, and text of every kind through
+// each writer.
 
+#include "DocDump.h"
 #include "DocxFiles.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVDocxWriter.h"
@@ -10,6 +12,7 @@
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
+#include "platform/richtext/RVTextWriter.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -178,6 +181,84 @@ TEST_F(ExportWriters, OutlineLevelsAndKeepsSurviveRtfAndNativeFormat) {
     EXPECT_EQ(nativeSheet.ParaStyle(native.GetItemPara(2)).OutlineLevel, 10);
     EXPECT_EQ(nativeSheet.ParaStyle(native.GetItemPara(2)).Options,
               rvpaoKeepLinesTogether | rvpaoKeepWithNext);
+}
+
+// Line ends as one character, as each reader ends a line.
+QString OneLineEnd(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
+// Text of every kind in a paragraph, an empty paragraph and a last one,
+// through each writer and read back: RTF and the native format by this
+// program's readers, Word by docx2txt. What the format can hold comes back
+// as it was; characters RTF and Word cannot hold (control characters, which
+// make Word refuse the whole file) are left out, the text around them kept.
+TEST(WrittenText, EveryKindOfTextComesBackFromEachWriter) {
+    const struct {
+        const char* Name;
+        QString Text;
+        QString WithoutControls; // what RTF and Word keep; empty: all of it
+        bool RightToLeft = false;
+    } cases[] = {
+        {"characters beyond the BMP", QStringLiteral("emoji \U0001F600, CJK extension B \U00020000"), {}},
+        {"Hebrew with its points, right to left", QStringLiteral("\u05D1\u05BC\u05B0\u05E8\u05B5\u05D0\u05E9\u05C1\u05B4\u05D9\u05EA"), {}, true},
+        {"Greek with combining marks", QStringLiteral("\u1F10\u03BD \u03B1\u0313\u0301\u03C1\u03C7\u1FC7"), {}},
+        {"soft hyphen, no-break space, no-break hyphen", QStringLiteral("Je\u00ADru\u00ADsa\u00ADlem 3\u00A0John 1\u2011a"), {}},
+        {"RTF's special characters", QStringLiteral("{braces} \\backslash\\ \\par"), {}},
+        {"HTML's and XML's special characters", QStringLiteral("a & b < c > d \" e ]]> f"), {}},
+        {"a tab and line ends inside the paragraph", QStringLiteral("tab\there\nLF\r\nCR LF\rCR"), {}},
+        {"control characters", QStringLiteral("a\u0001b\u0008c\u001Fd"), QStringLiteral("abcd")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRVStyle sheet;
+        TRVTextStyle rightToLeft;
+        rightToLeft.BiDiMode = TRVBiDiMode::RightToLeft;
+        const int style = c.RightToLeft ? sheet.AddTextStyle(rightToLeft) : 0;
+        TRVDocument doc(sheet);
+        doc.AddNL(c.Text, style, 0);
+        doc.AddNL(QString(), 0, 0);
+        doc.AddNL(QStringLiteral("last"), 0, 0);
+        const QString kept = c.WithoutControls.isEmpty() ? c.Text : c.WithoutControls;
+        const QString expected = OneLineEnd(c.Text + QStringLiteral("\n\nlast"));
+        const QString expectedKept = OneLineEnd(kept + QStringLiteral("\n\nlast"));
+
+        TRVStyle rtfSheet;
+        TRVDocument rtf(rtfSheet);
+        ASSERT_TRUE(LoadRTF(rtf, SaveRTF(doc)));
+        EXPECT_EQ(OneLineEnd(SaveText(rtf)), expectedKept) << "RTF";
+        TRVStyle nativeSheet;
+        TRVDocument native(nativeSheet);
+        ASSERT_TRUE(LoadRVF(native, SaveRVF(doc)));
+        EXPECT_EQ(SaveText(native), SaveText(doc)) << "the native format";
+        EXPECT_EQ(OneLineEnd(SaveText(doc)), expected) << "plain text";
+        // docx2txt prints a no-break space as a blank.
+        if (const std::optional<QString> docx = Docx2txt(SaveDOCX(doc))) {
+            EXPECT_TRUE(OneLineEnd(*docx).contains(QString(expectedKept).replace(QChar::Nbsp, u' ')))
+                << "Word: " << docx->toStdString();
+        }
+    }
+}
+
+// A line's paragraph after hidden text is not hidden: a word processor hid
+// the line with its paragraph mark, which took the hidden text's look.
+TEST(WrittenText, ALineAfterHiddenTextStaysShownInRtf) {
+    TRVStyle sheet;
+    TRVTextStyle hidden;
+    hidden.Hidden = true;
+    const int hiddenStyle = sheet.AddTextStyle(hidden);
+    TRVDocument doc(sheet);
+    doc.AddNL(QStringLiteral("shown "), 0, 0);
+    doc.Add(QStringLiteral("hidden"), hiddenStyle);
+    doc.AddBreak(0);
+    doc.AddNL(QStringLiteral("after"), 0, 0);
+    TRVStyle backSheet;
+    TRVDocument back(backSheet);
+    ASSERT_TRUE(LoadRTF(back, SaveRTF(doc)));
+    ASSERT_EQ(back.ItemCount(), 4) << DumpPart(back);
+    EXPECT_TRUE(backSheet.TextStyle(back.GetItemStyle(1)).Hidden);
+    EXPECT_FALSE(backSheet.TextStyle(back.GetItemStyle(2)).Hidden) << "the line's paragraph";
+    EXPECT_NE(backSheet.ParaStyle(back.GetItemPara(2)).Border.Style, TRVBorderStyle::None);
 }
 
 } // namespace

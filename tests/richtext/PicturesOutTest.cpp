@@ -62,12 +62,15 @@ const char* NameOf(TWriter writer) {
 }
 
 // The pictures a file holds: RTF's \pict groups (their kind and goal size
-// in twips, their bytes), Word's media, HTML's data addresses.
+// in twips, their bytes, the picture's own bytes kept beside them), Word's
+// media, HTML's data addresses.
 struct TWritten {
     QString Kind;  // "png", "wmf", ...
     QSize Goal;    // RTF: twips; Word: EMU; HTML: pixels (invalid: none given)
     QByteArray Bytes;
     QSize Own; // RTF: \picw and \pich (invalid: none given)
+    QString KeptKind; // RTF: the picture's own bytes where they were kept
+    QByteArray Kept;
 };
 
 std::vector<TWritten> PicturesIn(TWriter writer, const std::string& file) {
@@ -75,14 +78,16 @@ std::vector<TWritten> PicturesIn(TWriter writer, const std::string& file) {
     const QString text = QString::fromStdString(file);
     if (writer == TWriter::Rtf) {
         static const QRegularExpression pict(QStringLiteral(
-            R"(\{\\pict\\(pngblip|jpegblip|emfblip|wmetafile8)(?:\\picw(\d+)\\pich(\d+))?\\picwgoal(\d+)\\pichgoal(\d+)\s*([0-9a-f\s]*)\})"));
+            R"(\{\\pict\\(pngblip|jpegblip|emfblip|wmetafile8)(?:\\picw(\d+)\\pich(\d+))?\\picwgoal(\d+)\\pichgoal(\d+))"
+            R"((?:\{\\\*\\ovpictdata\\(\w+)blip(?:\\picw\d+\\pich\d+)?\s*([0-9a-f\s]*)\})?\s*([0-9a-f\s]*)\})"));
         for (auto it = pict.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
             const QString blip = m.captured(1);
             found.push_back({blip == QLatin1String("wmetafile8") ? QStringLiteral("wmf") : blip.chopped(4),
                              QSize(m.captured(4).toInt(), m.captured(5).toInt()),
-                             QByteArray::fromHex(m.captured(6).toLatin1()),
-                             m.captured(2).isEmpty() ? QSize() : QSize(m.captured(2).toInt(), m.captured(3).toInt())});
+                             QByteArray::fromHex(m.captured(8).toLatin1()),
+                             m.captured(2).isEmpty() ? QSize() : QSize(m.captured(2).toInt(), m.captured(3).toInt()),
+                             m.captured(6), QByteArray::fromHex(m.captured(7).toLatin1())});
         }
     } else if (writer == TWriter::Docx) {
         const auto entries = Unzip(file);
@@ -94,7 +99,7 @@ std::vector<TWritten> PicturesIn(TWriter writer, const std::string& file) {
                 const auto m = extents.next();
                 found.push_back({QString::fromStdString(name.substr(name.rfind('.') + 1)),
                                  QSize(m.captured(1).toInt(), m.captured(2).toInt()), QByteArray::fromStdString(data),
-                                 QSize()});
+                                 QSize(), {}, {}});
             }
     } else {
         static const QRegularExpression img(
@@ -103,7 +108,7 @@ std::vector<TWritten> PicturesIn(TWriter writer, const std::string& file) {
             const auto m = it.next();
             found.push_back({m.captured(1),
                              m.captured(3).isEmpty() ? QSize() : QSize(m.captured(3).toInt(), m.captured(4).toInt()),
-                             QByteArray::fromBase64(m.captured(2).toLatin1()), QSize()});
+                             QByteArray::fromBase64(m.captured(2).toLatin1()), QSize(), {}, {}});
         }
     }
     return found;
@@ -291,6 +296,8 @@ TEST_F(PicturesOut, ARasterPictureIsWrittenAtTheSizeItTakes) {
                                     : writer == TWriter::Docx ? taken * 9525
                                     : browserTakesItsOwn      ? QSize()
                                                               : taken);
+                // Stored, a GIF, BMP or ICO keeps its own bytes beside its PNG.
+                const bool kept = run == TRun::StoredWithinAWriting && !png.isEmpty() && writer == TWriter::Rtf;
                 if (writer == TWriter::Rtf) {
                     // Read back, it takes that size: its set sides, else the
                     // bytes' own.
@@ -300,7 +307,11 @@ TEST_F(PicturesOut, ARasterPictureIsWrittenAtTheSizeItTakes) {
                     ASSERT_EQ(back.ItemCount(), 2);
                     const auto* read = dynamic_cast<const TRVPictureItem*>(&back.GetItem(1));
                     ASSERT_NE(read, nullptr);
-                    const QSize own = png.isEmpty() ? c.Own : png;
+                    const QSize own = png.isEmpty() || kept ? c.Own : png;
+                    if (kept) {
+                        EXPECT_TRUE(read->Data == c.Bytes) << "its own bytes read back";
+                        EXPECT_EQ(read->Format, QString::fromLatin1(c.Format));
+                    }
                     EXPECT_EQ(QSize(read->Width > 0 ? read->Width : own.width(),
                                     read->Height > 0 ? read->Height : own.height()),
                               taken);
@@ -322,6 +333,8 @@ TEST_F(PicturesOut, ARasterPictureIsWrittenAtTheSizeItTakes) {
                 }
                 if (writer == TWriter::Rtf) {
                     EXPECT_EQ(out.Own, png) << "the PNG's own size";
+                    EXPECT_EQ(out.KeptKind, kept ? QString::fromLatin1(c.Format) : QString());
+                    EXPECT_TRUE(out.Kept == (kept ? c.Bytes : QByteArray()));
                 }
             }
 }
@@ -404,11 +417,15 @@ namespace {
 // back keeps every picture with bytes whole: its bytes as they were, its
 // kind and its set size, whether it was there when written, still on its
 // way (written where the thread does not wait: the GUI thread) or cannot
-// be drawn.
+// be drawn. A GIF, BMP or ICO, which RTF has no form for, too: stored as
+// the PNG alone, one beyond a picture's bounds lost its pixels, and one
+// still on its way or damaged was a note.
 TEST_F(PicturesOut, RtfReadBackKeepsEveryPicturesBytesAndSetSize) {
     const QByteArray png = Raster(40, 30, Qt::green, "PNG");
     const QByteArray jpeg = Raster(40, 30, Qt::blue, "JPEG");
     const QByteArray wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF); // 96 x 48
+    const QByteArray gif = Gif(40, 30, Qt::green);
+    const QByteArray damagedGif("GIF89a\x10\0\x10\0garbage", 17);
     const struct {
         const char* Name;
         QByteArray Bytes;
@@ -425,6 +442,13 @@ TEST_F(PicturesOut, RtfReadBackKeepsEveryPicturesBytesAndSetSize) {
         {"metafile at a set size", wmf, "wmf", {300, 20}, {300, 20}},
         {"metafile at its own size", wmf, "wmf", {0, 0}, {96, 48}},
         {"too complex metafile", MetafileBytes::WmfBeyondTheBudget(), "wmf", {64, 64}, {64, 64}},
+        {"GIF at its own size", gif, "gif", {0, 0}, {0, 0}},
+        {"GIF at a set size", gif, "gif", {80, 60}, {80, 60}},
+        {"GIF beyond a picture's bounds", Gif(8000, 500, Qt::green), "gif", {0, 0}, {0, 0}},
+        {"BMP with its width set", Raster(40, 30, Qt::red, "BMP"), "bmp", {80, 0}, {80, 0}},
+        {"ICO at its own size", Raster(32, 32, Qt::blue, "ICO"), "ico", {0, 0}, {0, 0}},
+        {"damaged GIF", damagedGif, "gif", {0, 0}, {0, 0}},
+        {"damaged GIF at a set size", damagedGif, "gif", {50, 60}, {50, 60}},
     };
     // On the GUI thread first, each picture slow to come, so that every one
     // is still on its way when it is written.
@@ -436,12 +460,18 @@ TEST_F(PicturesOut, RtfReadBackKeepsEveryPicturesBytesAndSetSize) {
             auto& picture = static_cast<TRVPictureItem&>(loaded.GetItem(1));
             picture.Width = c.Set.width();
             picture.Height = c.Set.height();
+            // Written as what stores RTF writes it.
+            const auto store = [&] {
+                const RVPictureOut::TWritingPictures pictures(loaded, {RVPictureOut::TTarget::Rtf},
+                                                              RVPictureOut::TPurpose::Stored);
+                return SaveRTF(loaded);
+            };
             std::string rtf;
             if (waiting) {
-                std::thread([&] { rtf = SaveRTF(loaded); }).join();
+                std::thread([&] { rtf = store(); }).join();
             } else {
                 const TStillBeingDrawn onTheirWay;
-                rtf = SaveRTF(loaded);
+                rtf = store();
             }
             TRVStyle backSheet;
             TRVDocument back(backSheet);

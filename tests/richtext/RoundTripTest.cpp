@@ -153,6 +153,30 @@ TEST_F(RoundTrip, PicturesKeepTheirSizeThroughRtf) {
     EXPECT_EQ(QImage::fromData(read.Data).pixelColor(2, 1), QColor(Qt::green));
 }
 
+// What the user gave a bookmark (its subject, in its checkpoint's tag) and
+// a picture (whether a view may fit it, in its tag) comes back through RTF,
+// which a module's topics are stored as: a checkpoint on an item, a table's
+// and one at the end, a picture of the document and one in a cell. RTF had
+// no place for them, and a topic converted to RTF lost them.
+TEST_F(RoundTrip, BookmarkSubjectsAndPictureTagsComeBackThroughRtf) {
+    TRVDocument tagged(sheet);
+    QImage image(5, 3, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    tagged.AddNamedCheckpoint(QStringLiteral("bkm1"), "subject=In the beginning, \xC3\xA9 {1}");
+    tagged.AddNL(QStringLiteral("text"), 0, 0);
+    tagged.AddPicture({}, image, -1, "autosize=1");
+    auto table = std::make_unique<TRVTableItem>(1, 1, sheet);
+    table->Checkpoint = TRVCheckpoint{QStringLiteral("bkm2"), "subject=the table", false};
+    table->Cells(0, 0)->Data().Clear();
+    table->Cells(0, 0)->Data().AddPicture({}, image, 0, "autosize");
+    tagged.AddItem({}, std::move(table));
+    tagged.AddNL(QStringLiteral("after"), 0, 0);
+    tagged.AddNamedCheckpoint(QStringLiteral("bkm3"), "subject=");
+    TRVDocument back(sheet);
+    ASSERT_TRUE(LoadRTF(back, SaveRTF(tagged)));
+    EXPECT_EQ(DumpPart(back), DumpPart(tagged));
+}
+
 TEST_F(RoundTrip, ThroughTheNativeFormatEverythingComesBack) {
     doc.SetCheckpointInfo(0, QStringLiteral("_HEADER_SECTION_"), "subject=x, y", true);
     doc.SetItemTag(0, "|verse:1.1.1|modid:kjv");

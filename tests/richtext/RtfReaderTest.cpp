@@ -75,6 +75,7 @@ TEST_F(RtfReader, DecodesCharactersByFontCharsetAndUnicodeWords) {
         {"\\uc2\\u945 xx\\u946\\'3f\\'3f", "\xCE\xB1\xCE\xB2"}, // two fallback characters each
         {"\\u-3913?", "\xEF\x82\xB7"},                    // U+F0B7
         {"a\\~b\\_c\\emdash\\{\\}\\\\", "a\xC2\xA0" "b\xE2\x80\x91" "c\xE2\x80\x94{}\\"},
+        {"Je\\-ru\\-sa\\-lem", "Je\xC2\xADru\xC2\xADsa\xC2\xADlem"}, // optional hyphens
     };
     for (const Case& c : cases) {
         TRVDocument part(sheet);
@@ -200,6 +201,51 @@ TEST_F(RtfReader, ReadsPicturesAndGivesMetafilesAPlaceholder) {
     EXPECT_EQ(meta.Format, QStringLiteral("wmf"));
     EXPECT_EQ(meta.Width, 96); // 2540 hundredths of a millimetre
     EXPECT_EQ(meta.Height, 48);
+}
+
+// A picture's own bytes kept beside the PNG written for them (a GIF, BMP or
+// ICO stored as RTF, which has no form for them) come in its place with
+// their own size, also where no PNG was written; bytes that are no picture
+// of the kind they say, or of no kind said, leave the PNG.
+TEST_F(RtfReader, APicturesOwnBytesKeptBesideItsPngComeInItsPlace) {
+    const std::string png = RedPng(6, 4).toHex().toStdString();
+    const QByteArray gif("GIF89a\x06\0\x04\0\x80\0\0", 13);
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(6, 4, QImage::Format_RGB32).save(&buffer, "BMP");
+    }
+    const std::string gifHex = gif.toHex().toStdString(), bmpHex = bmp.toHex().toStdString();
+    const struct {
+        const char* Name;
+        std::string Pict;
+        QByteArray Bytes; // empty: the PNG
+        const char* Format;
+        QSize Own; // invalid: not known
+        QSize Set;
+    } cases[] = {
+        {"a GIF beside its PNG", "\\pngblip\\picw6\\pich4\\picwgoal180\\pichgoal60{\\*\\ovpictdata\\gifblip\\picw6\\pich4 "
+                                     + gifHex + "}" + png,
+         gif, "gif", {6, 4}, {12, 0}},
+        {"a BMP without a PNG", "\\picwgoal90{\\*\\ovpictdata\\bmpblip " + bmpHex + "}", bmp, "bmp", {}, {6, 0}},
+        {"bytes that are no GIF", "\\pngblip\\picw6\\pich4{\\*\\ovpictdata\\gifblip 0102}" + png, {}, "png", {6, 4}, {0, 0}},
+        {"bytes of no kind said", "\\pngblip\\picw6\\pich4{\\*\\ovpictdata " + gifHex + "}" + png, {}, "png", {6, 4}, {0, 0}},
+        {"another program's group", "\\pngblip\\picw6\\pich4{\\*\\blipuid " + gifHex + "}" + png, {}, "png", {6, 4}, {0, 0}},
+        {"a group that is no destination", "\\pngblip\\picw6\\pich4{\\gifblip " + gifHex + "}" + png, {}, "png", {6, 4}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRVDocument part(sheet);
+        ASSERT_TRUE(LoadRTF(part, "{\\rtf1 {\\pict" + c.Pict + "}after}"));
+        ASSERT_EQ(part.ItemCount(), 2) << DumpPart(part);
+        const auto& picture = static_cast<const TRVPictureItem&>(part.GetItem(0));
+        EXPECT_TRUE(picture.Data == (c.Bytes.isEmpty() ? RedPng(6, 4) : c.Bytes));
+        EXPECT_EQ(picture.Format, QString::fromLatin1(c.Format));
+        EXPECT_EQ(picture.NaturalSize(), c.Own);
+        EXPECT_EQ(QSize(picture.Width, picture.Height), c.Set);
+        EXPECT_EQ(part.GetItemText(1), QStringLiteral("after"));
+    }
 }
 
 // A picture's goals (its scale too) read as written where they are within

@@ -91,15 +91,18 @@ int PictGroups(const std::string& rtf) {
 }
 
 // The one picture of the RTF: its own size (\\picw, \\pich), its goals in
-// pixels and its bytes decoded; empty sizes where the RTF holds not one.
+// pixels, its bytes decoded and the picture's own bytes kept beside them;
+// empty where the RTF holds not one.
 struct TPict {
     QSize Own, Goal;
     QImage Image;
+    QByteArray Kept;
 };
 
 TPict OnlyPict(const std::string& rtf) {
     static const QRegularExpression pict(
-        QStringLiteral(R"(\{\\pict\\pngblip\\picw(\d+)\\pich(\d+)\\picwgoal(\d+)\\pichgoal(\d+)\s*([0-9a-f\s]*)\})"));
+        QStringLiteral(R"(\{\\pict\\pngblip\\picw(\d+)\\pich(\d+)\\picwgoal(\d+)\\pichgoal(\d+))"
+                       R"((?:\{\\\*\\ovpictdata\\\w+blip(?:\\picw\d+\\pich\d+)?\s*([0-9a-f\s]*)\})?\s*([0-9a-f\s]*)\})"));
     auto matches = pict.globalMatch(QString::fromStdString(rtf));
     if (!matches.hasNext())
         return {};
@@ -108,7 +111,8 @@ TPict OnlyPict(const std::string& rtf) {
         return {};
     return {{m.captured(1).toInt(), m.captured(2).toInt()},
             {m.captured(3).toInt() / 15, m.captured(4).toInt() / 15},
-            QImage::fromData(QByteArray::fromHex(m.captured(5).toLatin1()), "PNG")};
+            QImage::fromData(QByteArray::fromHex(m.captured(6).toLatin1()), "PNG"),
+            QByteArray::fromHex(m.captured(5).toLatin1())};
 }
 
 int PicturesReadBack(const std::string& rtf) {
@@ -160,9 +164,9 @@ TEST(GuiThreadWriters, KeepEveryPictureOfATopicNeverShown) {
 
 // What stores RTF (a module's topics and About through SaveRTFWaiting, an
 // old note migrated) keeps a GIF or BMP shown smaller than it is at its own
-// pixels, for ever; what writes RTF out (a copy, a drag, the verse list's
-// copy through SaveRTFWaiting) writes it at the size it takes. Read back,
-// both take the size it is shown at.
+// pixels, for ever, and its own bytes beside them; what writes RTF out (a
+// copy, a drag, the verse list's copy through SaveRTFWaiting) writes it at
+// the size it takes. Read back, both take the size it is shown at.
 TEST(GuiThreadWriters, StoredRtfKeepsAPicturesOwnPixelsWrittenOutTheSizeItTakes) {
     TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([](QProgressDialog&) {}), 0);
     THtml2RtfConverter migration;
@@ -203,6 +207,7 @@ TEST(GuiThreadWriters, StoredRtfKeepsAPicturesOwnPixelsWrittenOutTheSizeItTakes)
             EXPECT_EQ(pict.Own, png) << rtf.substr(0, 600);
             EXPECT_EQ(pict.Image.size(), png);
             EXPECT_EQ(pict.Goal, shown);
+            EXPECT_TRUE(pict.Kept == (road.Stored ? c.Bytes : QByteArray())) << "its own bytes, where stored";
             EXPECT_EQ(PicturesReadBack(rtf), 1);
             TRVStyle sheet;
             TRVDocument back(sheet);

@@ -366,8 +366,9 @@ void MakePictures(const QString& folder) {
             alone.emplace_back(info.fileName(), item->Data, item->Format.toStdString());
             raster.AddItem(QString(), std::move(item));
         }
-        // Stored as a module's topic is: each GIF, BMP and ICO at its own
-        // pixels, whatever size its name gives.
+        // Stored as a module's topic is: each GIF, BMP and ICO as its own
+        // bytes beside the PNG of its own pixels, whatever size its name
+        // gives.
         if (raster.ItemCount() > 0) {
             const RVPictureOut::TWritingPictures stored(raster, {RVPictureOut::TTarget::Rtf},
                                                         RVPictureOut::TPurpose::Stored);
