@@ -1,6 +1,5 @@
 #include "platform/richtext/RVTextWriter.h"
 
-#include "foundation/lang/ovMessages.h"
 #include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNotes.h"
@@ -17,8 +16,7 @@ const QString CRLF = QStringLiteral("\r\n");
 
 struct TWriting {
     QString Out;
-    TTextContent Content;
-    QString PicturePlace; // what a picture gives, when it gives its place
+    bool Markers = true;
     bool InNote = false;
     // The notes met in the text, by kind, with their marks.
     std::vector<std::pair<const TRVNoteItem*, QString>> Notes[2];
@@ -26,7 +24,7 @@ struct TWriting {
 
 void WritePart(const TRVDocument& part, const TRVItemRange& range, TWriting& w) {
     QString& out = w.Out;
-    const bool listMarkers = w.Content.Markers;
+    const bool listMarkers = w.Markers;
     bool first = true;
     bool afterTable = false;
     const std::vector<int> numbers = part.ListNumbers();
@@ -49,8 +47,6 @@ void WritePart(const TRVDocument& part, const TRVItemRange& range, TWriting& w) 
             out += QStringView(text->Text).mid(from, std::max(0, to - from));
         } else if (item.StyleNo() == rvsTab) {
             out += QLatin1Char('\t');
-        } else if (item.StyleNo() == rvsPicture) {
-            out += w.PicturePlace;
         } else if (auto* table = dynamic_cast<const TRVTableItem*>(&item)) {
             bool firstCell = true;
             table->ForEachCell([&](int, int, TRVTableCell& cell) {
@@ -60,7 +56,7 @@ void WritePart(const TRVDocument& part, const TRVItemRange& range, TWriting& w) 
                 WritePart(cell.Data(), TRVItemRange::Whole(cell.Data()), w);
             });
             afterTable = true;
-        } else if (const TRVNoteItem* note = NoteOf(item); note && w.Content.Markers && !w.InNote) {
+        } else if (const TRVNoteItem* note = NoteOf(item); note && w.Markers && !w.InNote) {
             auto& notes = w.Notes[int(note->Kind)];
             notes.emplace_back(note, RVSeqText(note->Numbering, int(notes.size()) + 1));
             out += notes.back().second;
@@ -82,11 +78,9 @@ void WriteNotes(TWriting& w) {
         }
 }
 
-QString Write(const TRVDocument& part, const TRVItemRange& range, const TTextContent& content) {
+QString Write(const TRVDocument& part, const TRVItemRange& range, bool markers) {
     TWriting w;
-    w.Content = content;
-    if (content.PicturePlaces)
-        w.PicturePlace = GetMessageText("rc_picture_in_text");
+    w.Markers = markers;
     WritePart(part, range, w);
     WriteNotes(w);
     return std::move(w.Out);
@@ -95,17 +89,12 @@ QString Write(const TRVDocument& part, const TRVItemRange& range, const TTextCon
 } // namespace
 
 QString SaveText(const TRVDocument& part) {
-    return Write(part, TRVItemRange::Whole(part), TTextContent());
-}
-
-QString SaveText(const TRVDocument& part, const TTextContent& content) {
-    return Write(part, TRVItemRange::Whole(part), content);
+    return Write(part, TRVItemRange::Whole(part), true);
 }
 
 QString SaveText(const TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset,
                  bool markers) {
-    return Write(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset),
-                 TTextContent{.Markers = markers});
+    return Write(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset), markers);
 }
 
 std::string SaveTextA(const TRVDocument& part, int codePage) {

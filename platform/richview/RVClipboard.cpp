@@ -261,10 +261,7 @@ const QByteArray& TSnapshot::Html() {
 }
 
 void AddDocumentFormats(TDelayedMimeData& data, const std::shared_ptr<TSnapshot>& snapshot) {
-    // Every item gives its text: a picture its place, a note its mark.
-    data.AddFormat(QLatin1String(MimeText), [snapshot] {
-        return SaveText(snapshot->Doc(), TTextContent{.PicturePlaces = true}).toUtf8();
-    });
+    data.AddFormat(QLatin1String(MimeText), [snapshot] { return SaveText(snapshot->Doc()).toUtf8(); });
     data.AddFormat(QLatin1String(MimeRvf), [snapshot] { return QByteArray::fromStdString(snapshot->Rvf()); });
 }
 

@@ -1,11 +1,9 @@
 #include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
-#include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVNativeFormat.h"
-#include "platform/richtext/RVTable.h"
 #include "platform/richview/RVClipboard.h"
 #include "platform/richview/TRichView.h"
 #include "platform/richview/TRichViewEdit.h"
@@ -15,7 +13,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QImage>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -236,39 +233,6 @@ TEST(Clipboard, PicturesPastedBackFromEachFormatKeepTheirBytesAndSetSize) {
         const QSize metafile(pictures[1]->Width, pictures[1]->Height);
         EXPECT_TRUE(metafile == QSize(0, 0) || metafile == QSize(96, 48)) << metafile.width() << "x" << metafile.height();
     }
-}
-
-// The plain text of a copy gives every item's text: a picture its place
-// (in a table's cell and in a note too), a note its mark, the notes after
-// the text. A picture gave nothing, so "See  and" read as if nothing had
-// stood there.
-TEST(Clipboard, TheTextOfACopyGivesEveryItemsText) {
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    TRVStyle style;
-    TRichView view;
-    view.SetStyle(&style);
-    TRVDocument& doc = view.Document();
-    doc.AddNL(QStringLiteral("See "), 0, 0);
-    doc.AddPicture(QString(), image, -1);
-    doc.Add(QStringLiteral(" and"), 0);
-    auto note = std::make_unique<TRVNoteItem>(TRVNoteKind::Footnote, 0, style);
-    note->Document().AddNL(QStringLiteral("A note with "), 0, 0);
-    note->Document().AddPicture(QString(), image, -1);
-    note->Start = TRVItemStart::Continue;
-    doc.AddItem({}, std::move(note));
-    auto table = std::make_unique<TRVTableItem>(1, 2, style);
-    table->Cells(0, 0)->Data().SetItemText(0, QStringLiteral("cell"));
-    table->Cells(0, 1)->Data().Clear();
-    table->Cells(0, 1)->Data().AddPicture(QString(), image, 0);
-    doc.AddItem({}, std::move(table));
-    doc.AddNL(QStringLiteral("after"), 0, 0);
-    view.Format();
-    view.show();
-    view.SelectAll();
-    ASSERT_TRUE(view.CopyDef());
-    EXPECT_EQ(QApplication::clipboard()->mimeData()->text(),
-              QStringLiteral("See [Picture] and1\r\ncell\r\n[Picture]\r\nafter\r\n\r\n1 A note with [Picture]"));
 }
 
 } // namespace
