@@ -1,6 +1,7 @@
 #include "platform/metafile/PictureHelperServe.h"
 
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/PictureOrientation.h"
 #include "platform/metafile/RasterRead_p.h"
 
 #include <QBuffer>
@@ -235,9 +236,17 @@ QImage Scaled(QImage image, QSize size) {
 // GIF, BMP, ICO and progressive JPEG are decoded by our own readers a row
 // at a time into that size (RasterRead_p.h), and at OwnSizeAlone only
 // their header is read; a baseline JPEG and other kinds by Qt's readers.
+// A JPEG or PNG whose Exif says it is stored turned is answered upright:
+// its natural size, the size asked and the clip are the upright picture's,
+// decoded as stored at the size and clip they are there, then turned.
 Frames::TReply DecodeRaster(const Frames::TRequest& request) {
     Frames::TReply reply;
-    const auto known = [&reply](QSize size) {
+    const Raster::TType type = Raster::TypeOf(request.Data, request.Format);
+    const TOrientation orientation = type == Raster::TType::Jpeg || type == Raster::TType::Png
+                                         ? OrientationOf(request.Data)
+                                         : TOrientation::Upright;
+    const auto known = [&reply, orientation](QSize stored) {
+        const QSize size = Turned(stored, orientation);
         if (!reply.Natural.isValid() && !size.isEmpty() && !TooLarge(size, 0))
             reply.Natural = size;
     };
@@ -248,10 +257,22 @@ Frames::TReply DecodeRaster(const Frames::TRequest& request) {
     const QSize size = request.Size.isEmpty() ? QSize()
                        : clip.isEmpty()       ? Metafile::BoundedSize(request.Size)
                                               : request.Size;
+    // The size and the clip the stored pixels are decoded at.
+    const QSize storedSize = Turned(size, orientation);
+    const QRect storedClip = clip.isEmpty() ? clip : StoredRect(clip, size, orientation);
     const auto refused = [&reply](TRefusal why, bool outOfMemory = false) {
         reply.Image = QImage();
         reply.Refusal = why;
         reply.OutOfMemory = outOfMemory;
+        return reply;
+    };
+    // The stored pixels decoded turned upright; a turn whose memory cannot
+    // be had is too complex for want of memory.
+    const auto upright = [&reply, &refused, orientation](QImage stored) {
+        reply.Image = Turned(std::move(stored), orientation);
+        if (reply.Image.isNull())
+            return refused(TRefusal::TooComplex, true);
+        reply.Refusal = TRefusal::None;
         return reply;
     };
     // A clip as large as a metafile's part.
@@ -261,7 +282,6 @@ Frames::TReply DecodeRaster(const Frames::TRequest& request) {
     // A size no raster picture may have (a clip of one zoomed in far).
     if (size.isValid() && TooLarge(size, 0))
         return refused(TRefusal::TooComplex);
-    const Raster::TType type = Raster::TypeOf(request.Data, request.Format);
     const Raster::THeader header =
         type == Raster::TType::Other ? Raster::THeader() : Raster::HeaderOf(type, request.Data);
     // Its own size from our reader of its header where there is one (Qt's
@@ -282,18 +302,19 @@ Frames::TReply DecodeRaster(const Frames::TRequest& request) {
             return reply;
         }
         if (type != Raster::TType::Jpeg || header.Progressive) {
-            const Raster::TDecoded decoded = Raster::Decode(type, request.Data, header, size, clip);
+            Raster::TDecoded decoded = Raster::Decode(type, request.Data, header, storedSize, storedClip);
             if (decoded.Image.isNull())
                 return refused(decoded.Refusal, decoded.OutOfMemory);
-            reply.Image = decoded.Image;
-            reply.Refusal = TRefusal::None;
-            return reply;
+            return upright(std::move(decoded.Image));
         }
     }
     QBuffer buffer;
     buffer.setData(request.Data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, request.Format);
+    // The turn is ours (above), whatever a reader would make of the tag.
+    if (Turns(orientation))
+        reader.setAutoTransform(false);
     const QSize natural = reader.size();
     known(natural);
     // Four bytes a pixel: the usual decoded form, a guess of what the
@@ -304,16 +325,25 @@ Frames::TReply DecodeRaster(const Frames::TRequest& request) {
     QImage image;
     if (size.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         // Decoded at that size (a JPEG makes only those pixels).
-        reader.setScaledSize(size);
+        reader.setScaledSize(storedSize);
         if (!clip.isEmpty())
-            reader.setScaledClipRect(clip);
+            reader.setScaledClipRect(storedClip);
         image = reader.read();
+        if (!image.isNull())
+            return upright(std::move(image));
     } else {
         image = reader.read();
         if (!image.isNull()) {
             known(image.size());
             if (TooLarge(image.size(), image.sizeInBytes()))
                 return refused(TRefusal::TooComplex);
+            // A turn fails only for want of memory (the decoded pixels
+            // are gone by then: no room could be found for it after).
+            if (Turns(orientation)) {
+                image = Turned(std::move(image), orientation);
+                if (image.isNull())
+                    return refused(TRefusal::TooComplex, true);
+            }
             if (size.isValid() && size != image.size()) {
                 const qint64 scaledBytes = qint64(size.width()) * size.height() * 4;
                 image = Scaled(std::move(image), size);

@@ -3,6 +3,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "platform/metafile/MetafileCache.h"
 #include "platform/metafile/PictureHelper.h"
+#include "platform/metafile/PictureOrientation.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNotes.h"
@@ -25,12 +26,20 @@ namespace {
 
 using Metafile::TRefusal;
 
-QByteArray Png(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
+// A turned photo's JPEG made anew upright: close to what it was, a fraction
+// of its PNG's bytes.
+constexpr int UprightJpegQuality = 92;
+
+// The pixels encoded in the format ("png", "jpeg").
+QByteArray Encoded(const QImage& image, const QString& format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    if (format == QLatin1String("jpeg"))
+        image.save(&buffer, "JPEG", UprightJpegQuality);
+    else
+        image.save(&buffer, "PNG");
+    return bytes;
 }
 
 bool Usable(QSize size) {
@@ -69,6 +78,7 @@ bool SizeSet(const TRVPictureItem& picture) {
 struct TNeed {
     PictureHelper::TAsk Ask;
     bool Written = false;
+    QString Encoding = QStringLiteral("png"); // of what is written: a JPEG made upright stays JPEG
 };
 
 // The size a metafile is drawn at to be written: the size it takes, within
@@ -96,11 +106,31 @@ bool IsPngOrJpeg(const QString& format) {
     return format == QLatin1String("png") || format == QLatin1String("jpeg");
 }
 
+// Whether the target writes the PNG or JPEG upright, made anew from its
+// pixels, rather than its bytes: a picture stored turned (its Exif's
+// orientation) written out as RTF or Word, whose readers may show it as
+// stored. A browser turns it as we do (HTML keeps the bytes), and what is
+// stored keeps them whole for this program.
+bool MadeUpright(const TRVPictureItem& picture, TTarget target, TPurpose purpose) {
+    return target != TTarget::Html && purpose == TPurpose::WrittenOut && IsPngOrJpeg(FormatOf(picture)) &&
+           PictureHelper::Turns(PictureHelper::OrientationOf(picture.Data));
+}
+
+// The picture's own size where it is known, but a size a file kept for a
+// turned PNG or JPEG: written before such a picture was shown upright, it
+// may be the stored pixels' (sideways), so its own is asked.
+QSize KnownOwn(const TRVPictureItem& picture) {
+    if (picture.NaturalKept && IsPngOrJpeg(FormatOf(picture)) &&
+        PictureHelper::Turns(PictureHelper::OrientationOf(picture.Data)))
+        return {};
+    return picture.NaturalSize();
+}
+
 // What the target draws of the picture; none where it writes its bytes as
 // they are with a size it knows. own is the picture's own size as far as
-// it is known (a GIF, BMP or ICO is asked its own size alone before its
-// drawing). A picture made from an image alone is written as PNG of it,
-// drawn by nobody.
+// it is known (a GIF, BMP or ICO, or a PNG or JPEG made upright, is asked
+// its own size alone before its drawing). A picture made from an image
+// alone is written as PNG of it, drawn by nobody.
 std::optional<TNeed> NeedOf(const TRVPictureItem& picture, TTarget target, QSize own, TPurpose purpose) {
     const QString format = FormatOf(picture);
     if (!HasBytes(picture))
@@ -114,28 +144,30 @@ std::optional<TNeed> NeedOf(const TRVPictureItem& picture, TTarget target, QSize
                        : std::optional(TNeed{picture.OwnSizeAsk(), false});
         return TNeed{picture.Ask(DrawnAt(picture)), true};
     }
-    if (IsPngOrJpeg(format)) {
+    if (IsPngOrJpeg(format) && !MadeUpright(picture, target, purpose)) {
         // Every target carries PNG and JPEG as they are; their own size is
         // asked only where it is needed (a side not set; a browser takes
         // the picture's own when neither is), and alone: a pixel.
-        if (SizeSet(picture) || Usable(picture.NaturalSize()) ||
+        if (SizeSet(picture) || Usable(KnownOwn(picture)) ||
             (target == TTarget::Html && picture.Width <= 0 && picture.Height <= 0))
             return std::nullopt;
         return TNeed{picture.OwnSizeAsk(), false};
     }
-    // GIF, BMP and ICO: PNG at the size they are written at, once their own
-    // size is known.
+    // GIF, BMP and ICO (and a PNG or JPEG made upright): PNG (JPEG) at the
+    // size they are written at, once their own size is known.
     if (!Usable(own))
         return TNeed{picture.OwnSizeAsk(), false};
-    return TNeed{picture.Ask(WrittenAt(picture, own, purpose)), true};
+    return TNeed{picture.Ask(WrittenAt(picture, own, purpose)), true,
+                 format == QLatin1String("jpeg") ? format : QStringLiteral("png")};
 }
 
-// What a writing keeps of an answer: PNG of the drawing where it is
-// written (and the drawing's size), the picture's own size, why it was not
-// drawn.
+// What a writing keeps of an answer: the drawing encoded where it is
+// written (PNG, JPEG for a JPEG made upright) and the drawing's size, the
+// picture's own size, why it was not drawn.
 struct TDrawn {
     bool Drawn = false;
-    QByteArray Png;
+    QByteArray Encoded;
+    QString Format;
     QSize Pixels;
     QSize Natural;
     TRefusal Refusal = TRefusal::None;
@@ -150,8 +182,10 @@ TDrawn Made(const PictureHelper::TAnswer& answer, const TNeed& need) {
     // (a pixel, to learn its own) is not.
     drawn.Natural = drawn.Drawn && !Usable(answer.Natural) && !Usable(need.Ask.Size) ? answer.Image.size()
                                                                                     : answer.Natural;
-    if (drawn.Drawn && need.Written)
-        drawn.Png = Png(answer.Image);
+    if (drawn.Drawn && need.Written) {
+        drawn.Format = need.Encoding;
+        drawn.Encoded = Encoded(answer.Image, drawn.Format);
+    }
     return drawn;
 }
 
@@ -195,7 +229,7 @@ TPurpose PurposeHere() {
 // The picture's own size as far as it is known: its own, else what the
 // drawings' answer to its own size's ask told (not of a damaged one).
 QSize OwnOf(const TRVPictureItem& picture, const TDrawnSet* drawn) {
-    if (const QSize own = picture.NaturalSize(); Usable(own))
+    if (const QSize own = KnownOwn(picture); Usable(own))
         return own;
     if (drawn && HasBytes(picture))
         if (const auto found = drawn->constFind(KeyOf(picture.OwnSizeAsk())); found != drawn->cend())
@@ -346,11 +380,11 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
         out.Natural = natural;
         out.Size = Taken(picture, natural);
     };
-    // The PNG of a drawing: its own size is the drawing's, the size it
-    // takes the picture's.
+    // The PNG (or JPEG) of a drawing: its own size is the drawing's, the
+    // size it takes the picture's.
     const auto drawn = [&](const TDrawn& pixels, QSize own) {
-        out.Data = pixels.Png;
-        out.Format = QStringLiteral("png");
+        out.Data = pixels.Encoded;
+        out.Format = pixels.Format;
         out.Natural = pixels.Pixels;
         out.Size = Taken(picture, own);
     };
@@ -383,11 +417,11 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
         return out;
     }
 
-    if (bytes && IsPngOrJpeg(format)) {
+    if (bytes && IsPngOrJpeg(format) && !MadeUpright(picture, target, PurposeHere())) {
         // RTF gives their own size only where it is known: read back, a size
         // given that is not the picture's own is its set size.
-        if (!NeedOf(picture, target, picture.NaturalSize(), PurposeHere())) {
-            keep(picture.NaturalSize());
+        if (!NeedOf(picture, target, KnownOwn(picture), PurposeHere())) {
+            keep(KnownOwn(picture));
             return out;
         }
         // Their bytes are written whole wherever their own size is told,
@@ -422,8 +456,10 @@ TOut Out(const TRVPictureItem& picture, TTarget target) {
     }
 
     // GIF, BMP and ICO: PNG at the size they are written at for this
-    // writing's purpose, their own size learned first. Stored RTF keeps
-    // their own bytes too, with the size the picture takes where it is set.
+    // writing's purpose, their own size learned first; so is a turned PNG
+    // or JPEG made upright (a JPEG as JPEG). Stored RTF keeps the own bytes
+    // of a GIF, BMP or ICO too, with the size the picture takes where it is
+    // set (a turned photo is stored as its own bytes above).
     if (target == TTarget::Rtf && PurposeHere() == TPurpose::Stored) {
         out.Kept = picture.Data;
         out.KeptFormat = format;

@@ -10,6 +10,7 @@
 #include "tests/support/LargePng.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/PictureWait.h"
+#include "tests/support/TurnedPictures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -215,6 +216,36 @@ TEST_F(ViewFuncs, BackgroundPicture) {
         EXPECT_EQ(bitmap.pixelColor(24, 24), QColor(Qt::red));
         EXPECT_EQ(bitmap.pixelColor(72, 24), window) << "the view's colour where nothing is drawn";
         EXPECT_EQ(view.BackgroundStyle(), TBackgroundStyle::bsTiled);
+    }
+}
+
+// A photo stored turned (its Exif orientation) is a view's background
+// upright, at its upright size.
+TEST_F(ViewFuncs, ABackgroundPhotoStoredTurnedShowsUpright) {
+    namespace TP = TurnedPictures;
+    QTemporaryDir dir;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"turned90.jpg", TP::TurnedJpeg(TP::FormOf(PictureHelper::TOrientation::Turned90), 16)},
+        {"flipped.jpg", TP::TurnedJpeg(TP::FormOf(PictureHelper::TOrientation::Flipped), 16)},
+        {"transversed.png", TP::TurnedPng(TP::FormOf(PictureHelper::TOrientation::Transversed), 16)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = dir.filePath(QString::fromLatin1(c.Name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.Bytes);
+        file.close();
+        view.SetBackgroundBitmap({});
+        view.SetBackgroundStyle(TBackgroundStyle::bsNoBitmap);
+        RvSetBackgroundImage(view, path);
+        ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
+        const QImage bitmap = view.BackgroundBitmap();
+        EXPECT_EQ(bitmap.size(), QSize(32, 48));
+        EXPECT_EQ(TP::Letters(bitmap), TP::UprightLetters);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "tests/support/LargeRasters.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/SlowPictures.h"
+#include "tests/support/TurnedPictures.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -569,6 +570,111 @@ TEST_F(PicturesOut, RoundTripsKeepTheBytesTheOwnSizeAndTheSetSize) {
             else
                 EXPECT_EQ(written[0].Bytes, c.Bytes);
         }
+}
+
+// A photo stored turned (its Exif orientation) is written for other
+// programs upright, since a word processor reading RTF or Word may show it
+// as stored: the picture made anew from its upright pixels at the size it
+// takes (never larger than its own), a JPEG as JPEG, a PNG as PNG, with no
+// tag to turn it again. HTML keeps its bytes (a browser turns it), and what
+// is stored keeps them whole; every size written is the upright picture's.
+// A size a file kept for it before it showed upright (sideways) is not
+// trusted: its own is asked.
+TEST_F(PicturesOut, ATurnedPhotoIsWrittenUprightForOtherPrograms) {
+    namespace TP = TurnedPictures;
+    using PictureHelper::TOrientation;
+    const QSize own(16, 24); // upright, of blocks of 8
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Format;
+    } pictures[] = {
+        {"JPEG turned 90 degrees", TP::TurnedJpeg(TP::FormOf(TOrientation::Turned90), 8), "jpeg"},
+        {"JPEG turned 180 degrees", TP::TurnedJpeg(TP::FormOf(TOrientation::Turned180), 8), "jpeg"},
+        {"PNG transposed", TP::TurnedPng(TP::FormOf(TOrientation::Transposed), 8), "png"},
+    };
+    const struct {
+        const char* Name;
+        QSize Set;
+        QSize Kept; // a size a file kept
+    } sizes[] = {
+        {"at its own size", {0, 0}, {}},
+        {"at twice its size", {32, 48}, {}},
+        {"at its own size, a sideways size kept", {0, 0}, {24, 16}},
+    };
+    enum class TRun { OutWithinAWriting, OutByTheWriterAlone, StoredWithinAWriting };
+    for (const auto& c : pictures)
+        for (const auto& at : sizes)
+            for (const TWriter writer : Writers)
+                for (const TRun run :
+                     {TRun::OutWithinAWriting, TRun::OutByTheWriterAlone, TRun::StoredWithinAWriting}) {
+                    const bool stored = run == TRun::StoredWithinAWriting;
+                    SCOPED_TRACE(std::string(c.Name) + " " + at.Name + " in " + NameOf(writer) +
+                                 (run == TRun::OutWithinAWriting     ? " within a writing"
+                                  : run == TRun::OutByTheWriterAlone ? " by the writer alone"
+                                                                     : " stored"));
+                    TRVDocument& loaded = DocWith(c.Bytes, c.Format);
+                    auto& picture = static_cast<TRVPictureItem&>(loaded.GetItem(1));
+                    picture.Width = at.Set.width();
+                    picture.Height = at.Set.height();
+                    if (at.Kept.isValid()) {
+                        picture.Natural = at.Kept;
+                        picture.NaturalKept = true;
+                    }
+                    Metafile::Drawings().Clear();
+                    const PictureHelper::TCounts before = PictureHelper::Counts();
+                    std::string file;
+                    if (run == TRun::OutByTheWriterAlone) {
+                        file = Write(writer, loaded);
+                    } else {
+                        const RVPictureOut::TWritingPictures writing(
+                            loaded, {TargetOf(writer)},
+                            stored ? RVPictureOut::TPurpose::Stored : RVPictureOut::TPurpose::WrittenOut);
+                        file = Write(writer, loaded);
+                    }
+                    const std::vector<TWritten> written = PicturesIn(writer, file);
+                    ASSERT_EQ(written.size(), 1u) << file.substr(0, 600);
+                    const TWritten& out = written[0];
+                    const QSize taken = at.Set.isEmpty() ? own : at.Set;
+                    EXPECT_EQ(out.Kind, QString::fromLatin1(c.Format));
+                    const bool setOrOwnInHtml = writer == TWriter::Html && at.Set.isEmpty();
+                    EXPECT_EQ(out.Goal, writer == TWriter::Rtf    ? taken * 15
+                                        : writer == TWriter::Docx ? taken * 9525
+                                        : setOrOwnInHtml          ? QSize()
+                                                                  : taken);
+                    if (writer == TWriter::Html || stored) {
+                        EXPECT_TRUE(out.Bytes == c.Bytes) << "its bytes whole";
+                        if (writer == TWriter::Rtf) {
+                            EXPECT_EQ(out.Own, at.Set.isEmpty() ? own : QSize()) << "its own size upright";
+                        }
+                        continue;
+                    }
+                    EXPECT_EQ(PictureHelper::OrientationOf(out.Bytes), TOrientation::Upright);
+                    const QImage image = QImage::fromData(out.Bytes);
+                    EXPECT_EQ(image.size(), own) << "made at the size it takes, never larger than its own";
+                    EXPECT_EQ(TP::Letters(image), TP::UprightLetters);
+                    if (writer == TWriter::Rtf) {
+                        EXPECT_EQ(out.Own, own);
+                    }
+                    EXPECT_LE(PictureHelper::Counts().PixelBytes - before.PixelBytes, 4 * 16 * 24 + 64)
+                        << "no more pixels came into the program than are written";
+                }
+    // What stores it (the native format too) keeps its own size upright.
+    for (const auto& c : pictures) {
+        SCOPED_TRACE(c.Name);
+        TRVDocument& loaded = DocWith(c.Bytes, c.Format);
+        auto& picture = static_cast<TRVPictureItem&>(loaded.GetItem(1));
+        const PictureHelper::TAnswer shown = picture.Pixels();
+        ASSERT_EQ(TP::Letters(shown.Image), TP::UprightLetters);
+        picture.Natural = shown.Natural;
+        TRVStyle backSheet;
+        TRVDocument back(backSheet);
+        ASSERT_TRUE(LoadRVF(back, SaveRVF(loaded)));
+        const auto* read = dynamic_cast<const TRVPictureItem*>(&back.GetItem(1));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Data, c.Bytes);
+        EXPECT_EQ(read->NaturalSize(), own);
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "platform/richview/ovRichViewEditEx.h"
 #include "tests/richtext/DocDump.h"
 #include "tests/richview/OpenView.h"
+#include "tests/support/PictureWait.h"
+#include "tests/support/TurnedPictures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -393,6 +395,39 @@ TEST_F(Editor, PastedPicturesGoInAsTheirBytesOrOnceDecoded) {
         EXPECT_TRUE(picture()->Data.isEmpty());
         EXPECT_EQ(picture()->Image.size(), c.Decoded);
     }
+}
+
+// A photo stored turned (its Exif orientation), pasted, goes in as its
+// bytes whole and shows upright at its upright size.
+TEST_F(Editor, APastedPhotoStoredTurnedKeepsItsBytesAndShowsUpright) {
+    namespace TP = TurnedPictures;
+    const QByteArray jpeg = TP::TurnedJpeg(TP::FormOf(PictureHelper::TOrientation::Turned90), 16);
+    Doc().AddNL(QStringLiteral("ab"), 0, 0);
+    editor.Format();
+    editor.SetSelectionBounds(Doc(), 0, 2, 0, 2);
+    auto* data = new QMimeData;
+    // As another program offers a photo: decoded by it too.
+    data->setImageData(TP::Upright(16));
+    data->setData(QStringLiteral("image/jpeg"), jpeg);
+    RVClipboard::PutOnClipboard(data);
+    editor.Paste();
+    ASSERT_EQ(Doc().ItemCount(), 3);
+    const auto* picture = dynamic_cast<const TRVPictureItem*>(&Doc().GetItem(1));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Data, jpeg) << "its bytes whole";
+    QImage shot;
+    QRect box;
+    const bool shown = WaitUntil([&] {
+        shot = editor.viewport()->grab().toImage();
+        const std::optional<QRect> rect = editor.GetItemRect(Doc(), 1);
+        box = rect ? QRect(editor.DocumentToClient(rect->topLeft()), rect->size()) : QRect();
+        return picture->Natural == QSize(32, 48) && TP::Letters(shot.copy(box)) == TP::UprightLetters;
+    });
+    EXPECT_TRUE(shown) << "its own size " << picture->Natural.width() << "x" << picture->Natural.height() << ", "
+                       << TP::Letters(shot.copy(box));
+    // Its box: the picture and the editor's spacing around it.
+    EXPECT_NEAR(box.width(), 32, 4);
+    EXPECT_NEAR(box.height(), 48, 4);
 }
 
 TEST_F(Editor, LinearPositionsRoundTripThroughCells) {

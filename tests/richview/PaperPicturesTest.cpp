@@ -19,6 +19,7 @@
 #include "tests/support/PictureWait.h"
 #include "tests/support/SlowPictures.h"
 #include "tests/support/LargePng.h"
+#include "tests/support/TurnedPictures.h"
 
 #include <QBuffer>
 #include <QMainWindow>
@@ -390,6 +391,43 @@ TEST_F(PaperPictures, ARasterPictureOfAnySizePrintsInItsBox) {
         EXPECT_NEAR(box.width() * 25.4 / dpi, c.SideMM, 2);
         EXPECT_NEAR(box.height() * 25.4 / dpi, c.SideMM, 2);
         EXPECT_NEAR(box.left() * 25.4 / dpi, 20, 2) << "on the left margin";
+    }
+}
+
+// A photo stored turned (its Exif orientation) prints upright in the box
+// of its upright size: at its own size and at a size set on it.
+TEST_F(PaperPictures, APhotoStoredTurnedPrintsUpright) {
+    namespace TP = TurnedPictures;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Format;
+        QSize Shown;
+        QSize Printed; // pixels at 96 dpi
+    } cases[] = {
+        {"JPEG turned 90 degrees", TP::TurnedJpeg(TP::FormOf(PictureHelper::TOrientation::Turned90), 64), "jpeg",
+         {}, {128, 192}},
+        {"JPEG transposed, shown at twice its size",
+         TP::TurnedJpeg(TP::FormOf(PictureHelper::TOrientation::Transposed), 64), "jpeg", {256, 384}, {256, 384}},
+        {"PNG turned 270 degrees", TP::TurnedPng(TP::FormOf(PictureHelper::TOrientation::Turned270), 64), "png",
+         {}, {128, 192}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        view.Clear();
+        AddPng(c.Bytes, c.Shown);
+        static_cast<TRVPictureItem&>(view.Document().GetItem(0)).Format = QString::fromLatin1(c.Format);
+        const QString file = Print();
+        constexpr int dpi = 60;
+        const QImage page = PdfPicture(file, 1, dpi);
+        ASSERT_FALSE(page.isNull());
+        QRect box;
+        for (const char letter : {'R', 'G', 'B', 'Y'})
+            box |= ColourWithin(page, QColor(TP::ColourOf(letter)));
+        ASSERT_FALSE(box.isEmpty()) << "no picture on the page";
+        EXPECT_NEAR(box.width() * 96.0 / dpi, c.Printed.width(), 4);
+        EXPECT_NEAR(box.height() * 96.0 / dpi, c.Printed.height(), 4);
+        EXPECT_EQ(TP::Letters(page.copy(box)), TP::UprightLetters);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/PictureWait.h"
 #include "tests/support/SlowPictures.h"
+#include "tests/support/TurnedPictures.h"
 
 #include <QDockWidget>
 #include <QImage>
@@ -447,5 +448,59 @@ TEST(ShownPictures, EachKindLandsInItsBoxAtItsSetSizeAndItsOwn) {
             EXPECT_TRUE(came && box.contains(drawn)) << "the picture in its box " << Text(box) << ", drawn at " << Text(drawn);
             EXPECT_NEAR(box.width(), shown.Size.width() * ratio, 4 * ratio) << Text(box);
             EXPECT_NEAR(box.height(), shown.Size.height() * ratio, 4 * ratio) << Text(box);
+        }
+}
+
+// A phone's photo stored turned (its Exif orientation) shows upright in a
+// view at its upright size, also where a file kept the stored pixels' size
+// for it (written before it showed upright): on the screen's pixels and at
+// twice as many.
+TEST(ShownPictures, APhotoStoredTurnedShowsUpright) {
+    namespace TP = TurnedPictures;
+    using PictureHelper::TOrientation;
+    const QSize upright(64, 96); // blocks of 32
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QSize Kept;
+    } cases[] = {
+        {"JPEG turned 90 degrees", TP::TurnedJpeg(TP::FormOf(TOrientation::Turned90), 32), {}},
+        {"JPEG turned 270 degrees, its sideways size kept", TP::TurnedJpeg(TP::FormOf(TOrientation::Turned270), 32),
+         {96, 64}},
+        {"JPEG mirrored", TP::TurnedJpeg(TP::FormOf(TOrientation::Mirrored), 32), {}},
+        {"PNG transversed", TP::TurnedPng(TP::FormOf(TOrientation::Transversed), 32), {}},
+    };
+    for (const auto& c : cases)
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << c.Name << " ratio " << ratio);
+            Metafile::Drawings().Clear();
+            TWindow main;
+            TRichView& view = *main.View;
+            TRVDocument& doc = view.Document();
+            doc.AddNL(QStringLiteral("Before"), 0, 0);
+            auto picture = std::make_unique<TRVPictureItem>();
+            ASSERT_TRUE(picture->LoadFromData(c.Bytes, TRVPictureItem::FormatOf(c.Bytes)));
+            if (c.Kept.isValid()) {
+                picture->Natural = c.Kept;
+                picture->NaturalKept = true;
+            }
+            picture->Start = TRVItemStart::ParaStart;
+            const auto* item = picture.get();
+            doc.AddItem({}, std::move(picture));
+            doc.AddNL(QStringLiteral("After"), 0, 0);
+            view.Format();
+            ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
+            const TShown shown{0, &doc, 1, upright};
+            QRect box;
+            QImage shot;
+            const bool came = WaitUntil([&] {
+                shot = WindowPicture(main.Window(), ratio);
+                box = Scaled(InWindow(view, main.Window(), shown), ratio);
+                return item->Natural == upright && NothingOnItsWay() && !box.isEmpty() &&
+                       TP::Letters(shot.copy(box)) == TP::UprightLetters;
+            });
+            EXPECT_TRUE(came) << "shown " << TP::Letters(shot.copy(box)) << " in " << Text(box);
+            EXPECT_EQ(item->Natural, upright);
+            EXPECT_EQ(box.size(), upright * ratio) << "laid out at its upright size";
         }
 }

@@ -10,6 +10,7 @@
 #include "tests/support/LargePng.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/PictureWait.h"
+#include "tests/support/TurnedPictures.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -456,6 +457,46 @@ TEST_F(MapView, AsksThePictureAtTheSizeShownAndThePieceShown) {
     EXPECT_EQ(PicturesDrawn(), drawn + 1);
     EXPECT_TRUE(view.PieceDetail().Part.contains(VisibleIn(natural, natural, view.VisiblePicture())));
     ShowsTheGradientThere(view, Paint());
+}
+
+// A photo stored turned (its Exif orientation) shows upright in the
+// viewer: its size the upright one, fitted, zoomed in to a piece of the
+// upright picture (asked as a clip of it) and in its miniature.
+TEST_F(MapView, APhotoStoredTurnedShowsUprightWholeInPiecesAndInItsMiniature) {
+    const QSize natural(1000, 5000);
+    // Shown turned 90 degrees clockwise: stored turned the other way.
+    const QImage stored = Gradient(natural).transformed(QTransform().rotate(270));
+    const QByteArray png = TurnedPictures::Png(stored, TurnedPictures::Exif(6));
+    Config::Write(ini, kThumbSize, 100);
+    frame.LoadSettings(ini);
+    Metafile::Drawings().Clear();
+    frame.cmdZoomPage->trigger();
+    Settle();
+    frame.ShowPictureOf(PictureOf(png, u"png"_s));
+    ASSERT_NO_FATAL_FAILURE(Settled());
+    TImgView32& view = *frame.Viewer();
+    EXPECT_EQ(view.PictureSize(), natural);
+    EXPECT_EQ(view.Bitmap().size(), ShownSize(natural, true, view.Scale(), view.devicePixelRatioF()));
+    ShowsTheGradientThere(view, Paint());
+
+    frame.ApplyZoomText(u"100"_s);
+    ASSERT_NO_FATAL_FAILURE(Settled());
+    EXPECT_EQ(view.PieceDetail().Size, natural) << "a piece of it at its own size";
+    EXPECT_FALSE(view.PieceDetail().Part.isEmpty());
+    ShowsTheGradientThere(view, Paint());
+    view.ScrollBy(300, 2000);
+    ASSERT_NO_FATAL_FAILURE(Settled());
+    ShowsTheGradientThere(view, Paint());
+
+    ASSERT_TRUE(WaitUntil([this] { return !frame.Miniature().isNull() && !frame.AsksOnTheirWay(); }));
+    const QImage miniature = frame.Miniature();
+    EXPECT_LT(miniature.width(), miniature.height()) << "upright";
+    const QColor top = miniature.pixelColor(miniature.width() - 1, 0);
+    const QColor bottom = miniature.pixelColor(0, miniature.height() - 1);
+    EXPECT_GT(top.red(), 200) << "red across";
+    EXPECT_LT(top.green(), 40);
+    EXPECT_GT(bottom.green(), 200) << "green down";
+    EXPECT_LT(bottom.red(), 40);
 }
 
 // However large the picture, the viewer holds what shows: a 10000 x 10000
