@@ -236,6 +236,61 @@ TEST(LargeRasterPictures, DecodedInOneShare) {
     });
 }
 
+// A GIF of 3 x 1 whose LZW codes start wider than a byte (a code size of
+// 9 or 11): a first code beyond its 256 colours names the colour of its
+// low byte, as Qt's reader shows it (the table's entries were read beyond
+// its end).
+TEST(RasterDecode, GifOfCodesWiderThanItsColours) {
+    const auto gif = [](int codeSize, std::initializer_list<int> codes) -> QByteArray {
+        QByteArray out("GIF89a");
+        LP::Put16(out, 3);
+        LP::Put16(out, 1);
+        out += QByteArray::fromHex("f70000"); // a global table of 256
+        for (int i = 0; i < 256; ++i) {
+            out += char(i);
+            out += char(255 - i);
+            out += char(i * 7);
+        }
+        out += ',';
+        for (int value : {0, 0, 3, 1})
+            LP::Put16(out, value);
+        out += '\0';
+        out += char(codeSize);
+        QByteArray block;
+        quint32 bits = 0;
+        int held = 0;
+        for (int code : codes) {
+            bits |= quint32(code) << held;
+            for (held += codeSize + 1; held >= 8; held -= 8, bits >>= 8)
+                block += char(bits & 0xFF);
+        }
+        if (held > 0)
+            block += char(bits & 0xFF);
+        return out + char(block.size()) + block + QByteArray("\0;", 2);
+    };
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        int Shown[3]; // the colours' indexes
+    } cases[] = {
+        {"9 bits, a first code of 300", gif(9, {300, 45, 2, 513}), {44, 45, 2}},
+        {"11 bits, after a clear a first code of 2000", gif(11, {2048, 2000, 1, 2, 2049}), {208, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QImage qt = QImage::fromData(c.Bytes).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(qt.size(), QSize(3, 1));
+        const PictureHelper::TAnswer answer = RasterAt(c.Bytes, {3, 1});
+        ASSERT_EQ(answer.Refusal, TRefusal::None);
+        ASSERT_EQ(answer.Image.size(), QSize(3, 1));
+        for (int x = 0; x < 3; ++x) {
+            const int i = c.Shown[x];
+            EXPECT_EQ(qt.pixel(x, 0), qRgb(i, 255 - i, (i * 7) & 255)) << x;
+            EXPECT_EQ(answer.Image.pixel(x, 0), qt.pixel(x, 0)) << x;
+        }
+    }
+}
+
 // Damaged pictures are refused as damaged at a size, and at their own size
 // alone where their header is; never a crash. A GIF whose data ends early
 // is shown as far as it goes, as Qt's reader shows it, and so is a JPEG; a
