@@ -581,8 +581,7 @@ void TBibleViewTabs::AskIcon(const TVolumePtr& volume, const PictureHelper::TAsk
     // pixels never come (a picture of 8000 x 8000 chosen as an icon came
     // whole, 244 MB, and was stored so in the settings). Each kept among the
     // program's pictures (the bar built again), at once.
-    PictureHelper::TAsk own = ask;
-    own.Size = PictureHelper::OwnSizeAlone;
+    const PictureHelper::TAsk own = PictureHelper::OwnSizeAsk(ask);
     const auto sized = [this, name, ask, came](const PictureHelper::TAnswer& answer) {
         PictureHelper::TAsk shown = ask;
         shown.Size = PictureHelper::FittedSize(answer.Natural, BibleViewTabs::IconBox);

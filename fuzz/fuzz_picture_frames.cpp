@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Frames::TRequest back;
         FUZZ_CHECK(Frames::ReadRequest(Frames::ReadFrom(again, from), back) == Frames::TResult::Read);
         FUZZ_CHECK(back.Kind == request.Kind && back.Size == request.Size && back.Part == request.Part &&
-                   back.Format == request.Format && back.Data == request.Data);
+                   back.Format == request.Format && back.Data == request.Data &&
+                   back.OwnSizeAlone == request.OwnSizeAlone);
         return 0;
     }
     Frames::TRequest request;

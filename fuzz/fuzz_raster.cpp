@@ -28,13 +28,15 @@ bool OfOurKinds(const QByteArray& bytes) {
     return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) && bytes[3] == 0;
 }
 
-PictureHelperFrames::TReply Ask(const QByteArray& bytes, const char* format, QSize size, QRect clip) {
+PictureHelperFrames::TReply Ask(const QByteArray& bytes, const char* format, QSize size, QRect clip,
+                                bool ownSizeAlone = false) {
     PictureHelperFrames::TRequest request;
     request.Kind = PictureHelperFrames::TKind::Raster;
     request.Data = bytes;
     request.Format = format;
     request.Size = size;
     request.Part = clip;
+    request.OwnSizeAlone = ownSizeAlone;
     return PictureHelper::Answer(request);
 }
 
@@ -57,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     if (!OfOurKinds(bytes))
         return 0;
-    const PictureHelperFrames::TReply own = Ask(bytes, format, PictureHelper::OwnSizeAlone, {});
+    const PictureHelperFrames::TReply own = Ask(bytes, format, QSize(1, 1), {}, true);
     FUZZ_CHECK(own.Image.isNull() == (own.Refusal != Metafile::TRefusal::None));
     const QSize natural = own.Natural;
     if (!natural.isValid() || natural.width() > 512 || natural.height() > 512 ||

@@ -55,6 +55,8 @@ void RasterOf10000(benchmark::State& state) {
     ask.Kind = PictureHelper::TPictureKind::Raster;
     ask.Data = Picture(kind);
     ask.Size = QSize(int(state.range(1)), int(state.range(1)));
+    if (state.range(1) == 1)
+        ask = PictureHelper::OwnSizeAsk(ask);
     qint64 peak = 0;
     bool refused = false;
     for (auto _ : state) {

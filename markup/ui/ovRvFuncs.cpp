@@ -475,8 +475,7 @@ private:
             AskShown(*coming, shown);
             return;
         }
-        PictureHelper::TAsk own = ask;
-        own.Size = PictureHelper::OwnSizeAlone;
+        const PictureHelper::TAsk own = PictureHelper::OwnSizeAsk(ask);
         coming->Ticket = Metafile::Drawings().AskFor(
             own, TBackgroundReadings::Get().Receiver(), [this, id, ask](const PictureHelper::TAnswer& answer) {
                 const auto coming = FindComing(id);

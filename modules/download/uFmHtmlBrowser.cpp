@@ -283,8 +283,7 @@ void TfmHtmlBrowser::PictureArrived(THTTPGet* transfer, const QString& location,
     // Its own size alone first (a pixel, its header read), then the picture
     // at the size the page shows it: its pixels never come whole (a picture
     // of 10000 x 10000 was refused, one of 8000 x 8000 came as 244 MB).
-    PictureHelper::TAsk own = ask;
-    own.Size = PictureHelper::OwnSizeAlone;
+    const PictureHelper::TAsk own = PictureHelper::OwnSizeAsk(ask);
     const auto sized = [this, location, ask, came](const PictureHelper::TAnswer& answer) {
         PictureHelper::TAsk shown = ask;
         shown.Size = PictureSizeShown(answer.Natural, PictureSizeInPage(location));

@@ -85,6 +85,7 @@ Frames::TRequest FrameOf(const TAsk& ask) {
     request.Kind = ask.Kind == TPictureKind::Metafile ? Frames::TKind::Metafile : Frames::TKind::Raster;
     request.Size = ask.Size;
     request.Part = ask.Part;
+    request.OwnSizeAlone = ask.OwnSizeAlone;
     request.Format = FormatHint(ask);
     return request;
 }
@@ -458,6 +459,13 @@ QSize BoundedSize(QSize size) {
     return {std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale))};
 }
 
+TAsk OwnSizeAsk(TAsk ask) {
+    ask.Size = QSize(1, 1);
+    ask.Part = QRect();
+    ask.OwnSizeAlone = true;
+    return ask;
+}
+
 QSize FittedSize(QSize own, QSize box) {
     if (!own.isValid() || own.isEmpty())
         return {};
@@ -472,7 +480,7 @@ QByteArray AskKey(const TAsk& ask) {
     QByteArray key = ask.DataKey.isEmpty() ? BytesKey(ask.Data) : ask.DataKey;
     const bool natural = !ask.Size.isValid() || ask.Size.isEmpty();
     AppendNumbers(key, {qint64(ask.Kind), natural ? -1 : ask.Size.width(), natural ? -1 : ask.Size.height(),
-                        ask.Part.x(), ask.Part.y(), ask.Part.width(), ask.Part.height()});
+                        ask.Part.x(), ask.Part.y(), ask.Part.width(), ask.Part.height(), ask.OwnSizeAlone ? 1 : 0});
     return key + FormatHint(ask);
 }
 

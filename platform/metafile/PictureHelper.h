@@ -81,6 +81,9 @@ struct TAsk {
     // BytesKey(Data), for a caller that asks for the same bytes often (a
     // view's paint hashes them once); empty: made from Data.
     QByteArray DataKey;
+    // A raster picture's own size alone (OwnSizeAsk), not a drawing: only
+    // its header is read. Size is then a pixel and Part empty.
+    bool OwnSizeAlone = false;
 };
 
 struct TAnswer {
@@ -122,13 +125,14 @@ void AnswerEach(const std::vector<TAsk>& asks, const std::function<void(size_t i
 // makes a drawing); empty for an empty one.
 QSize BoundedSize(QSize size);
 
-// The size a raster picture is asked at when only its own size is wanted
+// The ask of a raster picture's own size alone, where only that is wanted
 // (a layout that does not know it yet, a writer that writes the bytes as
-// they are): a pixel. The answer's Natural is the picture's size, which
-// its reader reads from the header; nothing else is read (PNG, GIF, BMP,
-// ICO, JPEG), and the pixel is a transparent one, no colour of the
-// picture's.
-inline constexpr QSize OwnSizeAlone{1, 1};
+// they are): the answer's Natural is the picture's size, which its reader
+// reads from the header; nothing else is read (PNG, GIF, BMP, ICO, JPEG),
+// and its image is a transparent pixel, no colour of the picture's. An ask
+// of its own, not one at a pixel: a picture shown at a pixel (one of 1 x 1
+// at its own size) is drawn there, in its colour.
+TAsk OwnSizeAsk(TAsk ask);
 
 // The size a picture of that size of its own is asked at where it shows
 // in a box (an icon's, a screen's): its own, made smaller to fit the box

@@ -14,7 +14,8 @@ constexpr quint32 HelloMagic = 0x4850564F;   // "OVPH"
 constexpr quint32 RequestMagic = 0x5150564F; // "OVPQ"
 constexpr quint32 ReplyMagic = 0x5250564F;   // "OVPR"
 constexpr int HelloSize = 8;
-constexpr int RequestSize = 40 + MaxFormatLength;
+constexpr int RequestSize = 40 + MaxFormatLength + 1;
+constexpr int OwnSizeAloneAt = 40 + MaxFormatLength;
 constexpr int ReplySize = 40;
 
 // Fields put and taken at fixed offsets of a header; on the stack, so that
@@ -102,7 +103,9 @@ bool ValidRequest(const TRequest& request) {
     return ValidFormatName(request.Format) && request.Data.size() <= MaxData(request.Kind) &&
            (request.Kind == TKind::Raster || request.Format.isEmpty()) && within(request.Size.width()) &&
            within(request.Size.height()) && within(request.Part.x()) && within(request.Part.y()) &&
-           within(request.Part.width()) && within(request.Part.height());
+           within(request.Part.width()) && within(request.Part.height()) &&
+           (!request.OwnSizeAlone ||
+            (request.Kind == TKind::Raster && request.Size == QSize(1, 1) && request.Part.isNull()));
 }
 
 bool WriteHello(const TWrite& write) {
@@ -138,6 +141,7 @@ bool WriteRequest(const TWrite& write, const TRequest& request) {
     header.Put<qint32>(28, request.Part.height());
     header.Put<quint64>(32, quint64(request.Data.size()));
     std::memcpy(header.Data() + 40, request.Format.constData(), size_t(request.Format.size()));
+    header.Put<quint8>(OwnSizeAloneAt, request.OwnSizeAlone ? 1 : 0);
     return write(header.Data(), header.Size()) && write(request.Data.constData(), request.Data.size());
 }
 
@@ -159,11 +163,15 @@ TResult ReadRequest(const TRead& read, TRequest& request) {
     request.Part = QRect(header.Take<qint32>(16), header.Take<qint32>(20), header.Take<qint32>(24),
                          header.Take<qint32>(28));
     request.Format = QByteArray(header.Data() + 40, formatLength);
+    const quint8 ownSizeAlone = header.Take<quint8>(OwnSizeAloneAt);
+    if (ownSizeAlone > 1)
+        return TResult::Malformed;
+    request.OwnSizeAlone = ownSizeAlone == 1;
     const quint64 length = header.Take<quint64>(32);
     if (length > quint64(MaxData(request.Kind)) || !ValidRequest(request))
         return TResult::Malformed;
     // The padding after the name is zeros: a frame has one spelling.
-    for (int i = 40 + formatLength; i < RequestSize; ++i)
+    for (int i = 40 + formatLength; i < OwnSizeAloneAt; ++i)
         if (header.Data()[i] != 0)
             return TResult::Malformed;
     request.Data = QByteArray(qsizetype(length), Qt::Uninitialized);

@@ -9,8 +9,9 @@
 //   hello    "OVPH" u32, version u16, 0 u16
 //   request  "OVPQ" u32, version u16, kind u8, format length u8, size
 //            (width, height i32), part (x, y, width, height i32), data
-//            length u64, format (16 bytes, zeros after its length); then
-//            the data
+//            length u64, format (16 bytes, zeros after its length), own
+//            size alone u8 (1: a raster picture's, at a pixel); then the
+//            data
 //   reply    "OVPR" u32, status u8 (0 a picture, 1 refused), refusal u8,
 //            retire u8 (the helper ends after this reply), out of memory
 //            u8 (1: refused as too complex because the helper's memory ran
@@ -30,7 +31,7 @@
 
 namespace PictureHelperFrames {
 
-constexpr quint16 Version = 2;
+constexpr quint16 Version = 3;
 
 // Read exactly length bytes, or false (the stream ended, a limit, a stop).
 using TRead = std::function<bool(char* into, qint64 length)>;
@@ -56,6 +57,10 @@ struct TRequest {
     QRect Part;
     QByteArray Format;  // a raster picture's format name (empty: by content)
     QByteArray Data;
+    // A raster picture's own size alone (PictureHelper::TAsk's): its
+    // header read, the reply a transparent pixel. Size is then a pixel and
+    // Part empty.
+    bool OwnSizeAlone = false;
 };
 
 struct TReply {
@@ -77,7 +82,8 @@ bool SizedRequest(const TRequest& request);
 
 // A request that can be sent: its data within MaxData, its format's name
 // valid (none for a metafile), its size's and part's numbers within
-// +-MaxCoordinate (a rectangle's corners then fit an int).
+// +-MaxCoordinate (a rectangle's corners then fit an int), its own size
+// alone a raster picture's at a pixel.
 constexpr int MaxCoordinate = 1 << 29;
 bool ValidRequest(const TRequest& request);
 

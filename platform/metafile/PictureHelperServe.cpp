@@ -234,8 +234,8 @@ QImage Scaled(QImage image, QSize size) {
 // size when none is), the clip cut from what is decoded, and its natural
 // size from its reader's header (else from its pixels). At a size, PNG,
 // GIF, BMP, ICO and progressive JPEG are decoded by our own readers a row
-// at a time into that size (RasterRead_p.h), and at OwnSizeAlone only
-// their header is read; a baseline JPEG and other kinds by Qt's readers.
+// at a time into that size (RasterRead_p.h), and for their own size alone
+// only their header is read; a baseline JPEG and other kinds by Qt's readers.
 // A JPEG or PNG whose Exif says it is stored turned is answered upright:
 // its natural size, the size asked and the clip are the upright picture's,
 // decoded as stored at the size and clip they are there, then turned.
@@ -295,7 +295,7 @@ Frames::TReply DecodeRaster(const Frames::TRequest& request) {
             return refused(TRefusal::TooComplex);
         // Its own size alone: the header is all that is read, and the
         // pixel no colour of the picture's.
-        if (size == PictureHelper::OwnSizeAlone && clip.isEmpty()) {
+        if (request.OwnSizeAlone) {
             reply.Image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
             reply.Image.fill(Qt::transparent);
             reply.Refusal = TRefusal::None;

@@ -75,7 +75,7 @@ using TMisbehave = std::function<void(const PictureHelperFrames::TRequest& reque
 // decoding at the size asked, its clip cut (PNG, GIF, BMP, ICO and
 // progressive JPEG by the helper's own readers a row at a time into that
 // size, RasterRead_p.h; others by QImageReader's scaled size and clip,
-// else decoded whole and scaled; at OwnSizeAlone the header alone), within
+// else decoded whole and scaled; for its own size alone the header alone), within
 // the helper's bounds, with the picture's natural size; a step whose memory
 // cannot be had refused as too complex and out of memory. The helper's,
 // and the program's own where it has no helper.

@@ -157,9 +157,11 @@ bool DecodeGif(QByteArrayView data, const TGif& gif, const std::function<void(in
     qint64 done = 0, row = 0;
     int x = 0;
     const int within = std::clamp(width - frame.left(), 0, frame.width()); // of a row, on the screen
-    const auto put = [&](int index) {
+    // A code names the colour of its low byte, as Qt's reader takes it (a
+    // first code of a code size above 8 may be beyond the 256 colours).
+    const auto put = [&](int code) {
         if (x < within)
-            line[size_t(frame.left() + x)] = gif.Colours[size_t(index)];
+            line[size_t(frame.left() + x)] = gif.Colours[uchar(code)];
         ++done;
         if (++x == frame.width()) {
             const int y = order[size_t(row++)];

@@ -80,7 +80,7 @@ PictureHelper::TAsk TRVPictureItem::Ask(QSize size) const {
 }
 
 PictureHelper::TAsk TRVPictureItem::OwnSizeAsk() const {
-    return Ask(IsMetafileFormat(Format) ? QSize() : PictureHelper::OwnSizeAlone);
+    return IsMetafileFormat(Format) ? Ask(QSize()) : PictureHelper::OwnSizeAsk(Ask(QSize()));
 }
 
 PictureHelper::TAnswer TRVPictureItem::Pixels(QSize size) const {

@@ -125,7 +125,7 @@ public:
     // empty: its natural size): its bytes, kind and format.
     PictureHelper::TAsk Ask(QSize size = QSize()) const;
     // What is asked to learn the picture's own size alone: a raster picture
-    // at a pixel (PictureHelper::OwnSizeAlone), a metafile at its natural
+    // at a pixel (PictureHelper::OwnSizeAsk), a metafile at its natural
     // size (its header tells it, or its drawing, within the drawing's bounds).
     PictureHelper::TAsk OwnSizeAsk() const;
     // The picture at the size (device pixels; empty: its natural size), for

@@ -192,7 +192,8 @@ TDrawn Made(const PictureHelper::TAnswer& answer, const TNeed& need) {
 // The key of an ask among a writing's pictures.
 QByteArray KeyOf(const PictureHelper::TAsk& ask) {
     return PictureHelper::BytesKey(ask.Data) + '/' + QByteArray::number(int(ask.Kind)) + '/' +
-           QByteArray::number(ask.Size.width()) + 'x' + QByteArray::number(ask.Size.height()) + '/' + ask.Format;
+           QByteArray::number(ask.Size.width()) + 'x' + QByteArray::number(ask.Size.height()) +
+           (ask.OwnSizeAlone ? "/own/" : "/") + ask.Format;
 }
 
 void ForEachPicture(const TRVDocument& part, const std::function<void(const TRVPictureItem&)>& each) {

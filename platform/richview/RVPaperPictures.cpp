@@ -296,7 +296,7 @@ PictureHelper::TAsk RasterAsk(const TPaperAsk& ask) {
     picture.Data = ask.Bytes;
     picture.Format = ask.Format;
     if (NaturalOnly(ask))
-        picture.Size = PictureHelper::OwnSizeAlone;
+        picture = PictureHelper::OwnSizeAsk(picture);
     else if (!(ask.Natural.isValid() && ask.Natural.width() <= ask.Wanted.width() &&
                ask.Natural.height() <= ask.Wanted.height()))
         picture.Size = ask.Wanted;

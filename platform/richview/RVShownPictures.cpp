@@ -165,7 +165,8 @@ void TRVShownPictures::drawObject(QPainter* painter, const QRectF& rect, QTextDo
         return;
     }
     ask.DataKey = DataKey(id, *picture);
-    const QByteArray key = ask.DataKey + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+    const QByteArray key = ask.DataKey + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()) +
+                           (ask.OwnSizeAlone ? "/own" : "");
     TAsked& asked = Slot(key);
     asked.Size = size;
     if (std::find(asked.Rects.begin(), asked.Rects.end(), rect) == asked.Rects.end())

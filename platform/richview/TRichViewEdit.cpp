@@ -770,8 +770,7 @@ void TRichViewEdit::InsertWhenDecoded(const QByteArray& data) {
     PictureHelper::TAsk ask;
     ask.Kind = PictureHelper::TPictureKind::Raster;
     ask.Data = data;
-    ask.Size = PictureHelper::OwnSizeAlone;
-    AskComing(coming, ask);
+    AskComing(coming, PictureHelper::OwnSizeAsk(ask));
     FComing.push_back(std::move(coming));
 }
 

@@ -56,8 +56,7 @@ TTransInfoRec::TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFil
     // As the tab shows it: its own size alone first, then made smaller to
     // fit the icon's box (a stored picture may be any size). Each kept
     // among the program's pictures (the menu opened before), at once.
-    PictureHelper::TAsk own = ask;
-    own.Size = PictureHelper::OwnSizeAlone;
+    const PictureHelper::TAsk own = PictureHelper::OwnSizeAsk(ask);
     const auto sized = [this, ask, came](const PictureHelper::TAnswer& answer) {
         PictureHelper::TAsk shown = ask;
         shown.Size = PictureHelper::FittedSize(answer.Natural, BibleViewTabs::IconBox);

@@ -301,6 +301,23 @@ TEST_F(BibleTabBarTest, ABrowsedIconLargerThanItsBoxComesAtTheBoxsSize) {
     }
 }
 
+// An icon of a pixel is that pixel, in its colour: asked at its own size,
+// which is a pixel, it was taken for the ask of its own size alone and came
+// transparent.
+TEST_F(BibleTabBarTest, ABrowsedIconOfAPixelIsItsColour) {
+    const QString dir = Program(QStringLiteral("icons"));
+    QDir().mkpath(dir);
+    QImage red(1, 1, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString path = dir + QStringLiteral("/pixel.png");
+    ASSERT_TRUE(red.save(path, "PNG"));
+    ASSERT_TRUE(Tabs().SetIconFromFile(Data(web), path));
+    ASSERT_TRUE(WaitUntil([this] { return !Tabs().IconsComing(); }));
+    const QImage icon = Data(web).Icon;
+    ASSERT_EQ(icon.size(), QSize(1, 1));
+    EXPECT_EQ(icon.pixelColor(0, 0), QColor(Qt::red));
+}
+
 TEST_F(BibleTabBarTest, OneRowKeepsTheCheckedTabOnlyWhileUsedItemsMoveInFront) {
     TBibleTabBar& bar = Tabs().Bar();
     bar.SetWrapping(false);

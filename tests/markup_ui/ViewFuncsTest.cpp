@@ -217,6 +217,16 @@ TEST_F(ViewFuncs, BackgroundPicture) {
         EXPECT_EQ(bitmap.pixelColor(72, 24), window) << "the view's colour where nothing is drawn";
         EXPECT_EQ(view.BackgroundStyle(), TBackgroundStyle::bsTiled);
     }
+    // A picture of a pixel, tiled: drawn at that pixel in its colour (it
+    // was taken for the ask of its own size alone, a transparent pixel).
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::red);
+    ASSERT_TRUE(pixel.save(dir.filePath(QStringLiteral("pixel.png"))));
+    RvSetBackgroundImage(view, dir.filePath(QStringLiteral("pixel.png")));
+    ASSERT_TRUE(WaitUntil([this] { return !RvBackgroundWaiting(view); }));
+    ASSERT_EQ(view.BackgroundBitmap().size(), QSize(1, 1));
+    EXPECT_EQ(view.BackgroundBitmap().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(view.BackgroundStyle(), TBackgroundStyle::bsTiled);
 }
 
 // A photo stored turned (its Exif orientation) is a view's background

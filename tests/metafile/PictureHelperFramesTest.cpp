@@ -116,6 +116,46 @@ TEST(PictureHelperFrames, PicturesAndRefusalsComeBackWhole) {
     EXPECT_EQ(read.Data, request.Data);
 }
 
+// A raster picture's own size alone goes as a request of its own, not as
+// one at a pixel; it is only a raster picture's, at a pixel, and its mark
+// is 0 or 1.
+TEST(PictureHelperFrames, AnOwnSizeAloneRequestIsNotOneAtAPixel) {
+    const auto written = [](Frames::TKind kind, QSize size, bool ownSizeAlone) {
+        Frames::TRequest request;
+        request.Kind = kind;
+        request.Size = size;
+        request.OwnSizeAlone = ownSizeAlone;
+        request.Data = "picture";
+        QByteArray bytes;
+        return Frames::WriteRequest(Frames::AppendTo(bytes), request) ? bytes : QByteArray();
+    };
+    const auto read = [](const QByteArray& bytes, Frames::TRequest& request) {
+        qint64 at = 0;
+        return Frames::ReadRequest(Frames::ReadFrom(bytes, at), request);
+    };
+    const QByteArray own = written(Frames::TKind::Raster, {1, 1}, true);
+    const QByteArray pixel = written(Frames::TKind::Raster, {1, 1}, false);
+    ASSERT_FALSE(own.isEmpty());
+    ASSERT_FALSE(pixel.isEmpty());
+    EXPECT_NE(own, pixel);
+    Frames::TRequest request;
+    ASSERT_EQ(read(own, request), Frames::TResult::Read);
+    EXPECT_TRUE(request.OwnSizeAlone);
+    EXPECT_EQ(request.Size, QSize(1, 1));
+    ASSERT_EQ(read(pixel, request), Frames::TResult::Read);
+    EXPECT_FALSE(request.OwnSizeAlone);
+
+    EXPECT_TRUE(written(Frames::TKind::Metafile, {1, 1}, true).isEmpty()) << "a metafile's";
+    EXPECT_TRUE(written(Frames::TKind::Raster, {20, 10}, true).isEmpty()) << "at a size";
+    EXPECT_TRUE(written(Frames::TKind::Raster, {}, true).isEmpty()) << "at its natural size";
+    QByteArray marked = own;
+    marked[56] = 2;
+    EXPECT_EQ(read(marked, request), Frames::TResult::Malformed);
+    QByteArray metafile = own;
+    metafile[6] = char(Frames::TKind::Metafile);
+    EXPECT_EQ(read(metafile, request), Frames::TResult::Malformed);
+}
+
 // Offsets of the reply's header: status 4, refusal 5, retire 6, out of
 // memory 7, format 8, width 12, height 16, colours 20, bytes 24, natural
 // width 32, height 36; 40 bytes in all.

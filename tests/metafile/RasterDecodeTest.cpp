@@ -20,6 +20,9 @@ namespace {
 
 namespace LP = LargePictures;
 
+// What RasterAt takes for the ask of its own size alone (OwnSizeAsk).
+const QSize OwnSizeAlone(-2, -2);
+
 PictureHelper::TAnswer RasterAt(const QByteArray& bytes, QSize size, QRect clip = QRect(),
                                 const QByteArray& format = QByteArray()) {
     PictureHelper::TAsk ask;
@@ -28,7 +31,7 @@ PictureHelper::TAnswer RasterAt(const QByteArray& bytes, QSize size, QRect clip 
     ask.Format = format;
     ask.Size = size;
     ask.Part = clip;
-    return PictureHelper::Answer(ask);
+    return PictureHelper::Answer(size == OwnSizeAlone ? PictureHelper::OwnSizeAsk(ask) : ask);
 }
 
 // As Qt shows it at that size: decoded whole, then smoothly scaled; a JPEG
@@ -135,6 +138,7 @@ TEST(RasterDecode, SmallPicturesAsQtScalesThem) {
     } sizes[] = {
         {"smaller", {15, 11}, {}},
         {"much smaller", {4, 3}, {}},
+        {"a pixel", {1, 1}, {}},
         {"narrower and taller", {16, 45}, {}},
         {"larger", {80, 61}, {}},
         {"clipped", {24, 20}, {5, 4, 12, 10}},
@@ -153,10 +157,12 @@ TEST(RasterDecode, SmallPicturesAsQtScalesThem) {
             EXPECT_EQ(answer.Image.hasAlphaChannel(), expected.hasAlphaChannel());
             EXPECT_LE(Farthest(answer.Image, expected), kind.Levels);
         }
-        // Its own size alone: the header's, and a pixel.
-        const PictureHelper::TAnswer own = RasterAt(kind.Bytes, PictureHelper::OwnSizeAlone);
+        // Its own size alone: the header's, and a pixel of no colour of
+        // the picture's (asked at a pixel, the picture is drawn there).
+        const PictureHelper::TAnswer own = RasterAt(kind.Bytes, OwnSizeAlone);
         EXPECT_EQ(own.Refusal, TRefusal::None);
         EXPECT_EQ(own.Image.size(), QSize(1, 1));
+        EXPECT_EQ(qAlpha(own.Image.pixel(0, 0)), 0);
         EXPECT_EQ(own.Natural, QSize(37, 29));
     }
 }
@@ -165,12 +171,12 @@ TEST(RasterDecode, SmallPicturesAsQtScalesThem) {
 // says the directory's, which holds 256 for a larger PNG).
 TEST(RasterDecode, AnIconsOwnSizeIsItsPictures) {
     const QByteArray ico = LP::Ico(300, 20, LP::Png(300, 20, {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false}));
-    for (const QSize size : {QSize(), QSize(30, 2), PictureHelper::OwnSizeAlone}) {
+    for (const QSize size : {QSize(), QSize(30, 2), OwnSizeAlone}) {
         SCOPED_TRACE(size.width());
         const PictureHelper::TAnswer answer = RasterAt(ico, size);
         EXPECT_EQ(answer.Refusal, TRefusal::None);
         EXPECT_EQ(answer.Natural, QSize(300, 20));
-        if (size.isEmpty()) {
+        if (size == QSize()) {
             EXPECT_EQ(answer.Image, QImage::fromData(ico));
         }
     }
@@ -193,16 +199,16 @@ struct TLargeCase {
 void ExpectInOneShare(const std::vector<TLargeCase>& cases) {
     for (const TLargeCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        for (const QSize size : {QSize(1000, 1000), PictureHelper::OwnSizeAlone}) {
+        for (const QSize size : {QSize(1000, 1000), OwnSizeAlone}) {
             SCOPED_TRACE(size.width());
             PictureHelper::EndIdleHelpers();
             const qint64 started = PictureHelper::Counts().Started;
             const PictureHelper::TAnswer answer = RasterAt(c.Bytes, size);
             EXPECT_EQ(answer.Refusal, TRefusal::None);
-            EXPECT_EQ(answer.Image.size(), size);
+            EXPECT_EQ(answer.Image.size(), size == OwnSizeAlone ? QSize(1, 1) : size);
             EXPECT_EQ(answer.Natural, QSize(LargeSide, LargeSide));
             EXPECT_EQ(PictureHelper::Counts().Started, started + 1) << "in one share, not asked again";
-            if (size != PictureHelper::OwnSizeAlone && !c.Grey) {
+            if (size != OwnSizeAlone && !c.Grey) {
                 // Half way across and down: red and green about 128.
                 const QColor middle = answer.Image.pixelColor(500, 500);
                 EXPECT_NEAR(middle.green() + middle.red() + middle.blue(), 3 * 128, 3 * 12)
@@ -234,6 +240,61 @@ TEST(LargeRasterPictures, DecodedInOneShare) {
         {"JPEG baseline", LP::Jpeg(side, side, false)},
         {"JPEG progressive", LP::Jpeg(side, side, true)},
     });
+}
+
+// A GIF of 3 x 1 whose LZW codes start wider than a byte (a code size of
+// 9 or 11): a first code beyond its 256 colours names the colour of its
+// low byte, as Qt's reader shows it (the table's entries were read beyond
+// its end).
+TEST(RasterDecode, GifOfCodesWiderThanItsColours) {
+    const auto gif = [](int codeSize, std::initializer_list<int> codes) -> QByteArray {
+        QByteArray out("GIF89a");
+        LP::Put16(out, 3);
+        LP::Put16(out, 1);
+        out += QByteArray::fromHex("f70000"); // a global table of 256
+        for (int i = 0; i < 256; ++i) {
+            out += char(i);
+            out += char(255 - i);
+            out += char(i * 7);
+        }
+        out += ',';
+        for (int value : {0, 0, 3, 1})
+            LP::Put16(out, value);
+        out += '\0';
+        out += char(codeSize);
+        QByteArray block;
+        quint32 bits = 0;
+        int held = 0;
+        for (int code : codes) {
+            bits |= quint32(code) << held;
+            for (held += codeSize + 1; held >= 8; held -= 8, bits >>= 8)
+                block += char(bits & 0xFF);
+        }
+        if (held > 0)
+            block += char(bits & 0xFF);
+        return out + char(block.size()) + block + QByteArray("\0;", 2);
+    };
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        int Shown[3]; // the colours' indexes
+    } cases[] = {
+        {"9 bits, a first code of 300", gif(9, {300, 45, 2, 513}), {44, 45, 2}},
+        {"11 bits, after a clear a first code of 2000", gif(11, {2048, 2000, 1, 2, 2049}), {208, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QImage qt = QImage::fromData(c.Bytes).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(qt.size(), QSize(3, 1));
+        const PictureHelper::TAnswer answer = RasterAt(c.Bytes, {3, 1});
+        ASSERT_EQ(answer.Refusal, TRefusal::None);
+        ASSERT_EQ(answer.Image.size(), QSize(3, 1));
+        for (int x = 0; x < 3; ++x) {
+            const int i = c.Shown[x];
+            EXPECT_EQ(qt.pixel(x, 0), qRgb(i, 255 - i, (i * 7) & 255)) << x;
+            EXPECT_EQ(answer.Image.pixel(x, 0), qt.pixel(x, 0)) << x;
+        }
+    }
 }
 
 // Damaged pictures are refused as damaged at a size, and at their own size
@@ -293,7 +354,7 @@ TEST(RasterDecode, DamagedPicturesRefused) {
         const PictureHelper::TAnswer answer = RasterAt(c.Bytes, {20, 15});
         EXPECT_EQ(answer.Refusal, c.Refusal);
         EXPECT_EQ(answer.Image.isNull(), c.Refusal != TRefusal::None);
-        EXPECT_EQ(RasterAt(c.Bytes, PictureHelper::OwnSizeAlone).Refusal, c.OwnSize);
+        EXPECT_EQ(RasterAt(c.Bytes, OwnSizeAlone).Refusal, c.OwnSize);
     }
     EXPECT_EQ(RasterAt(png, {20, 15}, {}, "gif").Refusal, TRefusal::Damaged) << "named another kind, as Qt refuses";
 }

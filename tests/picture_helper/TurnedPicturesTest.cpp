@@ -23,13 +23,17 @@ namespace TP = TurnedPictures;
 
 constexpr int Block = 8; // the upright picture: 16 x 24
 
-PictureHelper::TAnswer RasterAt(const QByteArray& bytes, QSize size, QRect clip = QRect()) {
+PictureHelper::TAsk RasterAsk(const QByteArray& bytes, QSize size = QSize(), QRect clip = QRect()) {
     PictureHelper::TAsk ask;
     ask.Kind = PictureHelper::TPictureKind::Raster;
     ask.Data = bytes;
     ask.Size = size;
     ask.Part = clip;
-    return PictureHelper::Answer(ask);
+    return ask;
+}
+
+PictureHelper::TAnswer RasterAt(const QByteArray& bytes, QSize size, QRect clip = QRect()) {
+    return PictureHelper::Answer(RasterAsk(bytes, size, clip));
 }
 
 // Every stored form of every kind asked every way; the count of asks.
@@ -67,7 +71,7 @@ int AskEveryForm() {
         for (const TP::TStoredForm& form : TP::StoredForms()) {
             SCOPED_TRACE(testing::Message() << kind.Name << ", " << form.Name);
             const QByteArray bytes = kind.Make(form);
-            const PictureHelper::TAnswer own = RasterAt(bytes, PictureHelper::OwnSizeAlone);
+            const PictureHelper::TAnswer own = PictureHelper::Answer(PictureHelper::OwnSizeAsk(RasterAsk(bytes)));
             ++count;
             EXPECT_EQ(own.Refusal, TRefusal::None);
             EXPECT_EQ(own.Natural, QSize(16, 24)) << "its own size alone, upright";

@@ -248,6 +248,9 @@ TEST_F(PicturesOut, ARasterPictureIsWrittenAtTheSizeItTakes) {
          {4096, 256}, {4096, 256}},
         {"ICO of 256 x 256 shown at 64 x 64", Raster(256, 256, green, "ICO"), "ico", {64, 64}, {256, 256}, //
          {64, 64}, {256, 256}},
+        // Its pixel in its colour, not the transparent one of the ask of
+        // its own size alone.
+        {"GIF of a pixel at its own size", Gif(1, 1, green), "gif", {0, 0}, {1, 1}, {1, 1}, {1, 1}},
     };
     enum class TRun { OutWithinAWriting, OutByTheWriterAlone, StoredWithinAWriting };
     for (const auto& c : cases)

@@ -397,11 +397,16 @@ TEST(ShownPictures, EachKindLandsInItsBoxAtItsSetSizeAndItsOwn) {
     const QImage gifRead = QImage::fromData(gif);
     ASSERT_EQ(gifRead.size(), QSize(100, 50));
     ASSERT_EQ(gifRead.pixel(99, 49), Green);
+    // A picture of a pixel is asked at a pixel on the screen: drawn there,
+    // not taken for the ask of its own size alone (a transparent pixel).
     const std::vector<TCase> cases = {
         {"EMF", emf, {100, 50}, {}},         {"EMF", emf, {100, 50}, {140, 90}},
         {"WMF", wmf, {100, 50}, {}},         {"WMF", wmf, {100, 50}, {140, 90}},
         {"PNG", png, {100, 50}, {}},         {"PNG", png, {100, 50}, {140, 90}},
         {"GIF", gif, {100, 50}, {}},         {"GIF", gif, {100, 50}, {140, 90}},
+        {"PNG of a pixel", SlowPictures::Raster(1, 1, QColor(Green), "PNG"), {1, 1}, {}},
+        {"GIF of a pixel", SlowPictures::Raster(1, 1, QColor(Green), "GIF"), {1, 1}, {}},
+        {"BMP of a pixel", SlowPictures::Raster(1, 1, QColor(Green), "BMP"), {1, 1}, {}},
     };
     int round = 0;
     for (const TCase& c : cases)
@@ -446,6 +451,11 @@ TEST(ShownPictures, EachKindLandsInItsBoxAtItsSetSizeAndItsOwn) {
                        drawn.height() >= (shown.Size.height() - 3) * ratio;
             });
             EXPECT_TRUE(came && box.contains(drawn)) << "the picture in its box " << Text(box) << ", drawn at " << Text(drawn);
+            if (shown.Size == QSize(1, 1)) {
+                // Its box is its line's; the pixel is drawn whole.
+                EXPECT_EQ(drawn.size(), shown.Size * ratio) << Text(drawn);
+                continue;
+            }
             EXPECT_NEAR(box.width(), shown.Size.width() * ratio, 4 * ratio) << Text(box);
             EXPECT_NEAR(box.height(), shown.Size.height() * ratio, 4 * ratio) << Text(box);
         }

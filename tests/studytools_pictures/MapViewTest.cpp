@@ -227,6 +227,12 @@ TEST_F(MapView, APictureStillBeingDrawnFillsInByItself) {
          PictureOf(WithHelperMark(PngOf(Solid(30, 20, Qt::red)), "slow 200"), u"png"_s),
          {128, 128},
          {30, 20}},
+        // Asked at a pixel, it is drawn there, not taken for the ask of its
+        // own size alone (a transparent pixel).
+        {"a PNG of a pixel",
+         PictureOf(WithHelperMark(PngOf(Solid(1, 1, Qt::red)), "slow 200"), u"png"_s),
+         {128, 128},
+         {1, 1}},
     };
     Metafile::Drawings().Clear(); // none kept from before: each is asked for
     std::vector<Metafile::TRefusal> came;
