@@ -57,6 +57,8 @@ public:
     void SetShowIcons(bool on);
 
     void RaisePriority(int item);
+    // The items in the bar's order again, nothing raised.
+    void ResetPriorities() { FPriorities.Reset(ItemCount()); }
     const TabBarLayout::TItemPriorities& Priorities() const { return FPriorities; }
 
     // The colour the background is painted around; clNone: the default.
