@@ -465,12 +465,16 @@ bool TBibleViewTabs::Sticky(int kind) const {
 
 void TBibleViewTabs::LoadLooks(TTntCustomIniFile& ini, const QString& section) {
     TBarUpdates updates(FBar);
+    bool stickyChanged = false;
     for (QAction* tab : FGroup->actions()) {
         TTlbxTabData& d = *TabData(tab);
-        if (d.Kind == tkCompare)
-            d.Sticky = Config::Read(ini, BibleViewSettings::kViewTabParallelSticky.For(section));
-        else if (d.Kind == tkList)
-            d.Sticky = Config::Read(ini, BibleViewSettings::kViewTabListSticky.For(section));
+        if (d.Kind == tkCompare || d.Kind == tkList) {
+            const bool sticky = Config::Read(ini, d.Kind == tkCompare
+                                                      ? BibleViewSettings::kViewTabParallelSticky.For(section)
+                                                      : BibleViewSettings::kViewTabListSticky.For(section));
+            stickyChanged = stickyChanged || sticky != d.Sticky;
+            d.Sticky = sticky;
+        }
         if (d.Kind != tkVolume)
             continue;
         d.ColorIndex = Config::Read(ini, ColorSetting(section, d));
@@ -488,6 +492,11 @@ void TBibleViewTabs::LoadLooks(TTntCustomIniFile& ini, const QString& section) {
             AskIcon(d.Volume, ask, false, [](const QImage& icon) { return icon; });
         }
     }
+    // The bar is built before the view reads its section, with the flags
+    // of a view without one: a Compare or List raised by those and not
+    // kept by these would stay ahead of the Bibles the reader keeps.
+    if (stickyChanged)
+        FBar->ResetPriorities();
     RaisePriorities();
 }
 

@@ -105,10 +105,12 @@ public:
     // Captions of Compare and List and every tab's hint in the present
     // language (the volume tabs' captions stay).
     void UpdateTexts();
-    // Sticky flags of Compare and List, then each Bible tab's colour and
-    // icon from the section ("color.idx." and "icon.png." + the Bible's
-    // name); a picture that is no PNG is left out. The icons are decoded
-    // by the picture helper without waiting and shown as they come.
+    // Sticky flags of Compare and List (when one changes, the bar's order
+    // of priority starts again from the bar's own, then what the view
+    // keeps is raised), then each Bible tab's colour and icon from the
+    // section ("color.idx." and "icon.png." + the Bible's name); a picture
+    // that is no PNG is left out. The icons are decoded by the picture
+    // helper without waiting and shown as they come.
     void LoadLooks(TTntCustomIniFile& ini, const QString& section);
     // Icons asked for and not come yet.
     bool IconsComing() const { return !FIconsComing.empty(); }

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/GradientFill.h"
 #include "foundation/ui/HintPause.h"
+#include "foundation/ui/ovSpTbxToolbarEx.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +35,8 @@ TBibleTabBar::TBibleTabBar(QWidget* parent) : QWidget(parent), FChevron(new QToo
     FChevron->setAutoRaise(true);
     FChevron->setText(QStringLiteral("\u00BB"));
     FChevron->setFixedWidth(ChevronWidth);
-    FChevron->setToolTip(QStringLiteral("More"));
+    FChevron->setToolTip(ChevronHint());
+    FChevron->installEventFilter(this);
     FChevron->hide();
     connect(FChevron, &QToolButton::clicked, this, &TBibleTabBar::PopupOverflow);
 }
@@ -255,6 +257,12 @@ QMenu* TBibleTabBar::MakeOverflowMenu() {
         for (int i = 0; i < ItemCount(); ++i)
             if (!ItemShown(i) && FItems[size_t(i)].Action)
                 menu->addAction(FItems[size_t(i)].Action);
+        // A split tab (Compare) runs at a click as on the bar; its list
+        // opens beside the entry.
+        KeepSplitEntries(menu, [this](const QAction* action) {
+            const QToolButton* button = TabButton(action);
+            return button && button->popupMode() == QToolButton::MenuButtonPopup;
+        });
         return menu;
     }
     // In a row: one button per hidden tab.
@@ -331,6 +339,12 @@ void TBibleTabBar::mousePressEvent(QMouseEvent* event) {
 }
 
 bool TBibleTabBar::eventFilter(QObject* watched, QEvent* event) {
+    // The chevron's hint in the language of the moment.
+    if (watched == FChevron) {
+        if (event->type() == QEvent::ToolTip)
+            FChevron->setToolTip(ChevronHint());
+        return false;
+    }
     auto* widget = qobject_cast<QWidget*>(watched);
     const auto item = std::find_if(FItems.begin(), FItems.end(), [widget](const TItem& i) { return i.Widget == widget; });
     if (item == FItems.end())

@@ -5,8 +5,10 @@
 // it). The bar either wraps its items into rows or keeps one row: then the
 // items that do not fit are hidden by their priority (see
 // bibleview/rules/TabBarLayout.h) and a chevron at the right end lists them in a
-// menu, one below the other or in a row. Without "chevron moves items" the
-// priorities are not used and the items at the end go first.
+// menu, one below the other or in a row, where a split tab stays split. The
+// chevron hints "More buttons" as every chevron does (ChevronHint). Without
+// "chevron moves items" the priorities are not used and the items at the end
+// go first.
 //
 // The bar paints its background as a vertical gradient around its colour
 // when one is set; each tab ends in a one-pixel separator line.
@@ -55,6 +57,8 @@ public:
     void SetShowIcons(bool on);
 
     void RaisePriority(int item);
+    // The items in the bar's order again, nothing raised.
+    void ResetPriorities() { FPriorities.Reset(ItemCount()); }
     const TabBarLayout::TItemPriorities& Priorities() const { return FPriorities; }
 
     // The colour the background is painted around; clNone: the default.

@@ -231,8 +231,10 @@ TfmBibleView::TfmBibleView(QWidget* parent)
             formats &= ~unsigned(rvcfText);
         reader->SetCopyFormats(formats);
     }
-    for (QToolBar* bar : {tlbxBible, tbxVerseNav})
+    for (QToolBar* bar : {tlbxBible, tbxVerseNav}) {
         InstallToolbarIconPainter(bar);
+        InstallToolbarChevron(bar);
+    }
 
     ShowViewKind(TViewType::vtSingle);
 }

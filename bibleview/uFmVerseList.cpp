@@ -17,6 +17,7 @@
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
+#include "foundation/ui/ovSpTbxToolbarEx.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/RvBibleDoc.h"
@@ -136,6 +137,7 @@ TfmVerseList::TfmVerseList(QWidget* parent, TVerseLists* table)
     tlbxVsList->setObjectName(QStringLiteral("tlbxVsList"));
     tlbxVsList->setWindowTitle(QStringLiteral("Verse list"));
     tlbxVsList->setOrientation(Qt::Vertical);
+    InstallToolbarChevron(tlbxVsList);
     layout->addWidget(tlbxVsList);
 
     FStyle->TextStyle(vlsReference).FontName = QApplication::font().family();

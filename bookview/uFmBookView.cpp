@@ -294,6 +294,7 @@ void TFmBookView::CreateToolbars() {
         if (auto* button = qobject_cast<QToolButton*>(tlbxMain->widgetForAction(action)))
             button->setPopupMode(action == cmdEditModule ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
     InstallToolbarIconPainter(tlbxMain);
+    InstallToolbarChevron(tlbxMain);
     tlbxMain->installEventFilter(this);
 
     actClose = Command("actClose", QStringLiteral("Close this view"));

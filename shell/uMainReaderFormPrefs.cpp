@@ -9,6 +9,7 @@
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/ui/ovSpTbxToolbarEx.h"
 #include "foundation/versification/BookNames.h"
 #include "platform/richview/ovRVALocalize2.h"
 #include "shell/ShellSettings.h"
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
-#include <QToolButton>
 #include <QSystemTrayIcon>
 #include <QToolTip>
 
@@ -136,10 +136,8 @@ void TMainReaderForm::polTrAfterTranslate() {
         OnRebuildPredefinedLayouts();
     else
         FLayouts->BuildPredefinedLayoutsMenu();
-    const QString moreButtons = GetMessageText("rc_morebuttons_hint");
     for (QToolBar* bar : findChildren<QToolBar*>())
-        if (auto* chevron = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-            chevron->setToolTip(moreButtons);
+        InstallToolbarChevron(bar);
     TranslateCodeActions({findChild<QAction*>(QStringLiteral("rvActionInsertHyperlink")),
                           findChild<QAction*>(QStringLiteral("rvActionFormatPainter_BibleView"))});
 }

@@ -1,7 +1,14 @@
 #include "foundation/ui/ovSpTbxToolbarEx.h"
 
+#include "foundation/lang/ovMessages.h"
+#include "foundation/ui/CustomColorSet.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
@@ -18,6 +25,109 @@ bool AtRest(const QStyleOption& option) {
     return option.state.testFlag(QStyle::State_Enabled) &&
            !(option.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On));
 }
+
+// --- Chevrons ---
+
+// The chevrons Qt makes: a toolbar's, and a menu bar's.
+const QLatin1String ToolbarChevronName("qt_toolbar_ext_button");
+const QLatin1String MenuBarChevronName("qt_menubar_ext_button");
+const char* const ChevronWatched = "ovChevronWatched";
+
+using TSplitTest = std::function<bool(const QAction*)>;
+
+// The menus close first, as they do for an entry of their own; then the
+// command runs.
+void RunSplitEntry(QMenu& menu, QAction* action) {
+    const QPointer<QAction> command(action);
+    if (QMenu* list = action->menu(); list && list->isVisible())
+        list->hide();
+    CloseEnclosingMenus(&menu);
+    if (command)
+        command->trigger();
+}
+
+// True when the event was a split entry's and is used up.
+bool SplitEntryEvent(QMenu& menu, QEvent* event, const TSplitTest& split) {
+    const auto isSplit = [&split](const QAction* action) {
+        return action && action->isEnabled() && action->menu() && split && split(action);
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        QAction* action = menu.actionAt(mouse->position().toPoint());
+        if (mouse->button() != Qt::LeftButton || !isSplit(action))
+            return false;
+        // The press does not open the list; the release runs the command.
+        if (event->type() == QEvent::MouseButtonRelease)
+            RunSplitEntry(menu, action);
+        return true;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        QAction* action = menu.activeAction();
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) || !isSplit(action))
+            return false;
+        RunSplitEntry(menu, action);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The split entries of one menu.
+class TSplitEntries : public QObject {
+public:
+    TSplitEntries(QMenu* menu, TSplitTest split) : QObject(menu), FSplit(std::move(split)) {
+        menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        return menu && SplitEntryEvent(*menu, event, FSplit);
+    }
+
+private:
+    TSplitTest FSplit;
+};
+
+// A chevron Qt made: its hint, and the menus it makes (Qt makes one when
+// the bar cannot grow in place, and fills it anew at each layout).
+class TQtChevron : public QObject {
+public:
+    explicit TQtChevron(QToolButton* chevron)
+        : QObject(chevron), FToolbar(qobject_cast<QToolBar*>(chevron->parentWidget())) {
+        chevron->installEventFilter(this);
+        for (QMenu* menu : chevron->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+            menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent()) {
+            if (event->type() == QEvent::ToolTip)
+                static_cast<QWidget*>(watched)->setToolTip(ChevronHint());
+            // Not yet a menu while it is being made: it is asked at its
+            // events.
+            else if (event->type() == QEvent::ChildAdded)
+                if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+                    child->installEventFilter(this);
+            return false;
+        }
+        auto* menu = qobject_cast<QMenu*>(watched);
+        return menu && FToolbar && SplitEntryEvent(*menu, event, [this](const QAction* action) {
+                   const auto* button =
+                       qobject_cast<QToolButton*>(FToolbar->widgetForAction(const_cast<QAction*>(action)));
+                   return button && button->popupMode() == QToolButton::MenuButtonPopup;
+               });
+    }
+
+private:
+    QPointer<QToolBar> FToolbar; // none for a menu bar's chevron
+};
 
 } // namespace
 
@@ -78,4 +188,26 @@ void InstallToolbarIconPainter(QToolBar* toolbar) {
     for (QAction* action : toolbar->actions())
         if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action)))
             button->setStyle(painter);
+}
+
+QString ChevronHint() { return GetMessageText("rc_morebuttons_hint"); }
+
+void KeepSplitEntries(QMenu* menu, std::function<bool(const QAction*)> split) {
+    if (menu)
+        new TSplitEntries(menu, std::move(split));
+}
+
+void InstallToolbarChevron(QToolBar* toolbar) {
+    if (!toolbar)
+        return;
+    const QString hint = ChevronHint();
+    for (QToolButton* chevron : toolbar->findChildren<QToolButton*>()) {
+        if (chevron->objectName() != ToolbarChevronName && chevron->objectName() != MenuBarChevronName)
+            continue;
+        chevron->setToolTip(hint);
+        if (chevron->property(ChevronWatched).toBool())
+            continue;
+        chevron->setProperty(ChevronWatched, true);
+        new TQtChevron(chevron);
+    }
 }

@@ -1,5 +1,6 @@
 #include "platform/docking/DockablePanel.h"
 
+#include "foundation/ui/ovSpTbxToolbarEx.h"
 #include "platform/docking/DockForm_p.h"
 #include "platform/docking/FloatingWindow.h"
 
@@ -123,6 +124,7 @@ TDockablePanel::TDockablePanel(QWidget* parent)
     FCaptionToolbar->setIconSize(QSize(12, 12));
     FCaptionToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     FCaptionToolbar->setContentsMargins(0, 0, 0, 0);
+    InstallToolbarChevron(FCaptionToolbar);
     barLayout->addWidget(FCaptionToolbar);
     FLayout->addWidget(FCaptionBar);
 

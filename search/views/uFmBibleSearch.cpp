@@ -10,6 +10,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/ovSpTbxToolbarEx.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "platform/docking/FormPopup.h"
 #include "platform/richtext/RVDocument.h"
@@ -230,6 +231,7 @@ void TfmBibleSearch::BuildHeader() {
 void TfmBibleSearch::BuildFast() {
     pnlFast = Named(new QWidget(pages), "pnlFast");
     tlbxSearch = Named(new QToolBar(pnlFast), "tlbxSearch");
+    InstallToolbarChevron(tlbxSearch);
     tlbxSearch->setIconSize(QSize(16, 16));
     tlbxSearch->setToolButtonStyle(Qt::ToolButtonTextOnly);
 

@@ -11,6 +11,7 @@
 #include "foundation/text/pcre5.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
+#include "foundation/ui/ovSpTbxToolbarEx.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "markup/ui/ovRvBibleView.h"
 #include "platform/richtext/RVDocument.h"
@@ -391,6 +392,7 @@ QStringList TfmBibleSearch::MarkedKeywords() const {
 
 void TfmBibleSearch::BuildOps() {
     tbxOps = Named(new QToolBar(pnlDetailed), "tbxOps");
+    InstallToolbarChevron(tbxOps);
     tbxOps->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const auto add = [this](const char* name, const QString& caption) {
         QAction* action = tbxOps->addAction(caption);

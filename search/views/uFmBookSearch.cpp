@@ -12,6 +12,7 @@
 #include "foundation/ui/EscWatch.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
+#include "foundation/ui/ovSpTbxToolbarEx.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/TopicRenderer.h"
@@ -169,6 +170,7 @@ void TfmBookSearch::BuildControls() {
     top->addWidget(cmdSearch);
 
     tlbxSearch = Named(new QToolBar(this), "tlbxSearch");
+    InstallToolbarChevron(tlbxSearch);
     tlbxSearch->setToolButtonStyle(Qt::ToolButtonTextOnly);
     cmdOptions = Named(tlbxSearch->addAction(QStringLiteral("Options")), "cmdOptions");
     cmdExpandAll = Named(tlbxSearch->addAction(QStringLiteral("Expand/Collapse tree nodes")), "cmdExpandAll");

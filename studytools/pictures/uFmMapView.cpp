@@ -3,6 +3,7 @@
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/ui/ovSpTbxToolbarEx.h"
 #include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVItems.h"
 #include "studytools/pictures/PicturesSettings.h"
@@ -627,8 +628,7 @@ void TfmMapView::AfterTranslate() {
     cmbZoom->setItemText(FitEntries, cmdZoomWidth->text());
     cmbZoom->setItemText(FitEntries + 1, cmdZoomHeight->text());
     cmbZoom->setItemText(FitEntries + 2, cmdZoomPage->text());
-    if (auto* extension = tlb->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-        extension->setToolTip(GetMessageText("rc_morebuttons_hint"));
+    InstallToolbarChevron(tlb);
 }
 
 void TfmMapView::DropAsks() {

@@ -11,6 +11,7 @@
 #include "platform/richview/TRichView.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/TestVerses.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +32,6 @@ namespace {
 
 const QString CopyVersesDialogSection = QLatin1String(CopyVersesSection);
 
-int Index(int book, int chapter, int verse) { return GlobalUtils::BookChapterVerseToVerseIndex(book, chapter, verse); }
 TBCVR Range(int book, int chapter, int verse, int lastVerse = 0) {
     return {MakeBCV(book, chapter, verse), lastVerse ? MakeBCV(book, chapter, lastVerse) : 0};
 }
@@ -171,8 +171,8 @@ TEST_F(CopyVersesDialogTest, PageDownOnTheFromButtonSteps) {
     QApplication::processEvents();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
     QApplication::sendEvent(dialog->sbFrom, &key);
-    EXPECT_EQ(dialog->From(), Index(43, 3, 17));
-    EXPECT_EQ(dialog->To(), Index(43, 3, 17));
+    EXPECT_EQ(dialog->From(), VerseAt(43, 3, 17));
+    EXPECT_EQ(dialog->To(), VerseAt(43, 3, 17));
     EXPECT_EQ(dialog->lblRangeCount->text(), QStringLiteral("(1 verses)"));
     dialog->hide();
 }
@@ -187,22 +187,22 @@ TEST_F(CopyVersesDialogTest, TheRangeButtonsPickVersesInTheBibleMenuWithinTheOth
     // To: not before From.
     Q_EMIT dialog->sbTo->pressed();
     EXPECT_TRUE(menu->IsOpen());
-    EXPECT_EQ(menu->RangeFromVerseIndex(), Index(43, 3, 16));
+    EXPECT_EQ(menu->RangeFromVerseIndex(), VerseAt(43, 3, 16));
     EXPECT_EQ(menu->RangeToVerseIndex(), 0);
     menu->OnVerseClick(*menu, 43, 3, 20);
     menu->CloseMenu();
-    EXPECT_EQ(dialog->From(), Index(43, 3, 16));
-    EXPECT_EQ(dialog->To(), Index(43, 3, 20));
+    EXPECT_EQ(dialog->From(), VerseAt(43, 3, 16));
+    EXPECT_EQ(dialog->To(), VerseAt(43, 3, 20));
     EXPECT_EQ(dialog->lblRangeCount->text(), QStringLiteral("(5 verses)"));
 
     // From: not after To; the limit of the last opening is gone.
     Q_EMIT dialog->sbFrom->pressed();
     EXPECT_EQ(menu->RangeFromVerseIndex(), 0);
-    EXPECT_EQ(menu->RangeToVerseIndex(), Index(43, 3, 20));
+    EXPECT_EQ(menu->RangeToVerseIndex(), VerseAt(43, 3, 20));
     menu->OnVerseClick(*menu, 43, 3, 1);
     menu->CloseMenu();
-    EXPECT_EQ(dialog->From(), Index(43, 3, 1));
-    EXPECT_EQ(dialog->To(), Index(43, 3, 20));
+    EXPECT_EQ(dialog->From(), VerseAt(43, 3, 1));
+    EXPECT_EQ(dialog->To(), VerseAt(43, 3, 20));
     dialog->hide();
 }
 

@@ -25,6 +25,7 @@
 #include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/TestVerses.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,9 +44,6 @@ const QString VerseListSection = QStringLiteral("tlbx._bible_view_1");
 
 TBCV Verse(int book, int chapter, int verse) {
     return MakeBCV(book, chapter, verse);
-}
-int Index(int book, int chapter, int verse) {
-    return GlobalUtils::BookChapterVerseToVerseIndex(book, chapter, verse);
 }
 
 // A frame's host without widgets: it records what it is asked to show.
@@ -508,14 +506,14 @@ TEST_F(VerseListCoreTest, AltAndShiftAddSingleVerses) {
     EXPECT_EQ(a.core->Current(), 3);
 
     modifiers = Qt::ShiftModifier;
-    b.core->AddVerseIndexes({uint32_t(Index(43, 3, 16)) | (2u << 16), uint32_t(Index(1, 1, 1))}, {second});
+    b.core->AddVerseIndexes({uint32_t(VerseAt(43, 3, 16)) | (2u << 16), uint32_t(VerseAt(1, 1, 1))}, {second});
     ASSERT_EQ(b.core->Entries().size(), 4u);
     for (const TVLRec& entry : b.core->Entries())
         EXPECT_EQ(entry.fvi, entry.tvi) << "one verse each";
     EXPECT_EQ(b.core->VolumeOrder(), TVolumes{second}) << "the first volume for the rest";
 
     modifiers = Qt::NoModifier;
-    b.core->AddVerseIndexes({uint32_t(Index(43, 3, 16)) | (2u << 16)}, {nt});
+    b.core->AddVerseIndexes({uint32_t(VerseAt(43, 3, 16)) | (2u << 16)}, {nt});
     EXPECT_EQ(b.core->Entries().back(), (TVLRec{int32_t(Verse(43, 3, 16)), int32_t(Verse(43, 3, 18)), 1}));
 }
 
@@ -639,9 +637,9 @@ TEST_F(VerseListCoreTest, ChangingOneEntrysTranslation) {
 
 TEST_F(VerseListCoreTest, PassageEndFromTheBibleMenu) {
     AddGenesis(*a.core, {3});
-    a.core->SetPassageEnd(Index(1, 1, 8));
+    a.core->SetPassageEnd(VerseAt(1, 1, 8));
     EXPECT_EQ(a.core->Entries()[0].tvi, int32_t(Verse(1, 1, 8)));
-    a.core->SetPassageEnd(Index(1, 1, 3));
+    a.core->SetPassageEnd(VerseAt(1, 1, 3));
     EXPECT_EQ(a.core->Entries()[0].tvi, 0);
 }
 

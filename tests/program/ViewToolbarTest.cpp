@@ -9,6 +9,7 @@
 // first start gives it.
 
 #include "ProgramRun.h"
+#include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/base/TTagData.h"
 #include "foundation/versification/ovConst.h"
@@ -355,6 +356,38 @@ TEST_F(ViewToolbarTest, TheDropDownsOfAViewListTheirChoices) {
             EXPECT_EQ(entries.size(), c.count);
             EXPECT_EQ(form.Views().ActiveBibleView(), &reading);
         }
+    });
+}
+
+// Views of every kind made after the start, as their commands make them,
+// beside the ones the start made: every chevron of the window's and the
+// views' toolbars and of the tab bars hints "More buttons".
+TEST_F(ViewToolbarTest, EveryChevronHintsMoreButtonsAlsoInViewsMadeLater) {
+    Run([&](TMainReaderForm& form) {
+        UsualSize(form);
+        for (const char* command : {"actNewBibleView", "actNewBookView", "actNewSearchView", "actNewBookSearchView"})
+            form.Actions().Action(command)->trigger();
+        QApplication::processEvents();
+        QStringList without;
+        int chevrons = 0;
+        const auto check = [&](const QToolButton* chevron, const QWidget* bar) {
+            ++chevrons;
+            if (chevron->toolTip() == "More buttons"_L1)
+                return;
+            // The bar by the names of its holders ("_book_view_dock_2/QToolBar").
+            QString path = QString::fromLatin1(bar->metaObject()->className()) + u':' + bar->objectName();
+            for (const QObject* holder = bar->parent(); holder; holder = holder->parent())
+                if (!holder->objectName().isEmpty())
+                    path = holder->objectName() + u'/' + path;
+            without << path;
+        };
+        for (const QToolBar* bar : form.findChildren<QToolBar*>())
+            for (const QToolButton* chevron : bar->findChildren<QToolButton*>("qt_toolbar_ext_button"_L1))
+                check(chevron, bar);
+        for (const TBibleTabBar* bar : form.findChildren<TBibleTabBar*>())
+            check(bar->Chevron(), bar);
+        EXPECT_GT(chevrons, 20);
+        EXPECT_EQ(without.join(u' ').toStdString(), "");
     });
 }
 

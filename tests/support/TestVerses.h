@@ -5,3 +5,8 @@
 
 inline const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
 inline constexpr int Genesis1v1 = 1;
+
+// The verse index of a book, chapter and verse.
+inline int VerseAt(int book, int chapter, int verse) {
+    return GlobalUtils::BookChapterVerseToVerseIndex(book, chapter, verse);
+}
