@@ -2,7 +2,9 @@
 // chapter, the note made through the link of its verse's page in the book
 // view that follows the active one. It keeps its verse and what was typed,
 // each piece where the caret was: after "Save changes now" and after a link
-// from the hyperlink dialog, whose saving first re-renders both Bible views.
+// from the hyperlink dialog, whose saving first re-renders both Bible views;
+// and in a second book view on the same note, each view going on from what
+// the other saved.
 
 #include "ProgramRun.h"
 #include "bibleview/uFmBibleView.h"
@@ -173,6 +175,36 @@ TEST_F(VerseNoteTest, ALinkFromTheHyperlinkDialogLandsAtTheCaret) {
         EXPECT_EQ(Shown(reader).toStdString(), "See Rom 5:8 too.");
         book->CommitEdits();
         EXPECT_EQ(Stored(*VerseNotes(), VerseNotes()->FindTopicByRange(John316)).toStdString(), "See Rom 5:8 too.");
+    });
+}
+
+// A second book view on the same note: what is typed in one view and then
+// in the other is all kept, each view going on from what the other saved.
+TEST_F(VerseNoteTest, TwoBookViewsOnOneNoteKeepWhatEachTyped) {
+    Run([&](TMainReaderForm& form) {
+        TFmBookView* first = NewNote(form);
+        ASSERT_NE(first, nullptr);
+        Type(*first->Editor(), u"God loves the world."_s);
+        form.Actions().Find("actNewBookView")->trigger();
+        ASSERT_EQ(form.Views().BookViews().size(), 2);
+        auto* second = dynamic_cast<TFmBookView*>(form.Views().BookViews().last());
+        ASSERT_TRUE(second && second != first && second->SelectTab(VerseNotes()));
+        ASSERT_EQ(second->CurrentTopicId(), VerseNotes()->FindTopicByRange(John316));
+
+        // Into each view in turn, to the end of the note, as the user clicks.
+        const auto typeAtEnd = [](TFmBookView& view, const QString& text) {
+            TRichViewEdit& reader = *view.Editor();
+            QTest::mouseClick(reader.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            Press(reader, Qt::Key_End, Qt::ControlModifier);
+            Type(reader, text);
+        };
+        typeAtEnd(*second, u" Second."_s);
+        typeAtEnd(*first, u" First."_s);
+        EXPECT_EQ(Shown(*first->Editor()).toStdString(), "God loves the world. Second. First.");
+        first->CommitEdits();
+        second->CommitEdits();
+        EXPECT_EQ(Stored(*VerseNotes(), VerseNotes()->FindTopicByRange(John316)).toStdString(),
+                  "God loves the world. Second. First.");
     });
 }
 
