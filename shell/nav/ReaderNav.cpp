@@ -455,10 +455,10 @@ void TReaderNav::SyncToVerse(IBibleView* sender, const TVsRef& vsRef, const TVol
         ReaderNav::ViewChangeTexts(viewType, verse, bible ? bible->ShortTitle() : QString(), CaptionSuffix());
     // What the window shares (the caption, the status bar, the current
     // verse, what the book and search views follow) is the active view's:
-    // another view that shows its passage again (a note of its chapter
-    // saved, its highlights, the language) changes only its own caption.
-    // Followed, it took a note being written away from its verse and back,
-    // the caret at its start.
+    // another view that tells its place (named in a new language, its
+    // Bibles changed, a verse link sent on to it) changes only its own
+    // caption. Followed, it took a note being written away from its verse
+    // and back, the caret at its start.
     IBibleView* active = FViews.ActiveBibleView();
     const bool shared = !active || sender == active || sender->Active();
     if (shared && SyncDepthCounter == 0 && !VerseTargetNavigation()) {

@@ -10,6 +10,8 @@
 #include "bibleview/uFmBibleView.h"
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmHyperlink.h"
+#include "bookview/uFrmNewComment.h"
+#include "store/TTypedReferences.h"
 #include "foundation/sql/ovSQLite3.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
@@ -178,6 +180,40 @@ TEST_F(VerseNoteTest, ALinkFromTheHyperlinkDialogLandsAtTheCaret) {
     });
 }
 
+// A note on another verse of the chapter, made with "New topic..." (Ctrl+N)
+// while the Bible stays on John 3:16: saving it (its mark shown anew in the
+// Bible view) leaves the view on it, and what is typed next goes into it.
+TEST_F(VerseNoteTest, ANoteOnAnotherVerseStaysShownWhenSaved) {
+    Run([&](TMainReaderForm& form) {
+        TFmBookView* book = NewNote(form);
+        ASSERT_NE(book, nullptr);
+        TRichViewEdit& reader = *book->Editor();
+        Type(reader, u"Sixteen."_s);
+        {
+            const TModalAnswer pick(TModalAnswer::Of<TfrmNewComment>([](TfrmNewComment& dialog) {
+                TTypedProposals items;
+                dialog.txtRefPopulate(u"John 3:17"_s, items);
+                ASSERT_FALSE(items.empty());
+                dialog.txtRefSelectedItem(items, 0);
+                dialog.cmdOK->click();
+            }));
+            Press(reader, Qt::Key_N, Qt::ControlModifier);
+        }
+        form.activateWindow();
+        QApplication::processEvents();
+        const int seventeen = VerseNotes()->FindTopicByRange(TBCVR{MakeBCV(43, 3, 17), 0});
+        ASSERT_NE(seventeen, 0);
+        ASSERT_EQ(book->CurrentTopicId(), seventeen);
+        Type(reader, u"Seventeen."_s);
+        Press(reader, Qt::Key_S, Qt::ControlModifier);
+        Type(reader, u" More."_s);
+        EXPECT_EQ(book->CurrentTopicId(), seventeen);
+        book->CommitEdits();
+        EXPECT_EQ(Stored(*VerseNotes(), seventeen).toStdString(), "Seventeen. More.");
+        EXPECT_EQ(Stored(*VerseNotes(), VerseNotes()->FindTopicByRange(John316)).toStdString(), "Sixteen.");
+    });
+}
+
 // A second book view on the same note: what is typed in one view and then
 // in the other is all kept, each view going on from what the other saved.
 TEST_F(VerseNoteTest, TwoBookViewsOnOneNoteKeepWhatEachTyped) {
@@ -189,7 +225,11 @@ TEST_F(VerseNoteTest, TwoBookViewsOnOneNoteKeepWhatEachTyped) {
         ASSERT_EQ(form.Views().BookViews().size(), 2);
         auto* second = dynamic_cast<TFmBookView*>(form.Views().BookViews().last());
         ASSERT_TRUE(second && second != first && second->SelectTab(VerseNotes()));
+        // John 3:16 asked again in the reference box: the new view, the
+        // active one, follows.
+        form.Nav().GoToReference(VerseIndexToVsRefArray(Index(43, 3, 16)), false, nullptr, nullptr);
         ASSERT_EQ(second->CurrentTopicId(), VerseNotes()->FindTopicByRange(John316));
+        ASSERT_EQ(first->CurrentTopicId(), second->CurrentTopicId());
 
         // Into each view in turn, to the end of the note, as the user clicks.
         const auto typeAtEnd = [](TFmBookView& view, const QString& text) {
