@@ -123,6 +123,7 @@ public:
     virtual void RefreshIfSamePassage(IBibleView* /*other*/) {}
     // Re-renders when it shows the Bible (main or parallel).
     virtual void RefreshIfShowsVolume(const TVolumePtr& /*volume*/) {}
+    // Re-renders what it shows; no change of place is told.
     virtual void RefreshView() {}
     virtual void ApplyColors() {}
     // A module changed or went away.
@@ -136,7 +137,8 @@ public:
     virtual void Print() {}
     // Brings its current verse into view (after the window got its size).
     virtual void ScrollToCurrentVerse() {}
-    // Renews the texts of its tabs (after a change of language).
+    // Renews the texts of its tabs (after a change of language) and tells
+    // its place again, named in the new language.
     virtual void UpdateTabTexts() {}
 
     // --- Keys and the user's formatting (hot keys, shortcuts, formatting commands) ---

@@ -561,7 +561,11 @@ void TfmBibleView::ShowViewKind(TViewType viewType) {
         FVerseList->Widget()->setFocus();
     }
     FViewType = viewType;
-    if (FEvents.OnViewChanged)
+    // A passage shown anew (a note of its chapter saved, its highlights)
+    // is no change of place: followed, the book view left a note being
+    // written for the verse shown here, and what was typed next went
+    // into that verse's note.
+    if (FEvents.OnViewChanged && !FRefreshing)
         FEvents.OnViewChanged(this, FVsRef.front(), FCurrentVolume, FViewType);
 }
 

@@ -330,6 +330,8 @@ void TfmBibleView::actBiblePrintTextExecute() {
 void TfmBibleView::UpdateTabTexts() {
     FTabs->UpdateTexts();
     RefreshView();
+    // The place is named anew in the language now chosen (the captions).
+    RaiseViewChanged();
 }
 
 // ---------------------------------------------------------------------------

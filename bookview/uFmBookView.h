@@ -172,6 +172,7 @@ public:
     // The module's tabs take its abbreviation and picture; the current
     // module's topic is shown again and its commands set.
     void RefreshModuleDisplay(TModule* module) override;
+    void ShowSavedTopic(TModule* module, int topicId) override;
     // The module's topic list is read again; a shown tree of the current
     // module is built again.
     void ReloadModuleTopics(TModule* module) override;

@@ -206,13 +206,26 @@ bool TFmBookView::readerExit(bool reportError) {
         saved = false;
     }
     fmTopics->vt->viewport()->update();
-    if (saved)
+    if (saved) {
+        if (FEvents.OnTopicSaved)
+            FEvents.OnTopicSaved(this, module, topic);
         return true;
+    }
     // Kept for the next commit.
     reader->SetModified(true);
     if (reportError)
         Tell("rc_bookview_errupdatecontent");
     return false;
+}
+
+void TFmBookView::ShowSavedTopic(TModule* module, int topicId) {
+    // Shown as it was read, its next save would write the other view's
+    // changes over; changed here, its own changes stay to be saved.
+    if (!module || module != FCurrentModule || topicId != FCurrentTopic || reader->Modified())
+        return;
+    const int scroll = reader->ScrollY();
+    DisplayTopic(topicId, module, dtNoHistory | dtForce | dtKeepEdits);
+    reader->ScrollTo(scroll);
 }
 
 bool TFmBookView::LeaveTopic() {

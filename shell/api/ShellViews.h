@@ -59,6 +59,8 @@ struct TBookViewEvents {
     std::function<void(IBookView*, TModule* module, const QString& topicId, const QString& anchor)>
         OnOpenTopicElsewhere;
     std::function<void(IBookView*, TModule* module, const TBCVR& range)> OnCommentaryEntryChanged;
+    // It wrote what its reader holds into the topic.
+    std::function<void(IBookView*, TModule* module, int topicId)> OnTopicSaved;
     std::function<void(IBookView*, const QList<TModule*>& modules, const QList<IBookView*>& except)> OnTopicsChanged;
     std::function<void(IBookView*, TModule* module)> OnModuleChanged;
     std::function<void(IBookView*, TModule* module)> OnModulePropsChanged;
@@ -133,6 +135,9 @@ public:
     virtual void SyncTopicsOrder(TModule* /*module*/) {}
     virtual void RefreshTopicsOfModule(TModule* /*module*/) {}
     virtual void RefreshModuleDisplay(TModule* /*module*/) {}
+    // Another view wrote the topic: shown here and not changed here since,
+    // it is shown as written.
+    virtual void ShowSavedTopic(TModule* /*module*/, int /*topicId*/) {}
     virtual void ReloadModuleTopics(TModule* /*module*/) {}
     virtual void ReloadLayoutIfShown(const QString& /*layout*/) {}
     // The day page of the session's plan is drawn again when it shows it.

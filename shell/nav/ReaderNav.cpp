@@ -453,7 +453,15 @@ void TReaderNav::SyncToVerse(IBibleView* sender, const TVsRef& vsRef, const TVol
     const TVolumePtr bible = volume ? volume : CurrentVolume();
     const ReaderNav::TViewChangeTexts texts =
         ReaderNav::ViewChangeTexts(viewType, verse, bible ? bible->ShortTitle() : QString(), CaptionSuffix());
-    if (SyncDepthCounter == 0 && !VerseTargetNavigation()) {
+    // What the window shares (the caption, the status bar, the current
+    // verse, what the book and search views follow) is the active view's:
+    // another view that tells its place (named in a new language, its
+    // Bibles changed, a verse link sent on to it) changes only its own
+    // caption. Followed, it took a note being written away from its verse
+    // and back, the caret at its start.
+    IBibleView* active = FViews.ActiveBibleView();
+    const bool shared = !active || sender == active || sender->Active();
+    if (shared && SyncDepthCounter == 0 && !VerseTargetNavigation()) {
         if (stBarCurVerse)
             stBarCurVerse->setText(texts.Status);
         if (!texts.Caption.isEmpty())
@@ -464,6 +472,8 @@ void TReaderNav::SyncToVerse(IBibleView* sender, const TVsRef& vsRef, const TVol
             txtVRef->SetTextEx(GlobalUtils::VerseIndexRangeToDisplayText(verse, 3));
     }
     SetViewCaption(sender, texts.Panel);
+    if (!shared)
+        return;
     if (stBarActiveBV)
         stBarActiveBV->setText(GetMessageText("rc_statusbar_active") + QStringLiteral(": ") +
                                sender->Frame()->toolTip());

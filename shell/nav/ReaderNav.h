@@ -99,11 +99,11 @@ public:
     QString GetActiveBibleViewSection() const;
 
     // --- The passage shown ---------------------------------------------------------------------
-    // A Bible view shows another passage: linked views follow, the caption,
-    // the panels' captions, the status bar and the box show it, and (unless
-    // a view follows or the verse targets move) the reading state, the Bible
-    // tree, the formatting commands, the search views and the book views
-    // follow.
+    // A Bible view shows another passage: linked views follow and its panel's
+    // caption shows it; when it is the active view, the caption, the status
+    // bar and the box show it too, and (unless a view follows or the verse
+    // targets move) the reading state, the Bible tree, the formatting
+    // commands, the search views and the book views follow.
     void SyncToVerse(IBibleView* sender, const TVsRef& vsRef, const TVolumePtr& volume, TViewType viewType);
     // The book views' places in the status bar.
     void ShowBookVerse(const TBCVR& range);

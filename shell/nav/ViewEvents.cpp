@@ -166,6 +166,11 @@ void TViewEvents::WireBookView(IBookView* view) {
         for (IBibleView* view : FViews.BibleViews())
             view->RefreshIfUserLayerChanged(module, range);
     };
+    events.OnTopicSaved = [this](IBookView* sender, TModule* module, int topicId) {
+        for (IBookView* other : FViews.BookViews())
+            if (other != sender)
+                other->ShowSavedTopic(module, topicId);
+    };
     events.OnTopicsChanged = [this](IBookView*, const QList<TModule*>& modules, const QList<IBookView*>& except) {
         for (IBookView* other : FViews.BookViews())
             if (!except.contains(other))

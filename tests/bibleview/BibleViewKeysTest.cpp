@@ -15,6 +15,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TVolume.h"
 #include "tests/bibleview/BibleViewFixture.h"
+#include "tests/bibleview/RenderProbe.h"
 #include "tests/bibleview/RecordingVerseListFrame.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
@@ -28,6 +29,7 @@
 #include <QMimeData>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+#include <optional>
 #include <memory>
 
 using namespace BibleViewKeys;
@@ -288,13 +290,14 @@ protected:
             asked.push_back(text);
             return agree;
         };
-        view->Events().OnViewChanged = [this](IBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++changes; };
         view->KeyDispatcher().GetTickCount = [this] { return now; };
         view->KeyDispatcher().QueryModifierKeys = [this] { return held; };
         Show(*view);
         view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv);
+        probe.emplace(*view);
     }
     void TearDown() override {
+        probe.reset();
         view.reset();
         CopyVerses::SetCopyVerseHooks(previousHooks);
         EnglishBibleViewFixture::TearDown();
@@ -319,7 +322,7 @@ protected:
     TScopedHook<IBibleOptionsDialog*> installed{SetBibleOptionsDialog, &optionsDialog};
     QStringList asked;
     bool agree = false;
-    int changes = 0;
+    std::optional<TRenderProbe> probe;
     int dialogs = 0;
     std::uint32_t now = 50000;
     Qt::KeyboardModifiers held;
@@ -379,11 +382,11 @@ TEST_F(BibleViewKeysViewTest, LettersRunTheirOptionAndToggleOnlyLetterKeys) {
 
     // Rendered again only for a letter the text switches by.
     Options().ToggleLettersSeen = "z";
-    changes = 0;
+    probe->Rendered();
     Press(Qt::Key_Y);
-    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(probe->Rendered());
     Press(Qt::Key_Z);
-    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(probe->Rendered());
     EXPECT_EQ(Setting(QStringLiteral("dbv.switchable.keys")), QStringLiteral("yz"));
 }
 
@@ -466,11 +469,11 @@ TEST_F(BibleViewKeysViewTest, OptionsFollowTheirKeysAndRenderAgain) {
     EXPECT_EQ(Setting(QStringLiteral("dbv.paragraph.mode")), QStringLiteral("0"));
     EXPECT_FALSE(Options().ParagraphMode) << "rendered with the new value";
 
-    changes = 0;
+    probe->Rendered();
     Action("actWOJ")->trigger();
     EXPECT_EQ(Setting(QStringLiteral("dbv.woj")), QStringLiteral("0"));
     EXPECT_FALSE(Options().ShowWordsOfChrist);
-    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(probe->Rendered());
 }
 
 TEST_F(BibleViewKeysViewTest, InlineBelowWithNoCommentariesChosenAsks) {
@@ -504,11 +507,11 @@ TEST_F(BibleViewKeysViewTest, WordDefinitionsOffNeverAsksAndOnAsksWithoutAnEntry
     Config::Write(BibleViewSettings::kViewLookupModules.For(KeysSection, QStringLiteral("1")),
                   QStringLiteral("second|dct1"));
     Q_EMIT view->ViewOptionsMenu()->aboutToShow();
-    changes = 0;
+    probe->Rendered();
     Action("actDcts")->trigger();
     EXPECT_EQ(Setting(BibleViewSettings::kViewLookup.Key()), QStringLiteral("0"));
     EXPECT_TRUE(asked.isEmpty());
-    EXPECT_EQ(changes, 0) << "not rendered again";
+    EXPECT_FALSE(probe->Rendered()) << "not rendered again";
 
     agree = true;
     Action("actDcts")->trigger();
@@ -516,7 +519,7 @@ TEST_F(BibleViewKeysViewTest, WordDefinitionsOffNeverAsksAndOnAsksWithoutAnEntry
     EXPECT_EQ(asked, QStringList{GetMessageText("rc_select_lookup_dcts")});
     ASSERT_EQ(optionsDialog.shown.size(), 1u);
     EXPECT_EQ(optionsDialog.shown.front().second, TBibleOptionsPage::LookupDictionaries);
-    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(probe->Rendered());
 }
 
 TEST(BibleViewOptionsTest, LookupEntriesThatServeTheBible) {

@@ -29,6 +29,7 @@
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/PictureWait.h"
 #include "tests/support/TestVerses.h"
+#include "tests/bibleview/RenderProbe.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -679,24 +680,23 @@ TEST_F(BibleViewStateTest, ARightClickOnAZoomButtonGoesBackToTheNormalSize) {
 
 TEST_F(BibleViewStateTest, ModulesThatGoAwayLeaveTheView) {
     view->ShowVerseInVolume(John3v16, kjv);
-    int renders = 0;
-    view->Events().OnViewChanged = [&](IBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++renders; };
+    TRenderProbe probe(*view);
     TFakeDictionary& dictionary = modules.AddDictionary(TModuleKind::Dictionary, u"dict"_s);
     TFakeDictionary& kept = modules.AddDictionary(TModuleKind::Dictionary, u"kept"_s);
     // The look-up modules as the module manager would give them.
     const_cast<TModules&>(view->LookupModules()) = {&dictionary, &kept};
     view->ModuleChanged(&dictionary);
     EXPECT_EQ(view->LookupModules(), TModules{&kept});
-    EXPECT_EQ(renders, 0) << "a look-up module alone renders nothing again";
+    EXPECT_FALSE(probe.Rendered()) << "a look-up module alone renders nothing again";
 
     auto plan = MakeModuleObject<TReadingPlan>(TModuleKind::ReadingPlan, Root(u"plan.ovm"_s));
     auto otherPlan = MakeModuleObject<TReadingPlan>(TModuleKind::ReadingPlan, Root(u"other.ovm"_s));
     view->ReadingPlanSession = {plan.get(), 3, {u"43.3.1-43.3.36"_s}};
     view->ModuleChanged(otherPlan.get());
-    EXPECT_EQ(renders, 1) << "another plan renders again";
+    EXPECT_TRUE(probe.Rendered()) << "another plan renders again";
     EXPECT_EQ(view->ReadingPlanSession.Plan, plan.get());
     view->ModuleChanged(plan.get());
-    EXPECT_EQ(renders, 2);
+    EXPECT_TRUE(probe.Rendered());
     EXPECT_EQ(view->ReadingPlanSession.Plan, nullptr);
     EXPECT_EQ(view->ReadingPlanSession.Sid, 0);
 }
@@ -705,8 +705,7 @@ TEST_F(BibleViewStateTest, AChangedReadingIsTakenOnlyInItsChapters) {
     view->ShowVerseInVolume(John3v16, kjv);
     auto plan = MakeModuleObject<TReadingPlan>(TModuleKind::ReadingPlan, Root(u"plan.ovm"_s));
     view->ReadingPlanSession = {plan.get(), 3, {u"43.3.1-43.3.36"_s}};
-    int renders = 0;
-    view->Events().OnViewChanged = [&](IBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++renders; };
+    TRenderProbe probe(*view);
     struct Case {
         const char* what;
         TReadingPlanSession session;
@@ -720,10 +719,9 @@ TEST_F(BibleViewStateTest, AChangedReadingIsTakenOnlyInItsChapters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        renders = 0;
         view->TakeReadingPlanSession(c.session);
         EXPECT_EQ(view->ReadingPlanSession.Done, c.taken);
-        EXPECT_EQ(renders, c.taken ? 1 : 0);
+        EXPECT_EQ(probe.Rendered(), c.taken);
     }
 }
 

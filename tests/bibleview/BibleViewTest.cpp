@@ -9,6 +9,7 @@
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "tests/bibleview/BibleViewFixture.h"
+#include "tests/bibleview/RenderProbe.h"
 #include "tests/bibleview/RecordingVerseListFrame.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
@@ -401,24 +402,34 @@ TEST_F(BibleViewTest, WheelZoomsOrStepsVerses) {
     EXPECT_EQ(view->VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 36));
 }
 
+// Rendered anew only for what concerns the view; a rendering tells no
+// change of place (followed, the book view left a note being written), a
+// new language does, to name the place anew.
 TEST_F(BibleViewTest, RefreshOnlyWhatConcernsTheView) {
     view->ShowVerseInVolume(John3v16, kjv);
-    int renders = 0;
-    view->Events().OnViewChanged = [&renders](IBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++renders; };
+    TRenderProbe probe(*view);
+    int told = 0;
+    view->Events().OnViewChanged = [&told](IBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++told; };
     view->RefreshIfShowsVolume(nt);
-    EXPECT_EQ(renders, 0);
+    EXPECT_FALSE(probe.Rendered());
     view->RefreshIfShowsVolume(kjv);
-    EXPECT_EQ(renders, 1);
+    EXPECT_TRUE(probe.Rendered());
     TfmBibleView other;
     other.BuildTabBar({kjv, second}, kjv);
     other.ShowVerseInVolume(John3v16 + 2, kjv);
     view->RefreshIfSamePassage(&other);
-    EXPECT_EQ(renders, 2);
+    EXPECT_TRUE(probe.Rendered());
     other.ShowVerseInVolume(John3v16, second);
     view->RefreshIfSamePassage(&other);
-    EXPECT_EQ(renders, 2);
+    EXPECT_FALSE(probe.Rendered());
     view->RefreshIfCommentaryChanged(nullptr, {MakeBCV(43, 3, 16), 0});
-    EXPECT_EQ(renders, 2);
+    EXPECT_FALSE(probe.Rendered());
+    view->RefreshView();
+    EXPECT_TRUE(probe.Rendered());
+    EXPECT_EQ(told, 0);
+    view->UpdateTabTexts();
+    EXPECT_TRUE(probe.Rendered());
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(BibleViewTest, LookupModulesOffGiveNone) {

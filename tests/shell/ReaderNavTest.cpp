@@ -533,6 +533,29 @@ TEST_F(ReaderNavTest, LinkedViewsFollowOnceAndTheirEchoesChangeNothingShared) {
     EXPECT_TRUE(PanelOf(a)->Caption().startsWith(GlobalUtils::VerseIndexRangeToDisplayText(Index(1, 1, 1), 1)));
 }
 
+// A view that is not the active one shows its passage anew (a note of its
+// chapter saved): only its own caption follows; the reading state, the
+// status bar and the book views stay with the active view.
+TEST_F(ReaderNavTest, AViewThatIsNotActiveMovesNothingShared) {
+    TNavBibleView* other = NewBible();
+    TNavBibleView* active = NewBible();
+    other->SetActive(false);
+    PanelOf(active)->SetActive(true);
+    ASSERT_EQ(Form().Views().ActiveBibleView(), active);
+    TNavBookView* book = NewBook(u"book"_s);
+    PanelOf(book)->SetActive(true);
+    active->MoveTo(Index(43, 3, 16), kjv);
+    const QString status = Form().Nav().stBarCurVerse->text();
+
+    other->MoveTo(Index(43, 3, 1), second);
+    EXPECT_EQ(book->Verses, QList<int>{Index(43, 3, 16)});
+    EXPECT_EQ(Form().Nav().GetCurrentVerse().VerseIndex, Index(43, 3, 16));
+    EXPECT_EQ(Form().Nav().CurrentVolume(), kjv);
+    EXPECT_EQ(Form().Nav().stBarCurVerse->text(), status);
+    EXPECT_EQ(Form().Nav().stBarActiveBV->text(), u"Active: "_s + active->toolTip());
+    EXPECT_TRUE(PanelOf(other)->Caption().startsWith(GlobalUtils::VerseIndexRangeToDisplayText(Index(43, 3, 1), 1)));
+}
+
 TEST_F(ReaderNavTest, EachKindOfViewHasItsTexts) {
     TReaderNav::SetCaptionFileName(u"orvanto.1.2.3"_s);
     Config::Write(Settings(), ShellSettings::kCustomCaption, u" [study]"_s);
