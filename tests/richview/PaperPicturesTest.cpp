@@ -555,12 +555,17 @@ TEST_F(PaperPictures, PicturesAreAskedOfSeveralHelpersAtOnce) {
     view.Format();
     QWidget window;
     window.show();
-    const int before = PictureHelper::Counts().OnTheirWay;
+    // The count is this print's alone: a picture an earlier print gave up
+    // is on its way until the thread that served it has ended its helper,
+    // which a loaded machine may not have done yet (the count then fell
+    // below a mark taken now, and never came back to it).
+    const auto nothingOnItsWay = [] { return PictureHelper::Counts().OnTheirWay == 0; };
+    ASSERT_TRUE(WaitUntil(nothingOnItsWay));
     int most = 0;
     QElapsedTimer waited;
     waited.start();
     TModalAnswer answer(TModalAnswer::Of<QProgressDialog>([&](QProgressDialog& dialog) {
-        most = std::max(most, PictureHelper::Counts().OnTheirWay - before);
+        most = std::max(most, PictureHelper::Counts().OnTheirWay);
         // Once more than one is on their way (asked one at a time, never
         // more than one is; on a loaded machine a helper may be found hung
         // before all six are seen together), Cancel.
@@ -576,7 +581,7 @@ TEST_F(PaperPictures, PicturesAreAskedOfSeveralHelpersAtOnce) {
     print.FormatPages(printer);
     EXPECT_FALSE(print.AskPictures(printer));
     EXPECT_GE(most, 2) << "asked one at a time";
-    EXPECT_TRUE(WaitUntil([before] { return PictureHelper::Counts().OnTheirWay == before; })) << "given up";
+    EXPECT_TRUE(WaitUntil(nothingOnItsWay)) << "given up";
 }
 
 // The pictures paper needs are asked before it is painted, with the window
