@@ -86,11 +86,12 @@ TMainReaderForm::TMainReaderForm(TTntCustomIniFile& settings, QWidget* parent)
         PostBindBookViewActions(true);
         SwapFormattingToolbarsForBook(panel);
     };
-    FViews->OnBookViewClosing = [this](IBookView* closing, TDockablePanel& panel) {
-        // A floating view that holds the book formatting toolbar gives it back.
-        if (tlbxFormat && !tlbxFormat->isHidden() && panel.Floating() && closing->TopDock() &&
-            tlbxFormat->parentWidget() == closing->TopDock())
-            DockBookFormatToolbar(nullptr);
+    FViews->OnBookViewClosing = [this](IBookView*, TDockablePanel& panel) {
+        // A view that holds a formatting toolbar gives it back, shown or
+        // hidden: the toolbar is the window's and would go with the panel.
+        for (QToolBar* toolbar : {tlbxFormat, tlbxFmt})
+            if (toolbar && TViewHost::PanelOf(toolbar) == &panel)
+                TakeBackFormattingToolbar(toolbar);
     };
     FDocks->OnPanelDocked = [this](TTbxDockablePanelEx& panel) { DockBookFormatToolbar(&panel); };
 }
@@ -122,6 +123,10 @@ void TMainReaderForm::FollowBibleFormatting() {
 // --- The formatting toolbars ------------------------------------------------------------------
 
 void TMainReaderForm::SwapFormattingToolbarsForBible(TTbxDockablePanelEx& panel) {
+    // The book toolbar lent to a floating book view comes home before the
+    // Bible toolbar takes its place there: hidden in the view, it went
+    // with the view's panel when that closed.
+    TakeBackFormattingToolbar(tlbxFormat);
     if (!tlbxFormat || !tlbxFmt || (tlbxFmt->isHidden() && tlbxFormat->isHidden()))
         return;
     if (!tlbxFmt->isHidden()) {
@@ -187,10 +192,23 @@ void TMainReaderForm::DockBookFormatToolbar(TTbxDockablePanelEx* panel) {
             toolbar->show();
         }
     } else if (holder) {
-        QMainWindow* home = FFormatToolbarHome ? FFormatToolbarHome.data() : this;
-        home->addToolBar(FFormatToolbarHome ? FFormatToolbarArea : Qt::TopToolBarArea, toolbar);
-        toolbar->setMovable(true);
-        toolbar->setFloatable(true);
-        toolbar->show();
+        TakeBackFormattingToolbar(toolbar);
     }
+}
+
+void TMainReaderForm::TakeBackFormattingToolbar(QToolBar* toolbar) {
+    if (!toolbar || !TViewHost::PanelOf(toolbar))
+        return;
+    const bool shown = !toolbar->isHidden();
+    QMainWindow* home = FFormatToolbarHome ? FFormatToolbarHome.data() : this;
+    // Where the other formatting toolbar waits at home is where this one
+    // stood before it was lent.
+    QToolBar* other = toolbar == tlbxFormat ? tlbxFmt : tlbxFormat;
+    if (other && other->parentWidget() == home && !other->isFloating())
+        home->insertToolBar(other, toolbar);
+    else
+        home->addToolBar(FFormatToolbarHome ? FFormatToolbarArea : Qt::TopToolBarArea, toolbar);
+    toolbar->setMovable(true);
+    toolbar->setFloatable(true);
+    toolbar->setVisible(shown);
 }

@@ -324,6 +324,9 @@ private:
     void PostBindBookViewActions(bool bookView);
     void SwapFormattingToolbarsForBible(TTbxDockablePanelEx& panel);
     void SwapFormattingToolbarsForBook(TTbxDockablePanelEx& panel);
+    // A formatting toolbar that a view's panel holds goes back to the
+    // window it was lent from, shown or hidden as it is.
+    void TakeBackFormattingToolbar(QToolBar* toolbar);
     // ====================================================================================
 
     // === Preferences, hints, menu commands, new modules, maximise and tray ======================

@@ -6,7 +6,9 @@
 // into a book view, the Bible view's again after a click into the Bible
 // text or its caption, and its highlighter marks the Bible text; the
 // commands of both toolbars show pictures and fit the window at the size a
-// first start gives it.
+// first start gives it. The book toolbar, lent to a floating book view
+// while that is worked in, is the window's again once the Bible view is,
+// so closing the view or choosing a layout leaves it to the window.
 
 #include "ProgramRun.h"
 #include "bibleview/TBibleTabBar.h"
@@ -17,13 +19,16 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/ActionList.h"
+#include "shell/layouts/LayoutText.h"
 #include "shell/layouts/WindowLayouts.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "store/TBibleHL.h"
+#include "store/TLayouts.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -262,6 +267,108 @@ TEST_F(ViewToolbarTest, AClickIntoAViewShowsItsFormattingToolbar) {
         QApplication::processEvents();
         EXPECT_STREQ(ShownFormatting(form), "Bible");
         ASSERT_NE(ShownHighlighter(form), nullptr);
+    });
+}
+
+// The predefined layouts as the build puts them beside the Bibles.
+void WritePredefinedLayouts(const QString& path) {
+    TLayouts layouts(path, nullptr, "layouts", true, u"Predefined layouts"_s);
+    for (const LayoutText::TPredefinedLayout& layout : LayoutText::PredefinedLayouts())
+        layouts.AddLayout(layout.Name, layout.Text, false);
+}
+
+// Chooses the predefined layout as its menu item does.
+void ChoosePredefinedLayout(TMainReaderForm& form, int position) {
+    QMenu* menu = form.Layouts().cmdPredefinedLayouts;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->actions().size(), position);
+    menu->actions().at(position - 1)->trigger();
+    QApplication::processEvents();
+}
+
+// The first book view's panel floated, as a drag of its caption does.
+TTbxDockablePanelEx* FloatBookView(TMainReaderForm& form) {
+    if (form.Views().BookViews().isEmpty())
+        return nullptr;
+    TTbxDockablePanelEx* panel = TViewHost::PanelOf(form.Views().BookViews().first()->Frame());
+    if (panel)
+        panel->SetFloating(true);
+    return panel;
+}
+
+// The book view floated, the program started again: the start activates
+// the floating book view (its toolbar goes into the view), then the Bible
+// view. The book toolbar is the window's again, and the layout that closes
+// the floating view leaves it to the window (it went with the view's panel,
+// and the layout's activation of the Bible view hid it freed).
+TEST_F(ViewToolbarTest, AStartWithAFloatingBookViewLeavesTheBookToolbarToTheWindow) {
+    Run([&](TMainReaderForm& form) { ASSERT_NE(FloatBookView(form), nullptr); });
+    WritePredefinedLayouts(Program(u"Bibles/default.layouts.ovm"_s));
+    Run([&](TMainReaderForm& form) {
+        ASSERT_FALSE(form.Views().BookViews().isEmpty());
+        TTbxDockablePanelEx* panel = TViewHost::PanelOf(form.Views().BookViews().first()->Frame());
+        ASSERT_TRUE(panel && panel->Floating());
+        QPointer<QToolBar> book = form.tlbxFormat;
+        ASSERT_EQ(book->parentWidget(), &form) << "the book toolbar was left in the floating book view";
+        EXPECT_STREQ(ShownFormatting(form), "Bible");
+        ChoosePredefinedLayout(form, 1);
+        ASSERT_TRUE(book) << "the book toolbar went with the floating book view";
+        EXPECT_EQ(book->parentWidget(), &form);
+        EXPECT_STREQ(ShownFormatting(form), "Bible");
+    });
+}
+
+// In one run: the floating book view worked in holds the book toolbar; a
+// click into the Bible text gives it back, and the next click into the book
+// text lends it again. The formatting toolbars hidden (View > Toolbars)
+// meanwhile, the view closed gives it back all the same: showing them again
+// and a layout find it the window's.
+TEST_F(ViewToolbarTest, AFloatingBookViewHoldsTheBookToolbarOnlyWhileItIsWorkedIn) {
+    Run([&](TMainReaderForm& form) { ASSERT_FALSE(form.Views().BookViews().isEmpty()); });
+    WritePredefinedLayouts(Program(u"Bibles/default.layouts.ovm"_s));
+    Run([&](TMainReaderForm& form) {
+        auto* bible = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+        ASSERT_NE(bible, nullptr);
+        TTbxDockablePanelEx* panel = FloatBookView(form);
+        ASSERT_NE(panel, nullptr);
+        IBookView* view = form.Views().BookViews().first();
+        QPointer<QToolBar> book = form.tlbxFormat;
+        const struct {
+            const char* Name;
+            QWidget* Clicked;
+            QWidget* Holder;
+            const char* Shown;
+        } clicks[] = {
+            {"the floating book text", BookText(view), view->TopDock(), "book"},
+            {"the Bible text", TextOf(bible->Reader()), &form, "Bible"},
+            {"the floating book text again", BookText(view), view->TopDock(), "book"},
+            {"the Bible text again", TextOf(bible->Reader()), &form, "Bible"},
+        };
+        for (const auto& click : clicks) {
+            SCOPED_TRACE(click.Name);
+            ClickInto(click.Clicked);
+            ASSERT_EQ(book->parentWidget(), click.Holder);
+            EXPECT_STREQ(ShownFormatting(form), click.Shown);
+        }
+        EXPECT_FALSE(form.tlbxFmt->isHidden());
+
+        ClickInto(BookText(view));
+        ASSERT_EQ(book->parentWidget(), view->TopDock());
+        QAction* formatting = form.Actions().Action("cmdViewTlbBFmt");
+        formatting->trigger();
+        ASSERT_STREQ(ShownFormatting(form), "none");
+        panel->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(book) << "the hidden book toolbar went with the closed book view";
+        EXPECT_EQ(book->parentWidget(), &form);
+        formatting->trigger();
+        EXPECT_STREQ(ShownFormatting(form), "Bible");
+        ChoosePredefinedLayout(form, 3);
+        ASSERT_TRUE(book);
+        EXPECT_STREQ(ShownFormatting(form), "Bible");
+        ASSERT_FALSE(form.Views().BookViews().isEmpty());
+        ClickInto(BookText(form.Views().BookViews().first()));
+        EXPECT_STREQ(ShownFormatting(form), "book");
     });
 }
 
