@@ -394,8 +394,12 @@ void TFmBookView::ShowNoTopicPage(TBCV verse, bool resetTopic) {
     reader->SetBiDiMode(TRVBiDiMode::Unspecified);
     BeginPage();
     TopicChanged(FCurrentModule, 0);
-    if (resetTopic)
+    // No topic: the box names none (it kept the caption of the topic shown
+    // before, another verse's note beside the page of this one).
+    if (resetTopic) {
         FCurrentTopic = 0;
+        edtTopics->SetTextEx(QString());
+    }
     TModule* module = FCurrentModule;
     if (IsCommentary(module) && HasVerse(FCurrentVerse)) {
         if (module->GetIsUserModule()) {

@@ -86,6 +86,13 @@ TMainReaderForm::TMainReaderForm(TTntCustomIniFile& settings, QWidget* parent)
         PostBindBookViewActions(true);
         SwapFormattingToolbarsForBook(panel);
     };
+    // A study view the user made follows the verse the window shows at
+    // once, as the active one does from the start (it showed its template's
+    // place, or nothing, until the passage changed).
+    FViews->OnNewBookViewLoaded = [this](IBookView* view) {
+        if (const int verse = FNav->GetCurrentVerse().VerseIndex; verse >= 1)
+            view->SyncToVerse(verse);
+    };
     FViews->OnBookViewClosing = [this](IBookView*, TDockablePanel& panel) {
         // A view that holds a formatting toolbar gives it back, shown or
         // hidden: the toolbar is the window's and would go with the panel.

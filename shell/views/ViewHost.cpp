@@ -534,6 +534,9 @@ IBookView* TViewHost::NewBookView(const QString& name, bool isNew, QWidget* owne
         QCoreApplication::processEvents();
     }
     TBusyGuard busy(true, {FDocks.mdckBottom, FDocks.mdckRight});
+    // A new view starts from the one active before it, which its own panel
+    // takes the place of below.
+    IBookView* before = FActiveBookView;
     TTbxDockablePanelEx* panel = nullptr;
     IBookView* view = MakeView(kind, name, owner ? owner : &FWindow, factories.BookView, FBookViews, panel);
     panel->OnClose = [this](TDockablePanel& p) { BookViewPanelClose(p); };
@@ -553,12 +556,14 @@ IBookView* TViewHost::NewBookView(const QString& name, bool isNew, QWidget* owne
 
     if (isNew) {
         QString fallback;
-        if (!FSettings.SectionExists(kind.Template) && FActiveBookView && FActiveBookView != view) {
-            fallback = Prefix + FActiveBookView->Frame()->objectName();
-            FActiveBookView->SaveSettings(FSettings, fallback);
+        if (!FSettings.SectionExists(kind.Template) && before && FBookViews.contains(before)) {
+            fallback = Prefix + before->Frame()->objectName();
+            before->SaveSettings(FSettings, fallback);
         }
         view->LoadSettings(FSettings, CopyViewTemplates(kind, panel, fallback));
         panel->SetActive(true);
+        if (OnNewBookViewLoaded)
+            OnNewBookViewLoaded(view);
     }
     FloatIfShiftHeld(panel);
     FActiveBookView = view;

@@ -153,6 +153,9 @@ public:
     // A Bible or book view's panel became active (not while restoring).
     std::function<void(TTbxDockablePanelEx& panel)> OnBibleViewActivated;
     std::function<void(TTbxDockablePanelEx& panel)> OnBookViewActivated;
+    // A book view the user made has loaded the settings it starts from (the
+    // template, else the view active before it) and is the active one.
+    std::function<void(IBookView* view)> OnNewBookViewLoaded;
     // A book view's panel is about to close.
     std::function<void(IBookView* view, TDockablePanel& panel)> OnBookViewClosing;
 

@@ -2,9 +2,10 @@
 # The main window's close box, clicked while the print preview waits for a
 # topic's pictures behind its progress dialog, ends the program with its
 # settings written (the dialog blocked the close: it did nothing and the
-# wait went on). On X11 under xvfb-run, where a window manager's close box
-# is a client message to the window. The pictures never come: they carry
-# the mark that makes the tests' picture helper (beside the program) hang.
+# wait went on). On X11, on an X server of the test's own (tests/support/
+# xvfb_run.sh), where a window manager's close box is a client message to
+# the window. The pictures never come: they carry the mark that makes the
+# tests' picture helper (beside the program) hang.
 #
 #   close_during_preview_test.sh <mainwindow tool> <make_sample_modules> <tests' helper> <sample Bible>
 set -u
@@ -41,11 +42,12 @@ ORVANTO_METAFILES=$root/pngs QT_QPA_PLATFORM=offscreen "$make_modules" "$root/pr
 
 # The settings of a first run, then a run whose close box is clicked once
 # the preview's progress shows.
-# xvfb-run starts an X server and the program: all three in a process group
-# of their own, ended whole when the test fails.
+# The X server's script starts the server and the program: all three in a
+# process group of their own, ended whole when the test fails.
 run() {
   : >"$root/out"
-  started_group xvfb-run -a -s "-screen 0 1600x1000x24" "$root/program/mainwindow" --loop --steps "$1" \
+  started_group bash "$(dirname "$0")/../support/xvfb_run.sh" -s "-screen 0 1600x1000x24" \
+    "$root/program/mainwindow" --loop --steps "$1" \
     >"$root/out" 2>"$root/err"
 }
 run "say:ending,action:actExit"

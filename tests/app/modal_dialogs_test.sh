@@ -4,8 +4,9 @@
 # answered. The main-window tool pictures each while it is open and closes
 # it (the question answered No); the program goes on to the next layout and
 # ends on Exit. A box the tool cannot close holds the run until the bound
-# below ends it. (A bound put around xvfb-run kills the X server first, and
-# the program then says its X connection broke: how this looked at first.)
+# below ends it. (A bound put around the X server's script kills the X
+# server first, and the program then says its X connection broke: how this
+# looked at first.)
 # The boxes are the real ones of a display: on the offscreen platform the
 # program answers its boxes on the console. Xvfb comes from scripts/setup.
 #
@@ -24,8 +25,10 @@ for layout in 1 2 3 4 5 6 7 8; do
 done
 steps+="action:actExit"
 
-# The bound inside xvfb-run: it ends the tool, the X server stays.
-xvfb-run -a -s "-screen 0 1600x1000x24" timeout 400 "$tool" --loop --steps "$steps" >"$root/out" 2>"$root/err"
+# The bound inside the X server's script: it ends the tool, the X server
+# stays.
+bash "$(dirname "$0")/../support/xvfb_run.sh" -s "-screen 0 1600x1000x24" \
+  timeout 400 "$tool" --loop --steps "$steps" >"$root/out" 2>"$root/err"
 status=$?
 [ "$status" -eq 0 ] || fail "exit status $status (124: a dialog stayed open)"
 for layout in 1 2 3 4 5 6 7 8; do

@@ -4,9 +4,11 @@
 // each piece where the caret was: after "Save changes now" and after a link
 // from the hyperlink dialog, whose saving first re-renders both Bible views;
 // and in a second book view on the same note, each view going on from what
-// the other saved.
+// the other saved. The topic box names the note shown, and none when the
+// page shows none.
 
 #include "ProgramRun.h"
+#include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/uFmBibleView.h"
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmHyperlink.h"
@@ -18,6 +20,7 @@
 #include "shell/ActionList.h"
 #include "shell/views/ViewHost.h"
 #include "store/TCommentary.h"
+#include "store/TDictionary.h"
 #include "store/TModuleManager.h"
 #include "tests/support/ModalAnswer.h"
 
@@ -182,7 +185,8 @@ TEST_F(VerseNoteTest, ALinkFromTheHyperlinkDialogLandsAtTheCaret) {
 
 // A note on another verse of the chapter, made with "New topic..." (Ctrl+N)
 // while the Bible stays on John 3:16: saving it (its mark shown anew in the
-// Bible view) leaves the view on it, and what is typed next goes into it.
+// Bible view) leaves the view on it, its topic box naming it, and what is
+// typed next goes into it.
 TEST_F(VerseNoteTest, ANoteOnAnotherVerseStaysShownWhenSaved) {
     Run([&](TMainReaderForm& form) {
         TFmBookView* book = NewNote(form);
@@ -208,6 +212,7 @@ TEST_F(VerseNoteTest, ANoteOnAnotherVerseStaysShownWhenSaved) {
         Press(reader, Qt::Key_S, Qt::ControlModifier);
         Type(reader, u" More."_s);
         EXPECT_EQ(book->CurrentTopicId(), seventeen);
+        EXPECT_EQ(book->edtTopics->text().toStdString(), "Jn 3:17");
         book->CommitEdits();
         EXPECT_EQ(Stored(*VerseNotes(), seventeen).toStdString(), "Seventeen. More.");
         EXPECT_EQ(Stored(*VerseNotes(), VerseNotes()->FindTopicByRange(John316)).toStdString(), "Sixteen.");
@@ -245,6 +250,50 @@ TEST_F(VerseNoteTest, TwoBookViewsOnOneNoteKeepWhatEachTyped) {
         second->CommitEdits();
         EXPECT_EQ(Stored(*VerseNotes(), VerseNotes()->FindTopicByRange(John316)).toStdString(),
                   "God loves the world. Second. First.");
+    });
+}
+
+// The topic box names the note shown; a page that shows none (another
+// verse without a note, a tab without a topic) leaves it empty, and the
+// note shown again names it again (it kept naming the note of John 3:16
+// beside the page of a verse that has none).
+TEST_F(VerseNoteTest, TheTopicBoxNamesOnlyTheNoteShown) {
+    struct Case {
+        const char* what;
+        std::function<void(TMainReaderForm&, TFmBookView&)> leave;
+    };
+    const Case cases[] = {
+        {"the Bible moved to a verse without a note",
+         [](TMainReaderForm& form, TFmBookView&) {
+             form.Nav().GoToReference(VerseIndexToVsRefArray(Index(43, 3, 19)), false, nullptr, nullptr);
+         }},
+        {"the tab of the subject notes, which have no topic",
+         [](TMainReaderForm&, TFmBookView& book) {
+             TModule* subjects = nullptr;
+             for (TModule* module : ModuleManager()->Modules())
+                 if (dynamic_cast<TDictionary*>(module) && module->GetIsUserModule())
+                     subjects = module;
+             ASSERT_TRUE(subjects && book.SelectTab(subjects));
+         }},
+    };
+    Run([&](TMainReaderForm& form) {
+        TFmBookView* book = NewNote(form);
+        ASSERT_NE(book, nullptr);
+        Type(*book->Editor(), u"Sixteen."_s);
+        book->CommitEdits();
+        ASSERT_EQ(book->edtTopics->text().toStdString(), "Jn 3:16");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.leave(form, *book);
+            EXPECT_EQ(book->CurrentTopicId(), 0);
+            EXPECT_EQ(book->edtTopics->text().toStdString(), "");
+
+            // Back on the note.
+            ASSERT_TRUE(book->SelectTab(VerseNotes()));
+            form.Nav().GoToReference(VerseIndexToVsRefArray(Index(43, 3, 16)), false, nullptr, nullptr);
+            EXPECT_EQ(Shown(*book->Editor()).toStdString(), "Sixteen.");
+            EXPECT_EQ(book->edtTopics->text().toStdString(), "Jn 3:16");
+        }
     });
 }
 

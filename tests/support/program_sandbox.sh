@@ -4,7 +4,7 @@
 # test. A program started in the background is handed to started: it is
 # ended with the test, whichever way the test ends, so that it never holds
 # the instance name or the settings of a later test. A program that starts
-# others (xvfb-run: its X server and the program) is started with
+# others (xvfb_run.sh: its X server and the program) is started with
 # started_group: in a process group of its own, all of which is ended.
 root=$(mktemp -d)
 started_pids=()
@@ -25,8 +25,8 @@ cleanup() {
     kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   for group in "${started_groups[@]}"; do
-    # TERM first, so that xvfb-run takes its X server down with its lock
-    # files; then whatever is left.
+    # TERM first, so that the X server's script takes its server down
+    # with its lock file and its own folder; then whatever is left.
     kill -TERM -- "-$group" 2>/dev/null || continue
     for _ in $(seq 50); do
       kill -0 -- "-$group" 2>/dev/null || break

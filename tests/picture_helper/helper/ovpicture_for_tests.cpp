@@ -4,9 +4,12 @@
 // time, ask for more memory than its share ("eat"; "eat-stop" stops itself
 // once it has all it can get and goes on, refused, when continued), hang
 // asleep, stop itself (SIGSTOP), lie in its reply or end in the middle of
-// it; "slow <ms>" makes it spin that long, then draw it. With
-// ORVANTO_TEST_HELPER_BROKEN set it ends before it says hello, as a broken
-// helper does ("hang": it sleeps instead). The program's own helper (app/ovpicture) has none of this.
+// it; "slow <ms>" makes it spin that long, then draw it; "until <file>"
+// makes it spin until the file exists (made by the test when it wants the
+// picture), then draw it: a drawing that lasts as long as the test needs,
+// on any machine. With ORVANTO_TEST_HELPER_BROKEN set it ends before it
+// says hello, as a broken helper does ("hang": it sleeps instead). The
+// program's own helper (app/ovpicture) has none of this.
 
 #include "platform/metafile/PictureHelperFrames.h"
 #include "platform/metafile/PictureHelperServe.h"
@@ -99,6 +102,17 @@ void Misbehave(const Frames::TRequest& request, int socket) {
         volatile unsigned long turns = 0;
         while (std::chrono::steady_clock::now() < until)
             turns = turns + 1;
+    } else if (what.startsWith("until ")) {
+        // Busy, as a drawing is (asleep, the program would take it for
+        // hung), and looking for the file every few milliseconds; the
+        // processor time of a picture still bounds it.
+        const QByteArray file = what.mid(6);
+        while (::access(file.constData(), F_OK) != 0) {
+            const auto look = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+            volatile unsigned long turns = 0;
+            while (std::chrono::steady_clock::now() < look)
+                turns = turns + 1;
+        }
     } else if (what == "stop") {
         std::raise(SIGSTOP);
     } else if (what == "hang") {
