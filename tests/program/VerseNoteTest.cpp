@@ -18,6 +18,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/ActionList.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/views/ViewHost.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
