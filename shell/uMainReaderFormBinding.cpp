@@ -364,31 +364,35 @@ void TMainReaderForm::BuildBookFormatting() {
             ApplyTypedFontSize(text);
     });
 
-    // The toolbar in its order; the font box joins before the size box once
-    // it is made.
+    // The toolbar in its order: the commands a reader looks for first (Bold,
+    // Italic, Underline, the colours, lists, link and picture) lead, so that
+    // at a first start's width (1180 pixels) they are the ones on the bar and
+    // the rest (the font boxes, the finer styles, the alignment, the
+    // clipboard and undo, which have their keys) go behind its chevron. The
+    // font box joins before the size box once it is made.
     const auto byName = [&actions](const char* name) { return actions.Action(name); };
     tlbxFormat->clear();
-    tlbxFormat->addActions({byName("rvActionCut"), byName("rvActionCopy"), byName("rvActionPaste"),
-                            painter});
-    tlbxFormat->addSeparator();
-    tlbxFormat->addActions({byName("rvActionUndo"), byName("rvActionRedo")});
-    tlbxFormat->addSeparator();
-    FFontBoxBefore = tlbxFormat->addWidget(cmbFontsSize);
-    FFontBoxBefore->setObjectName(QStringLiteral("cmbFontsSizeItem"));
-    FFontBoxBefore->setProperty("itemGroup", int(TItemGroup::Edit));
-    tlbxFormat->addSeparator();
     tlbxFormat->addActions({byName("rvActionFontBold"), byName("rvActionFontItalic"), byName("rvActionFontUnderline"),
-                            byName("cmdFmtBackColorBKV"), byName("cmdFmtForeColorBKV"), byName("rvActionFontGrowOnePoint"),
-                            byName("rvActionFontShrinkOnePoint"), byName("rvActionSuperscript"),
-                            byName("rvActionSubscript")});
-    tlbxFormat->addSeparator();
-    tlbxFormat->addActions({byName("rvActionAlignLeft"), byName("rvActionAlignRight"), byName("rvActionAlignCenter"),
-                            byName("rvActionAlignJustify")});
+                            byName("cmdFmtBackColorBKV"), byName("cmdFmtForeColorBKV")});
     tlbxFormat->addSeparator();
     tlbxFormat->addActions({byName("rvActionParaList"), byName("rvActionParaBullets"), byName("rvActionIndentDec"),
                             byName("rvActionIndentInc")});
     tlbxFormat->addSeparator();
     tlbxFormat->addActions({hyperlink, byName("rvActionInsertPicture")});
+    tlbxFormat->addSeparator();
+    FFontBoxBefore = tlbxFormat->addWidget(cmbFontsSize);
+    FFontBoxBefore->setObjectName(QStringLiteral("cmbFontsSizeItem"));
+    FFontBoxBefore->setProperty("itemGroup", int(TItemGroup::Edit));
+    tlbxFormat->addSeparator();
+    tlbxFormat->addActions({byName("rvActionFontGrowOnePoint"), byName("rvActionFontShrinkOnePoint"),
+                            byName("rvActionSuperscript"), byName("rvActionSubscript")});
+    tlbxFormat->addSeparator();
+    tlbxFormat->addActions({byName("rvActionAlignLeft"), byName("rvActionAlignRight"), byName("rvActionAlignCenter"),
+                            byName("rvActionAlignJustify")});
+    tlbxFormat->addSeparator();
+    tlbxFormat->addActions({byName("rvActionCut"), byName("rvActionCopy"), byName("rvActionPaste"), painter});
+    tlbxFormat->addSeparator();
+    tlbxFormat->addActions({byName("rvActionUndo"), byName("rvActionRedo")});
     if (!ChoosePictureFile)
         ChoosePictureFile = [this] {
             const QString filter =

@@ -6,13 +6,15 @@
 // into a book view, the Bible view's again after a click into the Bible
 // text or its caption, and its highlighter marks the Bible text; the
 // commands of both toolbars show pictures and fit the window at the size a
-// first start gives it. The book toolbar, lent to a floating book view
-// while that is worked in, is the window's again once the Bible view is,
-// so closing the view or choosing a layout leaves it to the window.
+// first start gives it, the book toolbar's with the commands a reader looks
+// for first. The book toolbar, lent to a floating book view while that is
+// worked in, is the window's again once the Bible view is, so closing the
+// view or choosing a layout leaves it to the window.
 
 #include "ProgramRun.h"
 #include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
+#include "bookview/uFmBookView.h"
 #include "foundation/base/TTagData.h"
 #include "foundation/versification/ovConst.h"
 #include "platform/richtext/RVDocument.h"
@@ -25,6 +27,7 @@
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "store/TBibleHL.h"
 #include "store/TLayouts.h"
+#include "store/TModuleManager.h"
 
 #include <QAction>
 #include <QMenu>
@@ -35,6 +38,7 @@
 #include <QWidgetAction>
 #include <algorithm>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -495,6 +499,42 @@ TEST_F(ViewToolbarTest, EveryChevronHintsMoreButtonsAlsoInViewsMadeLater) {
             check(bar->Chevron(), bar);
         EXPECT_GT(chevrons, 20);
         EXPECT_EQ(without.join(u' ').toStdString(), "");
+    });
+}
+
+// The first book view on the reader's verse notes, clicked into: the window
+// shows the book toolbar with every command a user's module has.
+bool WorkInTheNotes(TMainReaderForm& form) {
+    auto* book = dynamic_cast<TFmBookView*>(form.Views().BookViews().value(0));
+    for (TModule* module : ModuleManager()->Modules())
+        if (book && module->GetIsUserModule() && module->GetModuleKind() == TModuleKind::Commentary &&
+            book->SelectTab(module)) {
+            ClickInto(BookText(book));
+            return std::string_view(ShownFormatting(form)) == "book";
+        }
+    return false;
+}
+
+// The book toolbar at a first start's width, for the reader's own notes:
+// the commands a reader looks for first are on the bar, the rest behind
+// its chevron (the clipboard, undo, the font boxes and the size filled the
+// bar, and Bold, Italic, Underline, the colours, lists, link and picture
+// were behind the chevron).
+TEST_F(ViewToolbarTest, TheBookToolbarShowsTheFormattingCommandsFirst) {
+    Run([&](TMainReaderForm& form) {
+        UsualSize(form);
+        ASSERT_TRUE(WorkInTheNotes(form));
+        QStringList behind;
+        for (const char* name : {"rvActionFontBold", "rvActionFontItalic", "rvActionFontUnderline", "cmdFmtBackColorBKV",
+                                 "cmdFmtForeColorBKV", "rvActionParaList", "rvActionParaBullets",
+                                 "rvActionInsertHyperlink", "rvActionInsertPicture"}) {
+            QAction* action = form.Actions().Find(name);
+            ASSERT_NE(action, nullptr) << name;
+            EXPECT_TRUE(action->isVisible()) << name;
+            if (QWidget* button = form.tlbxFormat->widgetForAction(action); !button || !button->isVisible())
+                behind << QLatin1String(name);
+        }
+        EXPECT_EQ(behind.join(u' ').toStdString(), "");
     });
 }
 
