@@ -538,6 +538,23 @@ void TMainReaderForm::BindBookViewActions(bool bookView) {
     if (cmbFonts)
         if (QAction* item = tlbxFormat->actions().value(tlbxFormat->actions().indexOf(FFontBoxBefore) - 1))
             item->setVisible(state.EditItemsVisible);
+    // A separator shows between two groups that show something: a module
+    // that is not the user's hides whole groups, which left separators in a
+    // row.
+    QAction* separator = nullptr;
+    bool shownBefore = false;
+    for (QAction* action : tlbxFormat->actions()) {
+        if (action->isSeparator()) {
+            action->setVisible(false);
+            if (shownBefore && !separator)
+                separator = action;
+        } else if (action->isVisible()) {
+            if (separator)
+                separator->setVisible(true);
+            separator = nullptr;
+            shownBefore = true;
+        }
+    }
     tlbxFormat->setUpdatesEnabled(true);
 }
 
