@@ -4,10 +4,10 @@
 // choose, a note or a subject begun and typed into), docked or floating.
 
 #include "ProgramRun.h"
+#include "ReaderSteps.h"
 #include "bibleview/uFmBibleView.h"
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmNewDctEntry.h"
-#include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/views/ViewHost.h"
@@ -38,30 +38,6 @@ TModule* VerseNotes() {
 }
 TModule* SubjectNotes() {
     return UserModule(TModuleKind::Book);
-}
-
-// The reader's text, its paragraphs on lines.
-QString ReaderText(TRichViewEdit& reader) {
-    QString text;
-    TRVDocument& doc = reader.Document();
-    for (int i = 0; i < doc.ItemCount(); ++i) {
-        if (i > 0 && doc.IsFromNewLine(i))
-            text += u'\n';
-        text += doc.GetItemText(i);
-    }
-    return text;
-}
-
-void ClickText(TRichViewEdit& reader, const QString& text) {
-    TRVDocument& doc = reader.Document();
-    for (int i = 0; i < doc.ItemCount(); ++i)
-        if (doc.GetItemText(i).contains(text)) {
-            const std::optional<QRect> rect = reader.GetItemRect(doc, i);
-            ASSERT_TRUE(rect);
-            QTest::mouseClick(reader.viewport(), Qt::LeftButton, {}, reader.DocumentToClient(rect->center()));
-            return;
-        }
-    FAIL() << "no item holds " << text.toStdString();
 }
 
 // Keys as the user presses them, into the reader, which has the focus of
