@@ -13,12 +13,11 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QStyleOptionToolButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
-
 #include <algorithm>
 
 namespace {
@@ -107,7 +106,8 @@ private:
 class TQtChevron : public QObject {
 public:
     explicit TQtChevron(QToolButton* chevron)
-        : QObject(chevron), FToolbar(qobject_cast<QToolBar*>(chevron->parentWidget())) {
+        : QObject(chevron), FToolbar(qobject_cast<QToolBar*>(chevron->parentWidget())),
+          FBar(FToolbar.data()) {
         chevron->installEventFilter(this);
         for (QMenu* menu : chevron->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
             menu->installEventFilter(this);
@@ -127,7 +127,9 @@ protected:
                     child->installEventFilter(this);
             return false;
         }
-        if (watched == FToolbar) {
+        // The bar by its address: asked while it is being destroyed, it is
+        // no toolbar any more.
+        if (watched == FBar) {
             // Grown (or growing: the window may move it there step by step),
             // it is measured once the event is over.
             if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && Chevron().isChecked() &&
@@ -141,14 +143,16 @@ protected:
             return false;
         }
         auto* menu = qobject_cast<QMenu*>(watched);
-        return menu && FToolbar && SplitEntryEvent(*menu, event, [this](const QAction* action) { return Split(action); });
+        return menu && !FToolbar.isNull() &&
+               SplitEntryEvent(*menu, event, [this](const QAction* action) { return Split(action); });
     }
 
 private:
     QToolButton& Chevron() const { return *static_cast<QToolButton*>(parent()); }
 
     bool Split(const QAction* action) const {
-        const auto* button = qobject_cast<QToolButton*>(FToolbar->widgetForAction(const_cast<QAction*>(action)));
+        const auto* button =
+            qobject_cast<QToolButton*>(FToolbar->widgetForAction(const_cast<QAction*>(action)));
         return button && button->popupMode() == QToolButton::MenuButtonPopup;
     }
 
@@ -180,7 +184,8 @@ private:
         }
         KeepSplitEntries(menu, [this](const QAction* action) { return FToolbar && Split(action); });
         const QList<QAction*> entries = menu->actions();
-        if (std::all_of(entries.begin(), entries.end(), [](const QAction* entry) { return entry->isSeparator(); })) {
+        if (std::all_of(entries.begin(), entries.end(),
+                        [](const QAction* entry) { return entry->isSeparator(); })) {
             delete menu;
             return;
         }
@@ -189,12 +194,15 @@ private:
         QPoint at = chevron.mapToGlobal(QPoint(0, chevron.height()));
         if (at.y() + size.height() > screenArea.bottom() + 1)
             at.setY(chevron.mapToGlobal(QPoint()).y() - size.height());
-        at.setX(std::clamp(at.x(), screenArea.left(), std::max(screenArea.left(), screenArea.right() + 1 - size.width())));
-        at.setY(std::clamp(at.y(), screenArea.top(), std::max(screenArea.top(), screenArea.bottom() + 1 - size.height())));
+        at.setX(std::clamp(at.x(), screenArea.left(),
+                           std::max(screenArea.left(), screenArea.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), screenArea.top(),
+                           std::max(screenArea.top(), screenArea.bottom() + 1 - size.height())));
         menu->popup(at);
     }
 
     QPointer<QToolBar> FToolbar; // none for a menu bar's chevron
+    const QObject* const FBar;
     bool FMeasuring = false;
 };
 
