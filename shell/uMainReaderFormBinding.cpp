@@ -372,11 +372,12 @@ void TMainReaderForm::BuildBookFormatting() {
     // font box joins before the size box once it is made.
     const auto byName = [&actions](const char* name) { return actions.Action(name); };
     tlbxFormat->clear();
-    tlbxFormat->addActions({byName("rvActionFontBold"), byName("rvActionFontItalic"), byName("rvActionFontUnderline"),
-                            byName("cmdFmtBackColorBKV"), byName("cmdFmtForeColorBKV")});
+    tlbxFormat->addActions({byName("rvActionFontBold"), byName("rvActionFontItalic"),
+                            byName("rvActionFontUnderline"), byName("cmdFmtBackColorBKV"),
+                            byName("cmdFmtForeColorBKV")});
     tlbxFormat->addSeparator();
-    tlbxFormat->addActions({byName("rvActionParaList"), byName("rvActionParaBullets"), byName("rvActionIndentDec"),
-                            byName("rvActionIndentInc")});
+    tlbxFormat->addActions({byName("rvActionParaList"), byName("rvActionParaBullets"),
+                            byName("rvActionIndentDec"), byName("rvActionIndentInc")});
     tlbxFormat->addSeparator();
     tlbxFormat->addActions({hyperlink, byName("rvActionInsertPicture")});
     tlbxFormat->addSeparator();

@@ -86,8 +86,7 @@ const TLeftCase LeftCases[] = {
      VerseNotes, "Rom 8:28", "All things work together."},
 };
 
-class BookTabsRestartTest : public ProgramRun,
-                            public ::testing::WithParamInterface<std::tuple<int, bool>> {
+class BookTabsRestartTest : public ProgramRun, public ::testing::WithParamInterface<std::tuple<int, bool>> {
 protected:
     void SetUp() override {
         ProgramRun::SetUp();
@@ -96,8 +95,9 @@ protected:
     }
 
     static TFmBookView* BookView(TMainReaderForm& form) {
-        return form.Views().BookViews().isEmpty() ? nullptr
-                                                  : dynamic_cast<TFmBookView*>(form.Views().BookViews().first());
+        return form.Views().BookViews().isEmpty()
+                   ? nullptr
+                   : dynamic_cast<TFmBookView*>(form.Views().BookViews().first());
     }
 };
 
@@ -118,16 +118,19 @@ TEST_P(BookTabsRestartTest, TheTabAndTopicLeftComeBack) {
                                  VolumeManager()->FindByName(u"test"_s));
         left.steps(*book);
         ASSERT_EQ(book->CurrentModule(), left.module());
-        topic = book->CurrentTopicId() != 0 ? book->CurrentModule()->GetTopicCaption(book->CurrentTopicId()) : QString();
+        topic = book->CurrentTopicId() != 0 ? book->CurrentModule()->GetTopicCaption(book->CurrentTopicId())
+                                            : QString();
         ASSERT_EQ(topic.trimmed().toStdString(), left.topic);
     });
     Run([&](TMainReaderForm& form) {
         TFmBookView* book = BookView(form);
         ASSERT_NE(book, nullptr);
         EXPECT_EQ(TViewHost::PanelOf(book->Frame())->Floating(), floating);
-        EXPECT_EQ(form.Nav().GetCurrentVerse().VerseIndex, GlobalUtils::BookChapterVerseToVerseIndex(45, 8, 28));
+        EXPECT_EQ(form.Nav().GetCurrentVerse().VerseIndex,
+                  GlobalUtils::BookChapterVerseToVerseIndex(45, 8, 28));
         ASSERT_EQ(book->CurrentModule(), left.module())
-            << "came back as " << (book->CurrentModule() ? book->CurrentModule()->Id().toStdString() : "no tab");
+            << "came back as "
+            << (book->CurrentModule() ? book->CurrentModule()->Id().toStdString() : "no tab");
         const int id = book->CurrentTopicId();
         EXPECT_EQ((id != 0 ? book->CurrentModule()->GetTopicCaption(id) : QString()).toStdString(),
                   topic.toStdString());
@@ -137,7 +140,8 @@ TEST_P(BookTabsRestartTest, TheTabAndTopicLeftComeBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DockedAndFloating, BookTabsRestartTest,
-                         ::testing::Combine(::testing::Range(0, int(std::size(LeftCases))), ::testing::Bool()),
+                         ::testing::Combine(::testing::Range(0, int(std::size(LeftCases))),
+                                            ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
                              return "Case" + std::to_string(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) ? "Floating" : "Docked");

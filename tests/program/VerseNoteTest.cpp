@@ -14,7 +14,6 @@
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmHyperlink.h"
 #include "bookview/uFrmNewComment.h"
-#include "store/TTypedReferences.h"
 #include "foundation/sql/ovSQLite3.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
@@ -24,6 +23,7 @@
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
 #include "store/TModuleManager.h"
+#include "store/TTypedReferences.h"
 #include "tests/support/ModalAnswer.h"
 
 #include <QAction>

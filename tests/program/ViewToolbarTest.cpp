@@ -529,9 +529,9 @@ TEST_F(ViewToolbarTest, TheBookToolbarShowsTheFormattingCommandsFirst) {
         UsualSize(form);
         ASSERT_TRUE(WorkInTheNotes(form));
         QStringList behind;
-        for (const char* name : {"rvActionFontBold", "rvActionFontItalic", "rvActionFontUnderline", "cmdFmtBackColorBKV",
-                                 "cmdFmtForeColorBKV", "rvActionParaList", "rvActionParaBullets",
-                                 "rvActionInsertHyperlink", "rvActionInsertPicture"}) {
+        for (const char* name : {"rvActionFontBold", "rvActionFontItalic", "rvActionFontUnderline",
+                                 "cmdFmtBackColorBKV", "cmdFmtForeColorBKV", "rvActionParaList",
+                                 "rvActionParaBullets", "rvActionInsertHyperlink", "rvActionInsertPicture"}) {
             QAction* action = form.Actions().Find(name);
             ASSERT_NE(action, nullptr) << name;
             EXPECT_TRUE(action->isVisible()) << name;
