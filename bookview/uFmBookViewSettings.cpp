@@ -267,11 +267,13 @@ void TFmBookView::SaveSettings(TTntCustomIniFile& ini, const QString& section) {
                   rvsDyna->PixelsPerInch() > 0 ? rvsDyna->PixelsPerInch() : DefaultPpi);
     Config::Write(ini, S::kGrabMode.For(section), cmdGrabMode->isChecked());
     Config::Write(ini, S::kShowBcvButtons.For(section), cmdShowBCVButtons->isChecked());
-    // Without a module shown the last one stays.
-    if (FDisplayedModule) {
-        Config::Write(ini, S::kActiveModule.For(section), FDisplayedModule->Id());
+    // The tab chosen and its topic, also while its page shows none of its
+    // own: a topic still to choose, a verse without a note, a note or a
+    // subject begun and being typed into. Without a tab the last one stays.
+    if (FCurrentModule) {
+        Config::Write(ini, S::kActiveModule.For(section), FCurrentModule->Id());
         Config::Write(ini, S::kActiveTopic.For(section), FCurrentTopic);
-        Config::Write(ini, S::kActiveScrollPos.For(section), reader->VScrollPos());
+        Config::Write(ini, S::kActiveScrollPos.For(section), FDisplayedModule ? reader->VScrollPos() : 0);
     }
 
     int side = 0;

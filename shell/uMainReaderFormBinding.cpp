@@ -364,31 +364,36 @@ void TMainReaderForm::BuildBookFormatting() {
             ApplyTypedFontSize(text);
     });
 
-    // The toolbar in its order; the font box joins before the size box once
-    // it is made.
+    // The toolbar in its order: the commands a reader looks for first (Bold,
+    // Italic, Underline, the colours, lists, link and picture) lead, so that
+    // at a first start's width (1180 pixels) they are the ones on the bar and
+    // the rest (the font boxes, the finer styles, the alignment, the
+    // clipboard and undo, which have their keys) go behind its chevron. The
+    // font box joins before the size box once it is made.
     const auto byName = [&actions](const char* name) { return actions.Action(name); };
     tlbxFormat->clear();
-    tlbxFormat->addActions({byName("rvActionCut"), byName("rvActionCopy"), byName("rvActionPaste"),
-                            painter});
+    tlbxFormat->addActions({byName("rvActionFontBold"), byName("rvActionFontItalic"),
+                            byName("rvActionFontUnderline"), byName("cmdFmtBackColorBKV"),
+                            byName("cmdFmtForeColorBKV")});
     tlbxFormat->addSeparator();
-    tlbxFormat->addActions({byName("rvActionUndo"), byName("rvActionRedo")});
+    tlbxFormat->addActions({byName("rvActionParaList"), byName("rvActionParaBullets"),
+                            byName("rvActionIndentDec"), byName("rvActionIndentInc")});
+    tlbxFormat->addSeparator();
+    tlbxFormat->addActions({hyperlink, byName("rvActionInsertPicture")});
     tlbxFormat->addSeparator();
     FFontBoxBefore = tlbxFormat->addWidget(cmbFontsSize);
     FFontBoxBefore->setObjectName(QStringLiteral("cmbFontsSizeItem"));
     FFontBoxBefore->setProperty("itemGroup", int(TItemGroup::Edit));
     tlbxFormat->addSeparator();
-    tlbxFormat->addActions({byName("rvActionFontBold"), byName("rvActionFontItalic"), byName("rvActionFontUnderline"),
-                            byName("cmdFmtBackColorBKV"), byName("cmdFmtForeColorBKV"), byName("rvActionFontGrowOnePoint"),
-                            byName("rvActionFontShrinkOnePoint"), byName("rvActionSuperscript"),
-                            byName("rvActionSubscript")});
+    tlbxFormat->addActions({byName("rvActionFontGrowOnePoint"), byName("rvActionFontShrinkOnePoint"),
+                            byName("rvActionSuperscript"), byName("rvActionSubscript")});
     tlbxFormat->addSeparator();
     tlbxFormat->addActions({byName("rvActionAlignLeft"), byName("rvActionAlignRight"), byName("rvActionAlignCenter"),
                             byName("rvActionAlignJustify")});
     tlbxFormat->addSeparator();
-    tlbxFormat->addActions({byName("rvActionParaList"), byName("rvActionParaBullets"), byName("rvActionIndentDec"),
-                            byName("rvActionIndentInc")});
+    tlbxFormat->addActions({byName("rvActionCut"), byName("rvActionCopy"), byName("rvActionPaste"), painter});
     tlbxFormat->addSeparator();
-    tlbxFormat->addActions({hyperlink, byName("rvActionInsertPicture")});
+    tlbxFormat->addActions({byName("rvActionUndo"), byName("rvActionRedo")});
     if (!ChoosePictureFile)
         ChoosePictureFile = [this] {
             const QString filter =
@@ -534,6 +539,23 @@ void TMainReaderForm::BindBookViewActions(bool bookView) {
     if (cmbFonts)
         if (QAction* item = tlbxFormat->actions().value(tlbxFormat->actions().indexOf(FFontBoxBefore) - 1))
             item->setVisible(state.EditItemsVisible);
+    // A separator shows between two groups that show something: a module
+    // that is not the user's hides whole groups, which left separators in a
+    // row.
+    QAction* separator = nullptr;
+    bool shownBefore = false;
+    for (QAction* action : tlbxFormat->actions()) {
+        if (action->isSeparator()) {
+            action->setVisible(false);
+            if (shownBefore && !separator)
+                separator = action;
+        } else if (action->isVisible()) {
+            if (separator)
+                separator->setVisible(true);
+            separator = nullptr;
+            shownBefore = true;
+        }
+    }
     tlbxFormat->setUpdatesEnabled(true);
 }
 

@@ -96,11 +96,11 @@ void TMainReaderForm::UpdateToolbarDisplayMode(QToolBar* toolbar) {
         toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         break;
     case DockRules::TToolbarDisplay::SelectiveCaption:
-        // The formatting commands show their pictures only (a command
-        // without one, the Bible formatting switch, its caption): with a
-        // caption beside each, the Bible formatting toolbar went past the
-        // window's width and its underlines, Bold and Italic were behind
-        // its chevron. The views' commands keep their captions.
+        // The formatting commands show their pictures only (each has one,
+        // the Bible formatting switch too): with a caption beside each, the
+        // Bible formatting toolbar went past the window's width and its
+        // underlines, Bold and Italic were behind its chevron. The views'
+        // commands keep their captions.
         toolbar->setToolButtonStyle(toolbar == tlbxFormat || toolbar == tlbxFmt ? Qt::ToolButtonIconOnly
                                                                                 : Qt::ToolButtonTextBesideIcon);
         break;

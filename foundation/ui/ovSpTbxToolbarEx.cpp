@@ -12,9 +12,13 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QScreen>
 #include <QStyleOptionToolButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
+#include <algorithm>
 
 namespace {
 
@@ -95,14 +99,20 @@ private:
 };
 
 // A chevron Qt made: its hint, and the menus it makes (Qt makes one when
-// the bar cannot grow in place, and fills it anew at each layout).
+// the bar cannot grow in place, and fills it anew at each layout). A bar
+// that grows in place and would then reach past the screen (its window
+// partly off it) grows back and shows its hidden commands as a menu, which
+// lies on the screen.
 class TQtChevron : public QObject {
 public:
     explicit TQtChevron(QToolButton* chevron)
-        : QObject(chevron), FToolbar(qobject_cast<QToolBar*>(chevron->parentWidget())) {
+        : QObject(chevron), FToolbar(qobject_cast<QToolBar*>(chevron->parentWidget())),
+          FBar(FToolbar.data()) {
         chevron->installEventFilter(this);
         for (QMenu* menu : chevron->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
             menu->installEventFilter(this);
+        if (FToolbar)
+            FToolbar->installEventFilter(this);
     }
 
 protected:
@@ -117,16 +127,83 @@ protected:
                     child->installEventFilter(this);
             return false;
         }
+        // The bar by its address: asked while it is being destroyed, it is
+        // no toolbar any more.
+        if (watched == FBar) {
+            // Grown (or growing: the window may move it there step by step),
+            // it is measured once the event is over.
+            if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && Chevron().isChecked() &&
+                !FMeasuring) {
+                FMeasuring = true;
+                QTimer::singleShot(0, this, [this] {
+                    FMeasuring = false;
+                    KeepOnScreen();
+                });
+            }
+            return false;
+        }
         auto* menu = qobject_cast<QMenu*>(watched);
-        return menu && FToolbar && SplitEntryEvent(*menu, event, [this](const QAction* action) {
-                   const auto* button =
-                       qobject_cast<QToolButton*>(FToolbar->widgetForAction(const_cast<QAction*>(action)));
-                   return button && button->popupMode() == QToolButton::MenuButtonPopup;
-               });
+        return menu && !FToolbar.isNull() &&
+               SplitEntryEvent(*menu, event, [this](const QAction* action) { return Split(action); });
     }
 
 private:
+    QToolButton& Chevron() const { return *static_cast<QToolButton*>(parent()); }
+
+    bool Split(const QAction* action) const {
+        const auto* button =
+            qobject_cast<QToolButton*>(FToolbar->widgetForAction(const_cast<QAction*>(action)));
+        return button && button->popupMode() == QToolButton::MenuButtonPopup;
+    }
+
+    void KeepOnScreen() {
+        QToolButton& chevron = Chevron();
+        const QScreen* screen = chevron.screen();
+        if (!FToolbar || !chevron.isChecked() || !screen)
+            return;
+        const QRect screenArea = screen->availableGeometry();
+        if (screenArea.contains(QRect(FToolbar->mapToGlobal(QPoint()), FToolbar->size())))
+            return;
+        // The chevron's click grows the bar back, its hidden items hidden
+        // again.
+        chevron.click();
+        auto* menu = new QMenu(&chevron);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (QAction* action : FToolbar->actions()) {
+            // Separators between the entries only (the menu leaves out the
+            // ones at its ends and those in a row).
+            if (action->isSeparator()) {
+                menu->addSeparator();
+                continue;
+            }
+            const QWidget* item = FToolbar->widgetForAction(action);
+            // A box on the bar (a QWidgetAction's widget) cannot be in the
+            // menu too: it is there once the bar has room for it.
+            if (action->isVisible() && item && !item->isVisible() && !qobject_cast<QWidgetAction*>(action))
+                menu->addAction(action);
+        }
+        KeepSplitEntries(menu, [this](const QAction* action) { return FToolbar && Split(action); });
+        const QList<QAction*> entries = menu->actions();
+        if (std::all_of(entries.begin(), entries.end(),
+                        [](const QAction* entry) { return entry->isSeparator(); })) {
+            delete menu;
+            return;
+        }
+        // Below the chevron, else above it; inside the screen either way.
+        const QSize size = menu->sizeHint();
+        QPoint at = chevron.mapToGlobal(QPoint(0, chevron.height()));
+        if (at.y() + size.height() > screenArea.bottom() + 1)
+            at.setY(chevron.mapToGlobal(QPoint()).y() - size.height());
+        at.setX(std::clamp(at.x(), screenArea.left(),
+                           std::max(screenArea.left(), screenArea.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), screenArea.top(),
+                           std::max(screenArea.top(), screenArea.bottom() + 1 - size.height())));
+        menu->popup(at);
+    }
+
     QPointer<QToolBar> FToolbar; // none for a menu bar's chevron
+    const QObject* const FBar;
+    bool FMeasuring = false;
 };
 
 } // namespace

@@ -8,20 +8,22 @@
 // page shows none.
 
 #include "ProgramRun.h"
+#include "ReaderSteps.h"
 #include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/uFmBibleView.h"
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmHyperlink.h"
 #include "bookview/uFrmNewComment.h"
-#include "store/TTypedReferences.h"
 #include "foundation/sql/ovSQLite3.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/ActionList.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/views/ViewHost.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
 #include "store/TModuleManager.h"
+#include "store/TTypedReferences.h"
 #include "tests/support/ModalAnswer.h"
 
 #include <QAction>
@@ -58,36 +60,12 @@ protected:
         return nullptr;
     }
 
-    // The plain text the view's reader shows, its paragraphs on lines.
-    static QString Shown(TRichViewEdit& reader) {
-        QString text;
-        TRVDocument& doc = reader.Document();
-        for (int i = 0; i < doc.ItemCount(); ++i) {
-            if (i > 0 && doc.IsFromNewLine(i))
-                text += u'\n';
-            text += doc.GetItemText(i);
-        }
-        return text;
-    }
-
     // What the module keeps as the note's text (the book search's data).
     static QString Stored(TCommentary& notes, int topic) {
         TSqlStatement read = sql_prepare(notes.Connection(), "select data from content_search where topic_id=?");
         sql_bind_int(read.get(), 1, topic);
         const QByteArray bytes = sql_step(read.get()) ? sql_column_blob(read.get(), 0) : QByteArray();
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-    }
-
-    static void Click(TRichViewEdit& reader, const QString& text) {
-        TRVDocument& doc = reader.Document();
-        for (int i = 0; i < doc.ItemCount(); ++i)
-            if (doc.GetItemText(i).contains(text)) {
-                const std::optional<QRect> rect = reader.GetItemRect(doc, i);
-                ASSERT_TRUE(rect);
-                QTest::mouseClick(reader.viewport(), Qt::LeftButton, {}, reader.DocumentToClient(rect->center()));
-                return;
-            }
-        FAIL() << "no item holds " << text.toStdString();
     }
 
     // Keys as the user presses them, into the reader that has the focus.
@@ -130,7 +108,7 @@ protected:
         EXPECT_TRUE(book && VerseNotes());
         if (!book || !VerseNotes() || !book->SelectTab(VerseNotes()))
             return nullptr;
-        Click(*book->Editor(), u"Click here"_s);
+        ClickText(*book->Editor(), u"Click here"_s);
         EXPECT_EQ(book->CurrentModule(), VerseNotes());
         EXPECT_EQ(book->CurrentTopicId(), VerseNotes()->FindTopicByRange(John316));
         return book;
@@ -147,7 +125,7 @@ TEST_F(VerseNoteTest, TypingAfterASaveGoesOnAtTheCaret) {
         Type(reader, u"God loves the world."_s);
         Press(reader, Qt::Key_S, Qt::ControlModifier);
         Type(reader, u" So much."_s);
-        EXPECT_EQ(Shown(reader).toStdString(), "God loves the world. So much.");
+        EXPECT_EQ(ReaderText(reader).toStdString(), "God loves the world. So much.");
         book->CommitEdits();
         const int topic = VerseNotes()->FindTopicByRange(John316);
         EXPECT_EQ(book->CurrentTopicId(), topic);
@@ -177,7 +155,7 @@ TEST_F(VerseNoteTest, ALinkFromTheHyperlinkDialogLandsAtTheCaret) {
         form.activateWindow();
         QApplication::processEvents();
         Type(reader, u" too."_s);
-        EXPECT_EQ(Shown(reader).toStdString(), "See Rom 5:8 too.");
+        EXPECT_EQ(ReaderText(reader).toStdString(), "See Rom 5:8 too.");
         book->CommitEdits();
         EXPECT_EQ(Stored(*VerseNotes(), VerseNotes()->FindTopicByRange(John316)).toStdString(), "See Rom 5:8 too.");
     });
@@ -245,7 +223,7 @@ TEST_F(VerseNoteTest, TwoBookViewsOnOneNoteKeepWhatEachTyped) {
         };
         typeAtEnd(*second, u" Second."_s);
         typeAtEnd(*first, u" First."_s);
-        EXPECT_EQ(Shown(*first->Editor()).toStdString(), "God loves the world. Second. First.");
+        EXPECT_EQ(ReaderText(*first->Editor()).toStdString(), "God loves the world. Second. First.");
         first->CommitEdits();
         second->CommitEdits();
         EXPECT_EQ(Stored(*VerseNotes(), VerseNotes()->FindTopicByRange(John316)).toStdString(),
@@ -291,7 +269,7 @@ TEST_F(VerseNoteTest, TheTopicBoxNamesOnlyTheNoteShown) {
             // Back on the note.
             ASSERT_TRUE(book->SelectTab(VerseNotes()));
             form.Nav().GoToReference(VerseIndexToVsRefArray(Index(43, 3, 16)), false, nullptr, nullptr);
-            EXPECT_EQ(Shown(*book->Editor()).toStdString(), "Sixteen.");
+            EXPECT_EQ(ReaderText(*book->Editor()).toStdString(), "Sixteen.");
             EXPECT_EQ(book->edtTopics->text().toStdString(), "Jn 3:16");
         }
     });

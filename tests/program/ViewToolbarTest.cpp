@@ -6,13 +6,16 @@
 // into a book view, the Bible view's again after a click into the Bible
 // text or its caption, and its highlighter marks the Bible text; the
 // commands of both toolbars show pictures and fit the window at the size a
-// first start gives it. The book toolbar, lent to a floating book view
-// while that is worked in, is the window's again once the Bible view is,
-// so closing the view or choosing a layout leaves it to the window.
+// first start gives it, the book toolbar's with the commands a reader looks
+// for first. The book toolbar, lent to a floating book view while that is
+// worked in, is the window's again once the Bible view is, so closing the
+// view or choosing a layout leaves it to the window. What every chevron
+// shows lies on the screen.
 
 #include "ProgramRun.h"
 #include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
+#include "bookview/uFmBookView.h"
 #include "foundation/base/TTagData.h"
 #include "foundation/versification/ovConst.h"
 #include "platform/richtext/RVDocument.h"
@@ -25,16 +28,21 @@
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "store/TBibleHL.h"
 #include "store/TLayouts.h"
+#include "store/TModuleManager.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QPropertyAnimation>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -495,6 +503,130 @@ TEST_F(ViewToolbarTest, EveryChevronHintsMoreButtonsAlsoInViewsMadeLater) {
             check(bar->Chevron(), bar);
         EXPECT_GT(chevrons, 20);
         EXPECT_EQ(without.join(u' ').toStdString(), "");
+    });
+}
+
+// The first book view on the reader's verse notes, clicked into: the window
+// shows the book toolbar with every command a user's module has.
+bool WorkInTheNotes(TMainReaderForm& form) {
+    auto* book = dynamic_cast<TFmBookView*>(form.Views().BookViews().value(0));
+    for (TModule* module : ModuleManager()->Modules())
+        if (book && module->GetIsUserModule() && module->GetModuleKind() == TModuleKind::Commentary &&
+            book->SelectTab(module)) {
+            ClickInto(BookText(book));
+            return std::string_view(ShownFormatting(form)) == "book";
+        }
+    return false;
+}
+
+// The book toolbar at a first start's width, for the reader's own notes:
+// the commands a reader looks for first are on the bar, the rest behind
+// its chevron (the clipboard, undo, the font boxes and the size filled the
+// bar, and Bold, Italic, Underline, the colours, lists, link and picture
+// were behind the chevron).
+TEST_F(ViewToolbarTest, TheBookToolbarShowsTheFormattingCommandsFirst) {
+    Run([&](TMainReaderForm& form) {
+        UsualSize(form);
+        ASSERT_TRUE(WorkInTheNotes(form));
+        QStringList behind;
+        for (const char* name : {"rvActionFontBold", "rvActionFontItalic", "rvActionFontUnderline",
+                                 "cmdFmtBackColorBKV", "cmdFmtForeColorBKV", "rvActionParaList",
+                                 "rvActionParaBullets", "rvActionInsertHyperlink", "rvActionInsertPicture"}) {
+            QAction* action = form.Actions().Find(name);
+            ASSERT_NE(action, nullptr) << name;
+            EXPECT_TRUE(action->isVisible()) << name;
+            if (QWidget* button = form.tlbxFormat->widgetForAction(action); !button || !button->isVisible())
+                behind << QLatin1String(name);
+        }
+        EXPECT_EQ(behind.join(u' ').toStdString(), "");
+    });
+}
+
+// What a chevron shows at a click as the mouse's (a menu, or its bar grown
+// in place): its place on the screen, none when it shows nothing. A menu
+// that opens in a loop of its own is measured there and closed.
+std::optional<QRect> ChevronShows(QToolButton& chevron) {
+    std::optional<QRect> shown;
+    const auto take = [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            if (!shown)
+                shown = menu->geometry();
+            menu->close();
+        }
+    };
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, take);
+    watch.start(10);
+    QTest::mouseClick(&chevron, Qt::LeftButton, {}, chevron.rect().center());
+    // A bar grown in place is measured once the window has moved it there
+    // (an animation of its geometry, the bar's child while it runs); one
+    // that would reach past the screen opens a menu instead.
+    QWidget* bar = chevron.parentWidget();
+    const auto growing = [bar] {
+        const QList<QPropertyAnimation*> animations = bar->findChildren<QPropertyAnimation*>();
+        return std::any_of(animations.begin(), animations.end(), [](const QPropertyAnimation* animation) {
+            return animation->state() == QAbstractAnimation::Running;
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            take();
+            return shown || !growing();
+        },
+        30000));
+    // Measured, the bar may still turn out to reach past the screen.
+    QCoreApplication::processEvents();
+    take();
+    if (!shown && chevron.isChecked())
+        shown = QRect(bar->mapToGlobal(QPoint()), bar->size());
+    if (chevron.isChecked())
+        QTest::mouseClick(&chevron, Qt::LeftButton, {}, chevron.rect().center());
+    return shown;
+}
+
+// Every chevron of the window's toolbars and the views' (the book toolbar
+// shown as the reader's notes are worked in), the window placed so that the
+// chevron lies at the screen's left edge, then at its bottom right corner:
+// what it shows lies wholly on the screen (the book toolbar grown in place
+// reached past the screen's edge, its picture button out of reach).
+TEST_F(ViewToolbarTest, WhatEveryChevronShowsLiesOnTheScreen) {
+    Run([&](TMainReaderForm& form) {
+        UsualSize(form);
+        ASSERT_TRUE(WorkInTheNotes(form));
+        const QRect screen = form.screen()->availableGeometry();
+        QList<QToolButton*> chevrons;
+        for (QToolBar* bar : form.findChildren<QToolBar*>())
+            for (QToolButton* chevron : bar->findChildren<QToolButton*>("qt_toolbar_ext_button"_L1))
+                if (chevron->isVisible())
+                    chevrons << chevron;
+        for (TBibleTabBar* bar : form.findChildren<TBibleTabBar*>())
+            if (bar->Chevron()->isVisible())
+                chevrons << bar->Chevron();
+        ASSERT_FALSE(chevrons.isEmpty());
+        ASSERT_TRUE(chevrons.contains(form.tlbxFormat->findChild<QToolButton*>("qt_toolbar_ext_button"_L1)));
+        const struct {
+            const char* Where;
+            std::function<QPoint(const QRect&)> At; // the chevron's place on the screen
+        } placements[] = {
+            {"at the screen's left edge", [&](const QRect& c) { return QPoint(screen.left() + 2, c.top()); }},
+            {"at the screen's bottom right corner",
+             [&](const QRect& c) { return screen.bottomRight() - QPoint(c.width() + 2, c.height() + 2); }},
+        };
+        for (const auto& placement : placements)
+            for (QToolButton* chevron : chevrons) {
+                const QString bar = chevron->parentWidget()->objectName() + u'/' +
+                                    QString::fromLatin1(chevron->parentWidget()->metaObject()->className());
+                SCOPED_TRACE(placement.Where + QString(u" "_s + bar).toStdString());
+                const QRect now(chevron->mapToGlobal(QPoint()), chevron->size());
+                const QRect placed = form.geometry().translated(placement.At(now) - now.topLeft());
+                form.setGeometry(placed);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return form.geometry() == placed; }, 30000));
+                ASSERT_TRUE(screen.contains(QRect(chevron->mapToGlobal(QPoint()), chevron->size())));
+                const std::optional<QRect> shown = ChevronShows(*chevron);
+                ASSERT_TRUE(shown.has_value()) << "the chevron showed nothing";
+                EXPECT_TRUE(screen.contains(*shown))
+                    << shown->x() << "," << shown->y() << " " << shown->width() << "x" << shown->height();
+            }
     });
 }
 
