@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <set>
 #include <unordered_set>
 
@@ -422,6 +423,10 @@ struct TGdiDevice::TImpl {
     std::set<QString> FacesAsked;
     std::map<QString, quint64> FontsMade;
     std::unordered_set<quint64> GlyphsMade;
+    // The ink of a character in a font drawn as outlines (its box in the
+    // font taken for the outlines), by the font's place in FontsMade and the
+    // character: a glyph whose ink misses the picture is not made.
+    std::unordered_map<quint64, QRectF> InkBoxes;
     bool FaceAsked(const QString& face);
     // The faces FontFace asks for: the one named (Symbola behind a symbol
     // font's) and, where its pitch and family name a generic face that may

@@ -98,6 +98,12 @@ QByteArray Text(QPoint at, const QString& text, const QList<int>& dx = {}, quint
            TextW(at, text, dx, options, rect);
 }
 
+// A font of the record's, underlined.
+QByteArray Underlined(QByteArray font) {
+    font[33] = 1;
+    return font;
+}
+
 // Each record drawn cut and whole: the same picture, with ink.
 TEST(MetafileCut, WhatIsCutDrawsWithinThePictureWhatTheWholeDraws) {
     const QList<QPoint> star{{-Far, 20}, {60, -Far}, {Far, 40}, {-Far, Far / 3}, {Far / 2, -Far / 4}};
@@ -209,6 +215,18 @@ TEST(MetafileCut, TextLeftOutBeyondThePictureDrawsWhatItWouldHaveDrawn) {
         {"the position moved on by a text ending far left (TA_UPDATECP)",
          Pen(1, 0, 3, 0x202020) + Select(1) + Record(SetTextAlign, {1}) + Record(MoveToEx, {-Far, 20}) +
              Text({0, 0}, line) + Record(LineTo, {60, 50})},
+        // Glyphs of 1,500 pixels are made as outlines, each only where its
+        // ink can land.
+        {"outlines whose ink just reaches in from below, from the right and from above",
+         Font(3, -1500, QStringLiteral("DejaVu Sans")) + Select(3) + Record(SetBkMode, {1}) +
+             Record(SetTextAlign, {24}) + TextW({-700, 1150}, QStringLiteral("gjMgj")) +
+             TextW({70, 40}, QStringLiteral("WAy")) + TextW({-2000, -30}, QStringLiteral("gyjqp"))},
+        {"an underline beneath spaces, the glyphs beside the picture",
+         Underlined(Font(3, -1500, QStringLiteral("DejaVu Sans"))) + Select(3) + Record(SetBkMode, {1}) +
+             Record(SetTextAlign, {24}) + TextW({-1500, 20}, QStringLiteral("M    M"))},
+        {"outlines of characters brought down from far above (ETO_PDY)",
+         Font(3, -1500, QStringLiteral("DejaVu Sans")) + Select(3) + Record(SetBkMode, {1}) +
+             TextW({-300, -9000}, QStringLiteral("MW"), {0, -8200, 25, 0}, 0x2000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
