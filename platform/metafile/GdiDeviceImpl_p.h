@@ -348,6 +348,17 @@ struct TGdiDevice::TImpl {
     // that wind round the picture as the shape did. So Qt puts the same
     // coverage into every pixel of the picture. Linear in the pieces.
     static QPainterPath CutToRect(const QPainterPath& path, const QRectF& picture, bool moveEnds);
+    // A dashed outline (pixels) cut to what lies within reach (the picture
+    // grown by the pen's reach): open pieces, each with the length of its
+    // figure before it, from which its dashes are laid (the pen's dash
+    // offset), so that the dashes that land are the whole outline's. A
+    // curve is measured by its pieces flattened as Qt flattens it. Linear
+    // in the pieces.
+    struct TDashedPiece {
+        QPainterPath Path;
+        double Along = 0;
+    };
+    static std::vector<TDashedPiece> CutDashed(const QPainterPath& outline, const QRectF& reach);
     // Whether Qt draws the outline (pixels) itself clipped to the picture:
     // a pen of a pixel (its cosmetic lines), and straight lines each a
     // figure of its own of ends not round (its line rasteriser). Others it
