@@ -353,16 +353,31 @@ TEST(MetafileCut, DashedLinesFromFarDrawTheDashesOfTheirNearTwins) {
             }
         }
     }
-    // Cut where Qt can still dash it whole: the same dashes, to a level of
-    // a pixel or two (the dashes' ends worked out from another start).
+    // Cut where Qt can still dash it whole: the same dashes, every edge
+    // within half a pixel, to a level or two (the dashes' ends worked out
+    // from another start).
     const QList<QPoint> zigzag{{-Far, -Far}, {20, 40}, {Far, 3}, {45, 50}, {-3 * Far, Far / 7}};
-    for (const quint32 ends : {quint32(0), quint32(Flat)}) {
-        SCOPED_TRACE(ends ? "a zigzag of far points, dashed, ends flat" : "ends round");
-        const QByteArray records = Mapped(Wide(ends | Dash, 5) + Points32(Polyline, zigzag));
+    const QList<QPoint> closed{{30, 30}, {-Far, 10}, {Far, -Far / 2}, {60, 60}};
+    const struct {
+        const char* Name;
+        QByteArray Records;
+        int Levels; // apart at most
+    } shapes[] = {
+        {"a zigzag of far points, dashed, ends round", Wide(Dash, 5) + Points32(Polyline, zigzag), 2},
+        {"ends flat", Wide(Flat | Dash, 5) + Points32(Polyline, zigzag), 2},
+        // Qt joins the last dash of a closed figure to its first; cut, the
+        // two are capped (the join's corner within half a pixel).
+        {"a polygon of far points begun within the picture",
+         Wide(Mitre | DashDot, 5) + Select(0x80000005) + Points32(Polygon, closed), 255},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.Name);
+        const QByteArray records = Mapped(shape.Records);
         const TDrawn cut = Drawn(records, true), whole = Drawn(records, false);
         ASSERT_FALSE(cut.Image.isNull());
         EXPECT_GT(Inked(cut.Image), 200);
-        EXPECT_LE(LevelsApart(cut.Image, whole.Image), 2);
+        EXPECT_LE(EdgesApart(cut.Image, whole.Image), 0.5);
+        EXPECT_LE(LevelsApart(cut.Image, whole.Image), shape.Levels);
         EXPECT_LT(cut.Units, whole.Units) << "not cut";
     }
 }
