@@ -382,7 +382,7 @@ std::vector<TGdiDevice::TImpl::TDashedPiece> TGdiDevice::TImpl::CutDashed(const 
     // Every curve flattened in full, wherever it lies: its length counts.
     const QRectF everywhere(QPointF(-1e300, -1e300), QPointF(1e300, 1e300));
     QPointF at;
-    double along = 0; // the figure's length up to at
+    double along = 0;  // the figure's length up to at
     bool open = false; // whether the last piece goes on from at
     const auto edge = [&](QPointF to) {
         const double length = Length(to - at);

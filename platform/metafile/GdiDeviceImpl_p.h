@@ -22,8 +22,8 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <unordered_map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace GlobalUtils {

@@ -1272,7 +1272,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     const bool lined = font.underline() || font.strikeOut();
     const auto inkLands = [&](const QRectF& ink) {
         return S.InPath || Measuring || !Budget.Cutting() ||
-               glyphs2Pixels.mapRect(ink.adjusted(-inkMargin, -inkMargin, inkMargin, inkMargin)).intersects(Picture);
+               glyphs2Pixels.mapRect(ink.adjusted(-inkMargin, -inkMargin, inkMargin, inkMargin))
+                   .intersects(Picture);
     };
     // Whether the outline of the character at i (n code units) is made.
     const auto makesCharacter = [&](qsizetype i, qsizetype n) {
@@ -1281,8 +1282,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
             return false;
         if (S.InPath || Measuring || !Budget.Cutting())
             return true;
-        const char32_t code = n == 2 ? QChar::surrogateToUcs4(text.Text.at(i), text.Text.at(i + 1))
-                                     : text.Text.at(i).unicode();
+        const char32_t code =
+            n == 2 ? QChar::surrogateToUcs4(text.Text.at(i), text.Text.at(i + 1)) : text.Text.at(i).unicode();
         if (!fontMade)
             fontMade = FontsMade.at(font.key());
         const quint64 key = *fontMade << 32 | code;
@@ -1391,7 +1392,7 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                       PixelsCost(area, outlined > 0 ? TMetafileBudget::PixelsPerUnit
                                                     : TMetafileBudget::GlyphPixelsPerUnit) +
                       (S.BkMode == OPAQUE ? TMetafileBudget::RectUnits + ClipUnits(cellPixels, false) +
-                                                    (lands && glyphs2Pixels.isRotating() ? turnedCell : 0)
+                                                (lands && glyphs2Pixels.isRotating() ? turnedCell : 0)
                                           : 0) +
                       drawn * (qint64(outlined) * (TMetafileBudget::OutlineGlyphUnits +
                                                    qint64(tall) * TMetafileBudget::OutlineGlyphRowUnits) +
@@ -1400,7 +1401,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                                TMetafileBudget::PixelUnits(outlined * tall * tall,
                                                            TMetafileBudget::OutlineGlyphSquaredRowsPerUnit) +
                                qint64(beyond) * TMetafileBudget::BeyondGlyphUnits + glyphClip) +
-                      std::max<qint64>(0, made - drawn * qint64(outlined)) * TMetafileBudget::OutlineMadeUnits +
+                      std::max<qint64>(0, made - drawn * qint64(outlined)) *
+                          TMetafileBudget::OutlineMadeUnits +
                       ClipUnits(cellPixels)) ||
         !Budget.FirstUse(newGlyphs))
         return;

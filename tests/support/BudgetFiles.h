@@ -458,7 +458,8 @@ inline QByteArray GlyphsBelow(int count, int pixels, int kind = 0, int width = 1
     const QList<int> advances = kind == 2 ? QList<int>(letters.size(), pixels) : QList<int>();
     for (int i = 0; i < count; ++i) {
         const QByteArray text = TextW({(i * 97) % width, height + 4}, letters, advances);
-        records += kind == 1 ? Record(BeginPath, {}) + text + Record(EndPath, {}) + Record(AbortPath, {}) : text;
+        records +=
+            kind == 1 ? Record(BeginPath, {}) + text + Record(EndPath, {}) + Record(AbortPath, {}) : text;
     }
     return Picture(records, width, height);
 }
