@@ -1645,6 +1645,20 @@ BENCHMARK_CAPTURE(Budget, FarLevelTriangles, BudgetFiles::FarFills(1000, 1'000'0
 BENCHMARK_CAPTURE(Budget, TextsUnderClip, BudgetFiles::TextsUnderClip(4000, 2048))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+// Glyph outlines made only where their ink can land: 100,000 texts of six
+// glyphs of 4,000 pixels whose cells lie just below a picture of 1000 x
+// 800, 30,000 texts of six glyphs of 20 pixels put in paths there (every
+// outline made); wide dashed lines from 120 million pixels left of a
+// picture of 1000 (cut to the dashes that land).
+BENCHMARK_CAPTURE(Budget, GlyphsBelow, BudgetFiles::GlyphsBelow(100'000, 4000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, GlyphsInPathsBelow, BudgetFiles::GlyphsBelow(30'000, 20, 1))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, FarDashedLines, BudgetFiles::FarDashedLines(2000, 120'000'000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // Wide pens reaching far beyond the picture: polygons of 40 points through
 // a comb of stripes in a pen 50 wide, every fifth point 30,000 rows below a
 // picture of 100 pixels; polylines under a window a unit wide spread over

@@ -173,6 +173,11 @@ public:
     // pixels cut to 1,500 rows, 27 ms; three of 600 cut to 48, 0.1 ms; a
     // Latin text's glyphs, of fewer slants, a third of an 'M').
     static constexpr double OutlineGlyphSquaredRowsPerUnit = 2;
+    // A glyph's outline made by the device (a glyph drawn as its outline,
+    // or put in a path), whether or not it lands on the picture: FreeType
+    // loads and hints the glyph at its face's own size each time (DejaVu
+    // Sans, 40 us a glyph at any pixel size).
+    static constexpr qint64 OutlineMadeUnits = 4000;
     // Text of bytes read in a code page: its converter first made in the
     // drawing (glibc's modules loaded, a single-byte page's table made), and
     // each byte of a page of several bytes a character (through iconv, a

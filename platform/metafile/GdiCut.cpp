@@ -376,4 +376,45 @@ QPainterPath TGdiDevice::TImpl::CutToRect(const QPainterPath& path, const QRectF
     return out;
 }
 
+std::vector<TGdiDevice::TImpl::TDashedPiece> TGdiDevice::TImpl::CutDashed(const QPainterPath& outline,
+                                                                          const QRectF& reach) {
+    std::vector<TDashedPiece> pieces;
+    // Every curve flattened in full, wherever it lies: its length counts.
+    const QRectF everywhere(QPointF(-1e300, -1e300), QPointF(1e300, 1e300));
+    QPointF at;
+    double along = 0;  // the figure's length up to at
+    bool open = false; // whether the last piece goes on from at
+    const auto edge = [&](QPointF to) {
+        const double length = Length(to - at);
+        double t0 = 0, t1 = 1;
+        if (length > 0 && ClipSegment(at, to, reach, t0, t1) && t0 < t1) {
+            if (!open || t0 > 0) {
+                pieces.push_back({QPainterPath(at + (to - at) * t0), along + length * t0});
+            }
+            pieces.back().Path.lineTo(t1 < 1 ? at + (to - at) * t1 : to);
+            open = t1 >= 1;
+        } else if (length > 0) {
+            open = false;
+        }
+        along += length;
+        at = to;
+    };
+    const int count = outline.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = outline.elementAt(i);
+        if (e.isMoveTo()) {
+            at = e;
+            along = 0;
+            open = false;
+        } else if (e.type == QPainterPath::CurveToElement && i + 2 < count) {
+            const QPointF c2 = outline.elementAt(i + 1), to = outline.elementAt(i + 2);
+            FlattenAsQt({at.x(), at.y(), e.x, e.y, c2.x(), c2.y(), to.x(), to.y()}, everywhere, edge);
+            i += 2;
+        } else {
+            edge(e);
+        }
+    }
+    return pieces;
+}
+
 } // namespace Metafile

@@ -524,18 +524,28 @@ void TGdiDevice::TImpl::DrawPixels(QPainterPath pixels, bool fill, bool stroke, 
     // its edges whole in every band of rows they reach into, beyond the
     // picture too, and a flat curve's pieces millions of pixels long took
     // seconds a fill. An outline that Qt fills as its stroker's shape is
-    // made so here and cut as that shape; the others are handed to Qt whole
-    // (it clips thin lines and straight wide ones to the picture itself; a
-    // dashed one's dashes are counted from its start).
+    // made so here and cut as that shape. A dashed one wider than a pixel
+    // is cut to its pieces within the pen's reach of the picture (CutDashed),
+    // each dashed from its figure's length before it: Qt's dasher walks every
+    // dash of the whole, and draws solid a line of too many. The others are
+    // handed to Qt whole: it clips thin lines (their dashes too, counted from
+    // the line's start) and straight wide ones to the picture itself.
     const double margin = 4 + width * std::max(1.0, pen.miterLimit());
     const double far = FarBeyond * std::max(Picture.width(), Picture.height()) + margin;
+    double pattern = 0; // pixels
+    for (qreal dash : pen.dashPattern())
+        pattern += std::max(0.0, dash) * width;
+    const bool dashedOutline = outlined && !shapedOutline && pen.style() != Qt::SolidLine && width > 1.5 &&
+                               pattern > 0 && std::isfinite(pattern);
     bool cut = false;
     QPainterPath outlineShape; // the outline as the shape Qt fills for it, cut
+    std::vector<TDashedPiece> dashed; // the dashed outline, cut
     if (!Measuring && Budget.Cutting() && !Picture.adjusted(-far, -far, far, far).contains(reach)) {
         // Each flattened piece is clipped; what is made holds at most so
         // many points beside the drawing.
-        const qint64 pieces =
-            (filled ? Segments(pixels) : 0) + (shapedOutline ? StrokedSegments(outline, pen, width) : 0);
+        const qint64 pieces = (filled ? Segments(pixels) : 0) +
+                              (shapedOutline ? StrokedSegments(outline, pen, width) : 0) +
+                              (dashedOutline ? Segments(outline) : 0);
         if (!Budget.Spend(pieces * TMetafileBudget::SegmentUnits) ||
             !Budget.Fits(pieces * 3 * qint64(sizeof(QPainterPath::Element))))
             return;
@@ -546,6 +556,12 @@ void TGdiDevice::TImpl::DrawPixels(QPainterPath pixels, bool fill, bool stroke, 
             pixels = CutToRect(pixels, Picture, antialiased);
         if (shapedOutline)
             outlineShape = CutToRect(QPainterPathStroker(pen).createStroke(outline), Picture, antialiased);
+        if (dashedOutline) {
+            dashed = CutDashed(outline, Picture.adjusted(-margin, -margin, margin, margin));
+            outline = QPainterPath();
+            for (const TDashedPiece& piece : dashed)
+                outline.addPath(piece.Path);
+        }
         reach = filled ? pixels.controlPointRect() : QRectF();
         if (outlined)
             reach |= shapedOutline ? outlineShape.controlPointRect()
@@ -567,6 +583,9 @@ void TGdiDevice::TImpl::DrawPixels(QPainterPath pixels, bool fill, bool stroke, 
         if (shapedOutline)
             cost += CostOf(outlineShape, false, nullptr, width) + FillUnits(outlineShape, false) +
                     StrokerUnitsOf(outline, pen);
+        else if (dashedOutline)
+            cost += CostOf(outline, false, &pen, width, box) +
+                    std::max<qint64>(0, qint64(dashed.size()) - 1) * TMetafileBudget::DrawUnits;
         else if (outlined)
             cost += CostOf(outline, false, &pen, width, box);
     }
@@ -599,6 +618,14 @@ void TGdiDevice::TImpl::DrawPixels(QPainterPath pixels, bool fill, bool stroke, 
             }
             if (boxFrame) {
                 Painter.fillPath(QPainterPathStroker(pen).createStroke(outline), pen.color());
+            } else if (cut && dashedOutline) {
+                // Each piece dashed from where its figure's length before
+                // it leaves the pattern.
+                for (const TDashedPiece& piece : dashed) {
+                    QPen from = pen;
+                    from.setDashOffset(pen.dashOffset() + std::fmod(piece.Along, pattern) / width);
+                    Painter.strokePath(piece.Path, from);
+                }
             } else {
                 // A pen of a pixel is drawn by Qt's cosmetic line drawing,
                 // pixel by pixel along the line, where the outline of a

@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace GlobalUtils {
@@ -347,6 +348,17 @@ struct TGdiDevice::TImpl {
     // that wind round the picture as the shape did. So Qt puts the same
     // coverage into every pixel of the picture. Linear in the pieces.
     static QPainterPath CutToRect(const QPainterPath& path, const QRectF& picture, bool moveEnds);
+    // A dashed outline (pixels) cut to what lies within reach (the picture
+    // grown by the pen's reach): open pieces, each with the length of its
+    // figure before it, from which its dashes are laid (the pen's dash
+    // offset), so that the dashes that land are the whole outline's. A
+    // curve is measured by its pieces flattened as Qt flattens it. Linear
+    // in the pieces.
+    struct TDashedPiece {
+        QPainterPath Path;
+        double Along = 0;
+    };
+    static std::vector<TDashedPiece> CutDashed(const QPainterPath& outline, const QRectF& reach);
     // Whether Qt draws the outline (pixels) itself clipped to the picture:
     // a pen of a pixel (its cosmetic lines), and straight lines each a
     // figure of its own of ends not round (its line rasteriser). Others it
@@ -422,6 +434,10 @@ struct TGdiDevice::TImpl {
     std::set<QString> FacesAsked;
     std::map<QString, quint64> FontsMade;
     std::unordered_set<quint64> GlyphsMade;
+    // The ink of a character in a font drawn as outlines (its box in the
+    // font taken for the outlines), by the font's place in FontsMade and the
+    // character: a glyph whose ink misses the picture is not made.
+    std::unordered_map<quint64, QRectF> InkBoxes;
     bool FaceAsked(const QString& face);
     // The faces FontFace asks for: the one named (Symbola behind a symbol
     // font's) and, where its pitch and family name a generic face that may

@@ -1254,6 +1254,82 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                 place(scaled.map(p));
     }
     const bool lands = canLand(QRectF(left, top, right - left, bottom - top));
+    // Glyphs made as outlines here (outlines() below) are taken at no more
+    // than LargestOutlineFont pixels, then scaled. FreeType loads and hints
+    // each anew (some 40 us a glyph), so only those whose own box meets the
+    // picture are made (the ink its face gives it, with its cell where a
+    // line goes under or through it, grown by a twentieth of the font and 2
+    // pixels for an outline hinted otherwise than the metrics), and each
+    // made is paid for, landing or not; in a path every glyph is made.
+    QFont outlineFont = font;
+    const double outlineScale = std::max(1.0, double(font.pixelSize()) / LargestOutlineFont);
+    outlineFont.setPixelSize(std::max(1, int(std::lround(font.pixelSize() / outlineScale))));
+    const double toOutline = double(font.pixelSize()) / outlineFont.pixelSize();
+    const QTransform outlineScaled = QTransform::fromScale(toOutline, toOutline);
+    std::optional<QFontMetricsF> outlineMetrics;
+    std::optional<quint64> fontMade; // the font's place in FontsMade
+    const double inkMargin = 2 + pixelSize / 20;
+    const bool lined = font.underline() || font.strikeOut();
+    const auto inkLands = [&](const QRectF& ink) {
+        return S.InPath || Measuring || !Budget.Cutting() ||
+               glyphs2Pixels.mapRect(ink.adjusted(-inkMargin, -inkMargin, inkMargin, inkMargin))
+                   .intersects(Picture);
+    };
+    // Whether the outline of the character at i (n code units) is made.
+    const auto makesCharacter = [&](qsizetype i, qsizetype n) {
+        const QPointF at = positions[size_t(i)] + QPointF(x, y);
+        if (!canLand(QRectF(at, QSizeF())))
+            return false;
+        if (S.InPath || Measuring || !Budget.Cutting())
+            return true;
+        const char32_t code =
+            n == 2 ? QChar::surrogateToUcs4(text.Text.at(i), text.Text.at(i + 1)) : text.Text.at(i).unicode();
+        if (!fontMade)
+            fontMade = FontsMade.at(font.key());
+        const quint64 key = *fontMade << 32 | code;
+        auto known = InkBoxes.find(key);
+        if (known == InkBoxes.end()) {
+            if (!outlineMetrics)
+                outlineMetrics.emplace(outlineFont);
+            const QString c = text.Text.mid(i, n);
+            QRectF ink = n == 1 ? outlineMetrics->boundingRect(c.at(0)) : outlineMetrics->boundingRect(c);
+            if (lined)
+                ink |= QRectF(0, -outlineMetrics->ascent(), outlineMetrics->horizontalAdvance(c),
+                              outlineMetrics->ascent() + outlineMetrics->descent());
+            known = InkBoxes.emplace(key, ink).first;
+        }
+        return inkLands(outlineScaled.mapRect(known->second).translated(at));
+    };
+    // Whether a glyph of a run laid out bidirectionally, at its place in the
+    // run, is made.
+    const QTransform runScaled(laidScale, 0, 0, laidScale, x, y);
+    const auto makesGlyph = [&](const QRawFont& face, quint32 index, QPointF at) {
+        if (!canLand(QRectF(runScaled.map(at), QSizeF())))
+            return false;
+        QRectF ink = face.boundingRect(index);
+        if (lined)
+            ink |= QRectF(0, -face.ascent(), face.advancesForGlyphIndexes(QList<quint32>{index}).value(0).x(),
+                          face.ascent() + face.descent());
+        return inkLands(runScaled.mapRect(ink.translated(at)));
+    };
+    qint64 made = 0;
+    if (S.InPath || (asOutlines && lands)) {
+        if (bidirectional) {
+            for (const QGlyphRun& run : laid.Runs) {
+                const QList<quint32> indices = run.glyphIndexes();
+                const QList<QPointF> at = run.positions();
+                const QRawFont face = run.rawFont();
+                for (qsizetype g = 0; g < indices.size() && g < at.size(); ++g)
+                    made += makesGlyph(face, indices[g], at[g]) ? 1 : 0;
+            }
+        } else if (!glyphIndices) {
+            for (qsizetype i = 0; i < glyphs; ++i) {
+                const QChar c = text.Text.at(i);
+                if (!c.isLowSurrogate())
+                    made += makesCharacter(i, c.isHighSurrogate() && i + 1 < glyphs ? 2 : 1) ? 1 : 0;
+            }
+        }
+    }
     // Drawn a character at a time (its advances given), each that cannot
     // land is left out.
     const bool alone = !text.Dx.empty() || extra != 0;
@@ -1316,7 +1392,7 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                       PixelsCost(area, outlined > 0 ? TMetafileBudget::PixelsPerUnit
                                                     : TMetafileBudget::GlyphPixelsPerUnit) +
                       (S.BkMode == OPAQUE ? TMetafileBudget::RectUnits + ClipUnits(cellPixels, false) +
-                                                    (lands && glyphs2Pixels.isRotating() ? turnedCell : 0)
+                                                (lands && glyphs2Pixels.isRotating() ? turnedCell : 0)
                                           : 0) +
                       drawn * (qint64(outlined) * (TMetafileBudget::OutlineGlyphUnits +
                                                    qint64(tall) * TMetafileBudget::OutlineGlyphRowUnits) +
@@ -1325,6 +1401,8 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                                TMetafileBudget::PixelUnits(outlined * tall * tall,
                                                            TMetafileBudget::OutlineGlyphSquaredRowsPerUnit) +
                                qint64(beyond) * TMetafileBudget::BeyondGlyphUnits + glyphClip) +
+                      std::max<qint64>(0, made - drawn * qint64(outlined)) *
+                          TMetafileBudget::OutlineMadeUnits +
                       ClipUnits(cellPixels)) ||
         !Budget.FirstUse(newGlyphs))
         return;
@@ -1340,37 +1418,30 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
                 S.Position = back.map(moved);
         }
     }
-    // The glyphs' outlines in their own frame.
-    // The glyphs' outlines in their own frame (taken at no more than
-    // LargestOutlineFont pixels, then scaled).
+    // The glyphs' outlines in their own frame, those made.
     const auto outlines = [&] {
         QPainterPath outline;
         if (bidirectional) {
-            const QTransform scaled(laidScale, 0, 0, laidScale, x, y);
             for (const QGlyphRun& run : laid.Runs) {
                 const QList<quint32> indices = run.glyphIndexes();
                 const QList<QPointF> at = run.positions();
+                const QRawFont face = run.rawFont();
                 for (qsizetype g = 0; g < indices.size() && g < at.size(); ++g) {
-                    if (canLand(QRectF(scaled.map(at[g]), QSizeF())))
-                        outline.addPath(scaled.map(run.rawFont().pathForGlyph(indices[g]).translated(at[g])));
+                    if (makesGlyph(face, indices[g], at[g]))
+                        outline.addPath(runScaled.map(face.pathForGlyph(indices[g]).translated(at[g])));
                 }
             }
         } else if (!glyphIndices) {
-            QFont outlined = font;
-            const double scale = std::max(1.0, double(font.pixelSize()) / LargestOutlineFont);
-            outlined.setPixelSize(std::max(1, int(std::lround(font.pixelSize() / scale))));
-            const QTransform scaled = QTransform::fromScale(double(font.pixelSize()) / outlined.pixelSize(),
-                                                            double(font.pixelSize()) / outlined.pixelSize());
             for (qsizetype i = 0; i < glyphs; ++i) {
                 const QChar c = text.Text.at(i);
                 if (c.isLowSurrogate())
                     continue;
                 const qsizetype n = c.isHighSurrogate() && i + 1 < glyphs ? 2 : 1;
-                if (!canLand(QRectF(positions[size_t(i)] + QPointF(x, y), QSizeF())))
+                if (!makesCharacter(i, n))
                     continue;
                 QPainterPath glyph;
-                glyph.addText(QPointF(0, 0), outlined, text.Text.mid(i, n));
-                outline.addPath(scaled.map(glyph).translated(positions[size_t(i)] + QPointF(x, y)));
+                glyph.addText(QPointF(0, 0), outlineFont, text.Text.mid(i, n));
+                outline.addPath(outlineScaled.map(glyph).translated(positions[size_t(i)] + QPointF(x, y)));
             }
         }
         return outline;

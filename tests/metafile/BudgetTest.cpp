@@ -442,6 +442,48 @@ TEST(MetafileBudget, TextThatCannotLandIsLeftOutAndTheRestDrawnAsBefore) {
     }
 }
 
+// A glyph's outline (FreeType loads and hints it anew each time: some 40
+// us) is made only where its ink can land, and each made is paid for:
+// 1,000 texts of six glyphs of 20 pixels put in a path far below the
+// picture (every glyph of a path is made) are refused, 40 drawn; at the
+// program's bounds the picture, 100,000 texts of six glyphs of
+// 4,000 pixels whose cells lie just below a picture of 1000 x 800 (its
+// glyphs made as outlines), is drawn blank at a small share of the work,
+// in this process and in the helper (it took 30 s, its outlines made
+// unpaid).
+TEST(MetafileBudget, GlyphOutlinesMadeWhereTheyLandEachPaidFor) {
+    using namespace BudgetFiles;
+    {
+        const TSmallBounds bounds;
+        const struct {
+            const char* Name;
+            QByteArray Bytes;
+            TRefusal Refusal;
+        } cases[] = {
+            {"1,000 texts in a path below the picture", GlyphsBelow(1000, 20, 1), TRefusal::TooComplex},
+            {"40 of them", GlyphsBelow(40, 20, 1), TRefusal::None},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            EXPECT_STREQ(NameOf(ByTheUnits(c.Bytes).Refusal), NameOf(c.Refusal));
+        }
+    }
+    const QByteArray below = GlyphsBelow(100'000, 4000);
+    TMetafileBudget budget(MaxWork, 0);
+    TRefusal refusal = TRefusal::TooComplex;
+    const QImage image = RenderWithin(below, QSize(), budget, &refusal);
+    EXPECT_STREQ(NameOf(refusal), "drawn");
+    EXPECT_EQ(image.size(), QSize(1000, 800));
+    EXPECT_EQ(Inked(image), 0);
+    EXPECT_LT(budget.Used(), MaxWork / 4);
+    std::future<TRefusal> helper = std::async(std::launch::async, [&] {
+        TRefusal why = TRefusal::TooComplex;
+        (void)PictureHelper::Render(below, QSize(), QRect(), &why);
+        return why;
+    });
+    EXPECT_STREQ(NameOf(helper.get()), "drawn") << "in the helper";
+}
+
 // Gradient slivers (an Office chart's lines, each a band of an eighth of a
 // pixel between points hundreds of pixels apart) pay for their rows and the
 // few pixels in them, not for their boxes, hundreds of times their area: a

@@ -98,6 +98,12 @@ QByteArray Text(QPoint at, const QString& text, const QList<int>& dx = {}, quint
            TextW(at, text, dx, options, rect);
 }
 
+// A font of the record's, underlined.
+QByteArray Underlined(QByteArray font) {
+    font[33] = 1;
+    return font;
+}
+
 // Each record drawn cut and whole: the same picture, with ink.
 TEST(MetafileCut, WhatIsCutDrawsWithinThePictureWhatTheWholeDraws) {
     const QList<QPoint> star{{-Far, 20}, {60, -Far}, {Far, 40}, {-Far, Far / 3}, {Far / 2, -Far / 4}};
@@ -145,7 +151,6 @@ TEST(MetafileCut, WhatIsCutDrawsWithinThePictureWhatTheWholeDraws) {
          Wide(Flat, 7) + Record(PolyPolyline, {0,  0,  -1,  -1, 3,  6,  2,  2,    2,  -Far, 10,
                                                50, 20, Far, 30, 10, 60, 40, -Far, 60, Far}),
          false},
-        {"a dashed wide pen", Wide(1, 5) + Points32(Polyline, zigzag), false},
         {"a path of lines and curves, stroked and filled",
          Wide(Mitre, 5) + Record(BeginPath, {}) + Record(MoveToEx, {-Far, 10}) +
              Points32(PolylineTo, {{20, 25}, {Far, -Far}}) +
@@ -209,6 +214,18 @@ TEST(MetafileCut, TextLeftOutBeyondThePictureDrawsWhatItWouldHaveDrawn) {
         {"the position moved on by a text ending far left (TA_UPDATECP)",
          Pen(1, 0, 3, 0x202020) + Select(1) + Record(SetTextAlign, {1}) + Record(MoveToEx, {-Far, 20}) +
              Text({0, 0}, line) + Record(LineTo, {60, 50})},
+        // Glyphs of 1,500 pixels are made as outlines, each only where its
+        // ink can land.
+        {"outlines whose ink just reaches in from below, from the right and from above",
+         Font(3, -1500, QStringLiteral("DejaVu Sans")) + Select(3) + Record(SetBkMode, {1}) +
+             Record(SetTextAlign, {24}) + TextW({-700, 1150}, QStringLiteral("gjMgj")) +
+             TextW({70, 40}, QStringLiteral("WAy")) + TextW({-2000, -30}, QStringLiteral("gyjqp"))},
+        {"an underline beneath spaces, the glyphs beside the picture",
+         Underlined(Font(3, -1500, QStringLiteral("DejaVu Sans"))) + Select(3) + Record(SetBkMode, {1}) +
+             Record(SetTextAlign, {24}) + TextW({-1500, 20}, QStringLiteral("M    M"))},
+        {"outlines of characters brought down from far above (ETO_PDY)",
+         Font(3, -1500, QStringLiteral("DejaVu Sans")) + Select(3) + Record(SetBkMode, {1}) +
+             TextW({-300, -9000}, QStringLiteral("MW"), {0, -8200, 25, 0}, 0x2000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -252,6 +269,116 @@ TEST(MetafileCut, RegionsCutToThePictureFrameAndClipAsTheWholeRegion) {
         ASSERT_FALSE(cut.Image.isNull());
         EXPECT_GT(Inked(cut.Image), 100);
         EXPECT_EQ(Apart(cut.Image, whole.Image), 0) << "pixels apart";
+    }
+}
+
+} // namespace CutTest
+
+namespace CutTest {
+
+// How far apart two pictures' edges lie along their rows and columns, in
+// pixels: the most that the ink summed from a row's (a column's) start
+// differs by. A dash moved along by s pixels is s apart; one lost or drawn
+// where a gap was, its length.
+double EdgesApart(const QImage& a, const QImage& b) {
+    double most = 0;
+    for (int across = 0; across < 2; ++across) {
+        const int lines = across ? a.width() : a.height(), length = across ? a.height() : a.width();
+        for (int line = 0; line < lines; ++line) {
+            double sum = 0;
+            for (int i = 0; i < length; ++i) {
+                const int x = across ? line : i, y = across ? i : line;
+                sum += (qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))) / 255.0;
+                most = std::max(most, std::abs(sum));
+            }
+        }
+    }
+    return most;
+}
+
+// The most two pictures' pixels differ by in a channel.
+int LevelsApart(const QImage& a, const QImage& b) {
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return most;
+}
+
+// A dashed line from far beyond the picture draws there the dashes of its
+// near twin, the same line begun a whole number of patterns nearer: each
+// edge and each dash within half a pixel, up to 1.2e8 pixels away, level
+// and turned, thin and wide.
+TEST(MetafileCut, DashedLinesFromFarDrawTheDashesOfTheirNearTwins) {
+    constexpr quint32 Dash = 1, DashDot = 3;
+    const struct {
+        const char* Name;
+        QByteArray Pen;
+        double Pattern; // pixels
+    } pens[] = {
+        {"a thin dashed pen", Pen(1, Dash, 0, 0x202020), 24},
+        {"a thin pen of dashes and dots", Pen(1, DashDot, 0, 0x202020), 24},
+        {"a dashed pen 9 wide of flat ends", ExtPen(1, Geometric | Dash | Flat, 9, 0x202020), 24 * 9},
+        {"a dashed pen 7 wide of round ends", ExtPen(1, Geometric | DashDot, 7, 0x202020), 24 * 7},
+    };
+    const struct {
+        const char* Name;
+        QByteArray Records;
+    } turns[] = {
+        {"level", {}},
+        {"turned by 33 degrees", TurnedBy(33)},
+    };
+    for (const auto& pen : pens) {
+        for (const auto& turn : turns) {
+            for (const qint64 far : {100'000LL, 4'000'000LL, 120'000'000LL}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, from %3")
+                                 .arg(QLatin1String(pen.Name), QLatin1String(turn.Name))
+                                 .arg(far)
+                                 .toStdString());
+                // The twin begins 70 to 70 + a pattern to the left.
+                const double rest = std::fmod(double(far), pen.Pattern);
+                const qint64 twin = qint64(rest + std::ceil((70 - rest) / pen.Pattern) * pen.Pattern);
+                const auto line = [&](qint64 from) -> QByteArray {
+                    return turn.Records + Record(SetBkMode, {1}) + pen.Pen + Select(1) +
+                           Points32(Polyline, {{int(-from), 33}, {90, 33}});
+                };
+                const TDrawn cut = Drawn(line(far), true), near = Drawn(line(twin), true);
+                ASSERT_FALSE(cut.Image.isNull());
+                ASSERT_FALSE(near.Image.isNull());
+                EXPECT_GT(Inked(near.Image), 30);
+                EXPECT_LE(EdgesApart(cut.Image, near.Image), 0.5);
+            }
+        }
+    }
+    // Cut where Qt can still dash it whole: the same dashes, every edge
+    // within half a pixel, to a level or two (the dashes' ends worked out
+    // from another start).
+    const QList<QPoint> zigzag{{-Far, -Far}, {20, 40}, {Far, 3}, {45, 50}, {-3 * Far, Far / 7}};
+    const QList<QPoint> closed{{30, 30}, {-Far, 10}, {Far, -Far / 2}, {60, 60}};
+    const struct {
+        const char* Name;
+        QByteArray Records;
+        int Levels; // apart at most
+    } shapes[] = {
+        {"a zigzag of far points, dashed, ends round", Wide(Dash, 5) + Points32(Polyline, zigzag), 2},
+        {"ends flat", Wide(Flat | Dash, 5) + Points32(Polyline, zigzag), 2},
+        // Qt joins the last dash of a closed figure to its first; cut, the
+        // two are capped (the join's corner within half a pixel).
+        {"a polygon of far points begun within the picture",
+         Wide(Mitre | DashDot, 5) + Select(0x80000005) + Points32(Polygon, closed), 255},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.Name);
+        const QByteArray records = Mapped(shape.Records);
+        const TDrawn cut = Drawn(records, true), whole = Drawn(records, false);
+        ASSERT_FALSE(cut.Image.isNull());
+        EXPECT_GT(Inked(cut.Image), 200);
+        EXPECT_LE(EdgesApart(cut.Image, whole.Image), 0.5);
+        EXPECT_LE(LevelsApart(cut.Image, whole.Image), shape.Levels);
+        EXPECT_LT(cut.Units, whole.Units) << "not cut";
     }
 }
 

@@ -446,6 +446,38 @@ inline QByteArray TextsBeyond(int count, int kind, int side = 1024) {
     return Picture(records, side, side);
 }
 
+// So many texts of six glyphs of so many pixels, each text's cell just
+// below a picture of width x height pixels (its top 4 rows under the
+// picture's bottom), spread across the picture: drawn at once (0), each
+// put in a path that is then dropped (1), each character at its advance
+// given (2). Nothing of them can be seen.
+inline QByteArray GlyphsBelow(int count, int pixels, int kind = 0, int width = 1000, int height = 800) {
+    using namespace EmfBytes;
+    QByteArray records = Font(1, -pixels, QStringLiteral("DejaVu Sans")) + Select(1) + Record(SetBkMode, {1});
+    const QString letters = QStringLiteral("MWgjAy");
+    const QList<int> advances = kind == 2 ? QList<int>(letters.size(), pixels) : QList<int>();
+    for (int i = 0; i < count; ++i) {
+        const QByteArray text = TextW({(i * 97) % width, height + 4}, letters, advances);
+        records +=
+            kind == 1 ? Record(BeginPath, {}) + text + Record(EndPath, {}) + Record(AbortPath, {}) : text;
+    }
+    return Picture(records, width, height);
+}
+
+// So many wide dashed lines (a geometric pen 9 pixels wide, dashes {18,
+// 6} widths, flat ends) from so many pixels left of a picture side pixels
+// square to its middle, one under another: each made of millions of dashes
+// where it reaches far enough.
+inline QByteArray FarDashedLines(int count, qint64 reach, int side = 1000) {
+    using namespace EmfBytes;
+    QByteArray records = Record(SetBkMode, {1}) + ExtPen(1, 0x10000 | 0x200 | 1, 9, 0x202020) + Select(1);
+    for (int i = 0; i < count; ++i) {
+        const int y = 10 + (i * 13) % (side - 20);
+        records += Points32(Polyline, {{int(-reach), y}, {side / 2, y}});
+    }
+    return Picture(records, side, side);
+}
+
 // A WMF side units square (a pixel each) of a comb of excluded stripes 2
 // units wide every 5, and one polygon of so many points zigzagging from the
 // left side to the right in a pen 50 units wide over a red brush; every

@@ -107,6 +107,7 @@ enum : quint32 {
     FlattenPath = 65,
     WidenPath = 66,
     SelectClipPath = 67,
+    AbortPath = 68,
     FillRgn = 71,
     FrameRgn = 72,
     InvertRgn = 73,
