@@ -676,8 +676,15 @@ bool TGdiDevice::TImpl::RegionPixels(const TGdiRegion& region, bool deviceUnits,
         const QRectF limit = QRectF(RegionLimit()).adjusted(-beyond, -beyond, beyond, beyond);
         for (const QRectF& r : region.Rects) {
             const QRectF mapped = t.mapRect(r.normalized()).intersected(limit);
-            if (mapped.isValid() && Finite(mapped))
-                out.push_back(mapped.toAlignedRect());
+            if (!mapped.isValid() || !Finite(mapped))
+                continue;
+            // GDI rounds each edge to the nearest pixel: where a unit is not
+            // a whole pixel, stripes a pixel wide stay so (rounded outward,
+            // each grew by a pixel and 1-pixel gaps closed).
+            const QRect rounded(QPoint(qRound(mapped.left()), qRound(mapped.top())),
+                                QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1));
+            if (!rounded.isEmpty())
+                out.push_back(rounded);
         }
         if (Banded(out)) {
             rects.setRects(out.data(), int(std::min<size_t>(out.size(), INT_MAX)));

@@ -381,8 +381,8 @@ struct TGdiDevice::TImpl {
 
     // ---- clipping
     // The rectangles (logical units, or the frame's device units) as the
-    // picture's pixels: a region when the mapping keeps them upright, else
-    // a path.
+    // picture's pixels: a region when the mapping keeps them upright (each
+    // edge rounded to the nearest pixel, as GDI rounds it), else a path.
     // The rectangles are cut to the picture grown by beyond pixels more
     // than RegionLimit's (a frame's, by its width).
     bool RegionPixels(const TGdiRegion& region, bool deviceUnits, QRegion& rects, QPainterPath& path,
