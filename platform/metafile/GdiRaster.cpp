@@ -164,6 +164,7 @@ void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
         const QTransform toBand = QTransform::fromTranslate(-band.left(), -band.top());
         QImage covered(band.size(), QImage::Format_ARGB32_Premultiplied);
         QImage pattern;
+        TMetafileBudget::THold held; // what Qt holds for the band's clip
         if (covered.isNull())
             return;
         covered.fill(Qt::transparent);
@@ -171,11 +172,8 @@ void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
             QPainter painter(&covered);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setTransform(toBand);
-            if (S.Clipped) { // in the picture's pixels, through the transform onto the band
-                painter.setClipRegion(S.ClipRegion);
-                for (const QPainterPath& path : S.ClipPaths)
-                    painter.setClipPath(path, Qt::IntersectClip);
-            }
+            if (S.Clipped && !SetClipOn(painter, QtClipOf(band), held)) // in the picture's pixels
+                return;
             cover(painter, toBand);
         }
         if (readsPattern && !solid) {

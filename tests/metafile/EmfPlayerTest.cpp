@@ -802,9 +802,9 @@ TEST(EmfPlayer, ClipRegionEdgesRoundToTheNearestPixel) {
         QByteArray records = body;
         MetafileBytes::PutAll32(records, {14, 20, 0, 0, 20});
         QByteArray header;
-        MetafileBytes::PutAll32(header, {1, 88, 0, 0, Width - 1, Height - 1, 0, 0, std::lround(Width * 2540.0 / 96),
-                                         std::lround(Height * 2540.0 / 96), 0x464D4520, 0x10000,
-                                         88 + records.size(), 0});
+        MetafileBytes::PutAll32(header, {1, 88, 0, 0, Width - 1, Height - 1, 0, 0,
+                                         std::lround(Width * 2540.0 / 96), std::lround(Height * 2540.0 / 96),
+                                         0x464D4520, 0x10000, 88 + records.size(), 0});
         MetafileBytes::Put16(header, 16);
         MetafileBytes::Put16(header, 0);
         MetafileBytes::PutAll32(header, {0, 0, 0, 1024, 768, 271, 203});
