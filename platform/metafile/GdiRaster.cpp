@@ -328,19 +328,20 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
         return;
     // Only HALFTONE smooths; the other modes copy whole pixels.
     const bool smooth = d.S.StretchMode == HALFTONE;
-    // A bitmap reaching beyond the picture is cut first to its pixels that
-    // land there, and one around them (two smoothed, which blends the next),
-    // as shapes are cut: nothing within the picture changes. Stretched so
-    // far that it still reaches far beyond (a bitmap pixel wider than the
-    // picture), upright and unsmoothed, it is sampled here (Sampled).
+    // A bitmap reaching far beyond the picture (as far as a shape that is
+    // cut) is cut first to its pixels that land there, and one around them
+    // (two smoothed, which blends the next), as shapes are cut: Qt's
+    // stepping through it starts near the picture. Stretched so far that it
+    // still reaches far beyond (a bitmap pixel wider than the picture),
+    // upright and unsmoothed, it is sampled here (Sampled).
     bool sampling = false;
-    if (!d.Measuring && d.Budget.Cutting()) {
+    const double far = TImpl::FarBeyond * std::max(d.Picture.width(), d.Picture.height());
+    const QRectF near = d.Picture.adjusted(-far, -far, far, far);
+    if (!d.Measuring && d.Budget.Cutting() && !near.contains(all.mapRect(src))) {
         src = LandingSource(src, all, d.Picture, smooth ? 2 : 1);
         if (!src.isValid())
             return; // nothing lands
-        const double far = TImpl::FarBeyond * std::max(d.Picture.width(), d.Picture.height());
-        sampling = !smooth && all.type() <= QTransform::TxScale &&
-                   !d.Picture.adjusted(-far, -far, far, far).contains(all.mapRect(src));
+        sampling = !smooth && all.type() <= QTransform::TxScale && !near.contains(all.mapRect(src));
     }
     const QRectF landing = all.mapRect(src);
     // A copy is drawn by the painter (a bitmap of its own alpha blended);
