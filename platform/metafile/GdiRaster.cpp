@@ -153,11 +153,17 @@ struct TSampled {
 
 TSampled Sampled(const QImage& image, const QRectF& source, const QTransform& all, const QRect& picture) {
     TSampled sampled;
+    // The pixels whose middles lie within where it lands (held near the
+    // picture before they are whole numbers).
     const QRectF landing = all.mapRect(source);
-    const QRect covered(
-        QPoint(int(std::ceil(landing.left() - 0.5)), int(std::ceil(landing.top() - 0.5))),
-        QPoint(int(std::ceil(landing.right() - 0.5)) - 1, int(std::ceil(landing.bottom() - 0.5)) - 1));
-    sampled.Covered = covered & picture;
+    const auto first = [](double edge, int low, int high) {
+        return int(std::clamp(std::ceil(edge - 0.5), double(low) - 1, double(high) + 1));
+    };
+    sampled.Covered = QRect(QPoint(first(landing.left(), picture.left(), picture.right()),
+                                   first(landing.top(), picture.top(), picture.bottom())),
+                            QPoint(first(landing.right(), picture.left(), picture.right()) - 1,
+                                   first(landing.bottom(), picture.top(), picture.bottom()) - 1)) &
+                      picture;
     const QRect pixels = source.toAlignedRect() & image.rect();
     if (sampled.Covered.isEmpty() || pixels.isEmpty())
         return sampled;
@@ -178,8 +184,8 @@ TSampled Sampled(const QImage& image, const QRectF& source, const QTransform& al
 // Draws the sampled pixels within the rows given, a band at a time, onto
 // the painter through the transform (the picture's pixels onto its device).
 void DrawSampled(QPainter& painter, const QTransform& toDevice, const TSampled& sampled, const QRect& rows) {
-    const QRect within = sampled.Covered & QRect(sampled.Covered.left(), rows.top(), 1, rows.height())
-                                               .adjusted(0, 0, sampled.Covered.width() - 1, 0);
+    const QRect within =
+        sampled.Covered & QRect(sampled.Covered.left(), rows.top(), sampled.Covered.width(), rows.height());
     painter.setTransform(toDevice);
     for (int top = within.top(); top <= within.bottom(); top += RasterBand) {
         const int height = std::min(RasterBand, within.bottom() + 1 - top);
