@@ -34,6 +34,12 @@ constexpr double SegmentPairsPerUnit = 2;
 // their number).
 constexpr size_t MostUnorderedRects = 256;
 constexpr int MostClipRects = 65536;
+// What Qt may hold for a clip region as it is (QtClipOf): a clip of 512
+// rectangles over 4096 rows, and no more than a quarter of the drawing's
+// memory. Below it, the region's spans laid out cost less than a path of
+// its rectangles rasterised.
+constexpr double QtRegionBytes = 32 * 1024 * 1024;
+constexpr double QtRegionMemoryShare = 0.25;
 // The most saved states held at once; a save beyond fails, as one does in
 // GDI without room.
 constexpr int MostSaves = 1024;
@@ -398,11 +404,13 @@ void TGdiDevice::TImpl::ApplyClip(bool antialiased) {
     if (!ClipApplied) {
         Painter.resetTransform();
         if (!S.Clipped) {
+            ClipHeld.reset();
             Painter.setClipping(false);
         } else {
-            Painter.setClipRegion(S.ClipRegion);
-            for (const QPainterPath& path : S.ClipPaths)
-                Painter.setClipPath(path, Qt::IntersectClip);
+            SetClipOn(Painter,
+                      {S.ClipRegionAsPath, S.ClipQtBytes,
+                       QRect(0, 0, Painter.device()->width(), Painter.device()->height())},
+                      ClipHeld);
         }
         ClipApplied = true;
     }
@@ -411,6 +419,66 @@ void TGdiDevice::TImpl::ApplyClip(bool antialiased) {
         Painter.setRenderHint(QPainter::Antialiasing, antialiased);
         Aliased = !antialiased;
     }
+}
+
+TGdiDevice::TImpl::TQtClip TGdiDevice::TImpl::QtClipOf(const QRect& device) const {
+    TQtClip form;
+    form.Device = device;
+    if (S.ClipRegion.rectCount() <= 1 || device.isEmpty())
+        return form;
+    // The rectangles on the device, the rows they reach there and the
+    // spans they make.
+    qint64 rects = 0;
+    double spans = 0;
+    int top = INT_MAX, bottom = INT_MIN;
+    for (const QRect& r : S.ClipRegion) {
+        const QRect on = r & device;
+        if (on.isEmpty())
+            continue;
+        ++rects;
+        spans += on.height();
+        top = std::min(top, on.top());
+        bottom = std::max(bottom, on.bottom());
+    }
+    if (rects <= 1)
+        return form;
+    // A span is 16 bytes, and so is each row's line of them; the spans of a
+    // path are grown twice as large as they come.
+    constexpr double SpanBytes = 16;
+    const double lines = double(device.height()) * SpanBytes;
+    const double asRegion = double(bottom - top + 1) * double(rects) * SpanBytes + lines,
+                 asPath = spans * 2 * SpanBytes + lines;
+    form.AsPath = asRegion > std::min(QtRegionBytes, double(Budget.Memory()) * QtRegionMemoryShare) &&
+                  asRegion > asPath;
+    form.Bytes = qint64(std::min(form.AsPath ? asPath : asRegion, 1e15));
+    return form;
+}
+
+bool TGdiDevice::TImpl::SetClipOn(QPainter& painter, const TQtClip& form, TMetafileBudget::THold& held) {
+    held.reset();
+    QPainterPath rects;
+    if (form.AsPath) { // the rectangles on the device, laid out by Qt's rasteriser
+        const QRect near = form.Device.adjusted(-1, -1, 1, 1);
+        for (const QRect& r : S.ClipRegion) {
+            const QRect on = r & near;
+            if (!on.isEmpty())
+                rects.addRect(QRectF(on));
+        }
+    }
+    if ((form.AsPath &&
+         !Budget.Spend(TMetafileBudget::DrawUnits + Segments(rects) * TMetafileBudget::SegmentUnits +
+                       FillUnits(rects, false, true))) ||
+        (form.Bytes > 0 && !(held = Budget.Hold(form.Bytes)))) {
+        painter.setClipRect(QRect()); // the budget is spent: the picture is refused
+        return false;
+    }
+    if (form.AsPath)
+        painter.setClipPath(rects);
+    else
+        painter.setClipRegion(S.ClipRegion);
+    for (const QPainterPath& path : S.ClipPaths)
+        painter.setClipPath(path, Qt::IntersectClip);
+    return true;
 }
 
 bool TGdiDevice::TImpl::ClipEmpty() const {
@@ -703,8 +771,15 @@ bool TGdiDevice::TImpl::RegionPixels(const TGdiRegion& region, bool deviceUnits,
         const QRectF limit = QRectF(RegionLimit()).adjusted(-beyond, -beyond, beyond, beyond);
         for (const QRectF& r : region.Rects) {
             const QRectF mapped = t.mapRect(r.normalized()).intersected(limit);
-            if (mapped.isValid() && Finite(mapped))
-                out.push_back(mapped.toAlignedRect());
+            if (!mapped.isValid() || !Finite(mapped))
+                continue;
+            // GDI rounds each edge to the nearest pixel: where a unit is not
+            // a whole pixel, stripes a pixel wide stay so (rounded outward,
+            // each grew by a pixel and 1-pixel gaps closed).
+            const QRect rounded(QPoint(qRound(mapped.left()), qRound(mapped.top())),
+                                QPoint(qRound(mapped.right()) - 1, qRound(mapped.bottom()) - 1));
+            if (!rounded.isEmpty())
+                out.push_back(rounded);
         }
         if (Banded(out)) {
             rects.setRects(out.data(), int(std::min<size_t>(out.size(), INT_MAX)));
@@ -837,9 +912,17 @@ void TGdiDevice::TImpl::ClipChanged() {
     S.ClipMakeUnits = 0;
     S.ClipAliasedUnits = 0;
     S.ClipRowSpans.reset();
+    S.ClipRegionAsPath = false;
+    S.ClipQtBytes = 0;
     if (!S.Clipped)
         return;
     qint64 units = RegionWork(S.ClipRegion);
+    if (!Measuring) {
+        const QPaintDevice* device = Painter.device();
+        const TQtClip form = QtClipOf(device ? QRect(0, 0, device->width(), device->height()) : QRect());
+        S.ClipRegionAsPath = form.AsPath;
+        S.ClipQtBytes = form.Bytes;
+    }
     for (const QPainterPath& p : S.ClipPaths)
         units += TMetafileBudget::DrawUnits + Segments(p) * TMetafileBudget::SegmentUnits +
                  FillUnits(p, false, true);

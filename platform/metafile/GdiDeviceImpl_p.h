@@ -160,6 +160,9 @@ struct TGdiDevice::TState {
     // What laying its paths out aliased adds (the square of their edges
     // crossing each row).
     qint64 ClipAliasedUnits = 0;
+    // How the region is handed to Qt on the painter's image (QtClipOf).
+    bool ClipRegionAsPath = false;
+    qint64 ClipQtBytes = 0;
     // The path being made (or made), in the picture's pixels; a widened
     // one is Qt's outline of the pen, filled by the non-zero rule.
     bool InPath = false;
@@ -200,6 +203,9 @@ struct TGdiDevice::TImpl {
     std::set<quint32> FreeSlots; // below NextSlot
     quint32 NextSlot = 0;
     bool ClipApplied = false; // the painter's clipping is S's
+    // What Qt holds for the clipping set on the painter, held in the
+    // budget's memory while it is set.
+    TMetafileBudget::THold ClipHeld;
     // The painter draws aliased (a ROP2's fills): switched back only when a
     // drawing wants antialiasing, since Qt lays the clip out again at every
     // switch. While the clip waits to be applied it is antialiased.
@@ -245,6 +251,27 @@ struct TGdiDevice::TImpl {
     // selected or restored, ClipChanged; Qt's laying out of its spans by the
     // drawing that sets it, ClipUnits), and antialiasing as asked.
     void ApplyClip(bool antialiased = true);
+    // How the clip region is handed to Qt on a device over the pixels given
+    // (the picture's). Qt's clip of a region keeps a span for each of its
+    // rectangles (those on the device) in every row of the device they
+    // reach, met or not: 576 MB for 12,000 rectangles over 3,000 rows. A
+    // path of the rectangles is laid out as the spans each row has (the
+    // same pixels: the rectangles' edges are whole pixels). The region
+    // goes as it is while Qt holds little for it (QtRegionBytes) or less
+    // than for the path; else as the path (AsPath), what Qt holds for it
+    // (Bytes) counted either way. Linear in the rectangles.
+    struct TQtClip {
+        bool AsPath = false;
+        qint64 Bytes = 0;
+        QRect Device;
+    };
+    TQtClip QtClipOf(const QRect& device) const;
+    // Sets the clip on the painter (its transform maps the picture's
+    // pixels onto its device): the region in the form given (a path of its
+    // rectangles on the device made and charged), then the paths. What Qt
+    // holds for it is held while held is; when the budget refuses either,
+    // nothing is drawable through it (and the picture is refused).
+    bool SetClipOn(QPainter& painter, const TQtClip& form, TMetafileBudget::THold& held);
     bool ClipEmpty() const;
     // What a drawing over the bounds (pixels) costs for the clip's spans in
     // the rows it covers, and for all of them when it sets the clip (made).
@@ -393,8 +420,8 @@ struct TGdiDevice::TImpl {
 
     // ---- clipping
     // The rectangles (logical units, or the frame's device units) as the
-    // picture's pixels: a region when the mapping keeps them upright, else
-    // a path.
+    // picture's pixels: a region when the mapping keeps them upright (each
+    // edge rounded to the nearest pixel, as GDI rounds it), else a path.
     // The rectangles are cut to the picture grown by beyond pixels more
     // than RegionLimit's (a frame's, by its width).
     bool RegionPixels(const TGdiRegion& region, bool deviceUnits, QRegion& rects, QPainterPath& path,

@@ -156,9 +156,9 @@ const QImage* TGdiDevice::TImpl::ShadeClip(const QRect& within) {
     QPainter painter(&ShadeMask);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-bounds.left(), -bounds.top());
-    painter.setClipRegion(S.ClipRegion);
-    for (const QPainterPath& path : S.ClipPaths)
-        painter.setClipPath(path, Qt::IntersectClip);
+    TMetafileBudget::THold held; // what Qt holds for the clip
+    if (!SetClipOn(painter, QtClipOf(bounds), held))
+        return nullptr;
     painter.fillRect(bounds, Qt::black);
     ShadeMaskMade = true;
     return &ShadeMask;

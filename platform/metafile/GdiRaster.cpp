@@ -124,6 +124,85 @@ bool AboveAlpha(const QImage& image, const QRect& within) {
     return false;
 }
 
+// The source's pixels (a rectangle of them) that land on the picture
+// through the transform, and margin pixels around them: null when none do.
+QRectF LandingSource(const QRectF& source, const QTransform& all, const QRectF& picture, double margin) {
+    bool invertible = false;
+    const QTransform back = all.inverted(&invertible);
+    if (!invertible || !all.isAffine())
+        return source;
+    const QRectF lands = back.mapRect(picture);
+    if (!Finite(lands))
+        return source;
+    const QRectF around(QPointF(std::floor(lands.left()) - margin, std::floor(lands.top()) - margin),
+                        QPointF(std::ceil(lands.right()) + margin, std::ceil(lands.bottom()) + margin));
+    return source.intersected(around);
+}
+
+// Where an upright, unsmoothed bitmap stretched far lands, sampled here:
+// each pixel of the picture whose middle it covers (Covered) takes the
+// bitmap's pixel under that middle, in doubles (Qt's stepping in 16.16
+// fixed point drifts, by 3 pixels where a bitmap pixel is 200,000 wide, and
+// stands still beyond 65,536). Columns and Rows: those pixels of Piece,
+// the bitmap's pixels that land (its 32-bit colours).
+struct TSampled {
+    QImage Piece;
+    QRect Covered;
+    std::vector<int> Columns, Rows;
+};
+
+TSampled Sampled(const QImage& image, const QRectF& source, const QTransform& all, const QRect& picture) {
+    TSampled sampled;
+    // The pixels whose middles lie within where it lands (held near the
+    // picture before they are whole numbers).
+    const QRectF landing = all.mapRect(source);
+    const auto first = [](double edge, int low, int high) {
+        return int(std::clamp(std::ceil(edge - 0.5), double(low) - 1, double(high) + 1));
+    };
+    sampled.Covered = QRect(QPoint(first(landing.left(), picture.left(), picture.right()),
+                                   first(landing.top(), picture.top(), picture.bottom())),
+                            QPoint(first(landing.right(), picture.left(), picture.right()) - 1,
+                                   first(landing.bottom(), picture.top(), picture.bottom()) - 1)) &
+                      picture;
+    const QRect pixels = source.toAlignedRect() & image.rect();
+    if (sampled.Covered.isEmpty() || pixels.isEmpty())
+        return sampled;
+    sampled.Piece = image.copy(pixels);
+    if (sampled.Piece.depth() != 32)
+        sampled.Piece = sampled.Piece.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto under = [](int at, double scale, double offset, int first, int count) {
+        const double x = std::floor((at + 0.5 - offset) / scale);
+        return int(std::clamp(x - first, 0.0, double(count - 1)));
+    };
+    for (int x = sampled.Covered.left(); x <= sampled.Covered.right(); ++x)
+        sampled.Columns.push_back(under(x, all.m11(), all.dx(), pixels.left(), pixels.width()));
+    for (int y = sampled.Covered.top(); y <= sampled.Covered.bottom(); ++y)
+        sampled.Rows.push_back(under(y, all.m22(), all.dy(), pixels.top(), pixels.height()));
+    return sampled;
+}
+
+// Draws the sampled pixels within the rows given, a band at a time, onto
+// the painter through the transform (the picture's pixels onto its device).
+void DrawSampled(QPainter& painter, const QTransform& toDevice, const TSampled& sampled, const QRect& rows) {
+    const QRect within =
+        sampled.Covered & QRect(sampled.Covered.left(), rows.top(), sampled.Covered.width(), rows.height());
+    painter.setTransform(toDevice);
+    for (int top = within.top(); top <= within.bottom(); top += RasterBand) {
+        const int height = std::min(RasterBand, within.bottom() + 1 - top);
+        QImage band(within.width(), height, sampled.Piece.format());
+        if (band.isNull())
+            return;
+        for (int y = 0; y < height; ++y) {
+            const auto* from = reinterpret_cast<const quint32*>(
+                sampled.Piece.constScanLine(sampled.Rows[size_t(top + y - sampled.Covered.top())]));
+            auto* to = reinterpret_cast<quint32*>(band.scanLine(y));
+            for (int x = 0; x < within.width(); ++x)
+                to[x] = from[sampled.Columns[size_t(x)]];
+        }
+        painter.drawImage(QPoint(within.left(), top), band);
+    }
+}
+
 } // namespace
 } // namespace RasterParts
 
@@ -164,6 +243,7 @@ void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
         const QTransform toBand = QTransform::fromTranslate(-band.left(), -band.top());
         QImage covered(band.size(), QImage::Format_ARGB32_Premultiplied);
         QImage pattern;
+        TMetafileBudget::THold held; // what Qt holds for the band's clip
         if (covered.isNull())
             return;
         covered.fill(Qt::transparent);
@@ -171,11 +251,8 @@ void TGdiDevice::TImpl::RasterOp(quint8 rop, const QRectF& reach,
             QPainter painter(&covered);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setTransform(toBand);
-            if (S.Clipped) { // in the picture's pixels, through the transform onto the band
-                painter.setClipRegion(S.ClipRegion);
-                for (const QPainterPath& path : S.ClipPaths)
-                    painter.setClipPath(path, Qt::IntersectClip);
-            }
+            if (S.Clipped && !SetClipOn(painter, QtClipOf(band), held)) // in the picture's pixels
+                return;
             cover(painter, toBand);
         }
         if (readsPattern && !solid) {
@@ -245,7 +322,7 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
     if (image.isNull() || source.width() == 0 || source.height() == 0 || dest.width() == 0 ||
         dest.height() == 0)
         return;
-    const QRectF src = source.normalized().intersected(QRectF(image.rect()));
+    QRectF src = source.normalized().intersected(QRectF(image.rect()));
     if (!src.isValid())
         return;
     // Source pixels onto logical units, then onto the picture.
@@ -255,6 +332,23 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
     const QTransform all = toLogical * d.ToPixels();
     if (!Finite(all))
         return;
+    // Only HALFTONE smooths; the other modes copy whole pixels.
+    const bool smooth = d.S.StretchMode == HALFTONE;
+    // A bitmap reaching far beyond the picture (as far as a shape that is
+    // cut) is cut first to its pixels that land there, and one around them
+    // (two smoothed, which blends the next), as shapes are cut: Qt's
+    // stepping through it starts near the picture. Stretched so far that it
+    // still reaches far beyond (a bitmap pixel wider than the picture),
+    // upright and unsmoothed, it is sampled here (Sampled).
+    bool sampling = false;
+    const double far = TImpl::FarBeyond * std::max(d.Picture.width(), d.Picture.height());
+    const QRectF near = d.Picture.adjusted(-far, -far, far, far);
+    if (!d.Measuring && d.Budget.Cutting() && !near.contains(all.mapRect(src))) {
+        src = LandingSource(src, all, d.Picture, smooth ? 2 : 1);
+        if (!src.isValid())
+            return; // nothing lands
+        sampling = !smooth && all.type() <= QTransform::TxScale && !near.contains(all.mapRect(src));
+    }
     const QRectF landing = all.mapRect(src);
     // A copy is drawn by the painter (a bitmap of its own alpha blended);
     // another operation, and a copy of colours above their alpha (added as
@@ -279,16 +373,29 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
         return;
     if (d.ClipEmpty())
         return;
-    // Only HALFTONE smooths; the other modes copy whole pixels.
-    const bool smooth = d.S.StretchMode == HALFTONE;
+    TSampled sampled;
+    if (sampling) {
+        sampled = Sampled(image, src, all, d.Picture.toAlignedRect());
+        if (sampled.Covered.isEmpty() || sampled.Piece.isNull())
+            return;
+    }
     if (!copy) {
         d.RasterOp(
             op, landing,
             [&](QPainter& painter, const QTransform& toBand) {
-                painter.setTransform(all * toBand);
-                painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
                 if (adds) // the colours kept as they stand
                     painter.setCompositionMode(QPainter::CompositionMode_Source);
+                if (sampling) {
+                    // The band's rows (the transform moves them to its top).
+                    const QPaintDevice& device = *painter.device();
+                    const QRect band = toBand.inverted()
+                                           .mapRect(QRectF(0, 0, device.width(), device.height()))
+                                           .toAlignedRect();
+                    DrawSampled(painter, toBand, sampled, band);
+                    return;
+                }
+                painter.setTransform(all * toBand);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
                 painter.drawImage(src.topLeft(), image, src);
             },
             adds);
@@ -296,6 +403,11 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
     }
     d.ApplyClip();
     d.Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (sampling) {
+        DrawSampled(d.Painter, QTransform(), sampled, sampled.Covered);
+        d.Painter.resetTransform();
+        return;
+    }
     d.Painter.setTransform(all);
     d.Painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     d.Painter.drawImage(src.topLeft(), image, src);

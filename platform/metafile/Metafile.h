@@ -104,7 +104,10 @@ enum class TRefusal {
     NoMetafile, // the bytes are no metafile, are longer than MaxBytes, or no GUI application draws
     Damaged,    // the header is bad or the records cannot be walked
     TooComplex, // a sound picture that asks more work than MaxWork
-    Pending,    // not there within the GUI thread's wait: still being drawn, there at a later ask (never kept)
+    Pending, // not there within the GUI thread's wait: still being drawn, there at a later ask (never kept)
+    // Its drawing ended without an answer (its helper crashed or ended on
+    // it): the program's fault, not the picture's; never in a reply.
+    Failed,
 };
 
 // The picture drawn on a transparent image of the given size; an empty size

@@ -616,14 +616,15 @@ private:
 
 // What a helper's end says of the picture it had: a limit reached (the
 // processor time's signal, a kill, its memory) is too complex, as the
-// budget's refusal is; anything else (a crash, an abort, an exit) is no
-// sound picture either: damaged.
+// budget's refusal is; anything else (a crash, an abort, a sanitizer's
+// report, an exit without a whole reply) is the drawing's failure, the
+// program's fault: the picture is not said to be damaged for it.
 TRefusal EndReason(int status) {
     if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
         return TRefusal::TooComplex;
     if (WIFEXITED(status) && WEXITSTATUS(status) == OutOfMemoryExit)
         return TRefusal::TooComplex;
-    return TRefusal::Damaged;
+    return TRefusal::Failed;
 }
 
 QString StatusText(int status) {
@@ -713,7 +714,7 @@ Frames::TReply Exchange(const THelper& helper, const Frames::TRequest& request, 
                       qPrintable(StatusText(status)));
             pool.Discard(helper, false, true);
         } else {
-            reply.Refusal = Metafile::DrawingsStopped() ? TRefusal::TooComplex : TRefusal::Damaged;
+            reply.Refusal = Metafile::DrawingsStopped() ? TRefusal::TooComplex : TRefusal::Failed;
             pool.Discard(helper, true, true);
         }
         break;

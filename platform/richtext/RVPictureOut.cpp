@@ -58,6 +58,7 @@ QSize Taken(const TRVPictureItem& picture, QSize natural) {
 QString Note(TRefusal why) {
     return GetMessageText(why == TRefusal::TooComplex ? "rc_picture_out_too_complex"
                           : why == TRefusal::Pending  ? "rc_picture_out_pending"
+                          : why == TRefusal::Failed   ? "rc_picture_out_failed"
                                                       : "rc_picture_out_damaged");
 }
 

@@ -841,7 +841,9 @@ void TfmMapView::DetailCame(const TDetail& asked, const PictureHelper::TAnswer& 
     }
     if (answer.Refusal == Metafile::TRefusal::Pending)
         return; // the drawings stopped: the program ends
-    if (answer.Refusal == Metafile::TRefusal::TooComplex)
+    // A drawing that failed (its helper ended) may have failed for its
+    // size, as one too complex is refused at it.
+    if (answer.Refusal == Metafile::TRefusal::TooComplex || answer.Refusal == Metafile::TRefusal::Failed)
         (asked.Part.isEmpty() ? FWholeRefusedAt : FPieceRefusedAt) = asked.Size; // no larger one asked
     else
         FPieceRefusedAt = FWholeRefusedAt = QSize(1, 1); // damaged at every size
@@ -872,7 +874,8 @@ void TfmMapView::AskStandIn() {
     const auto came = [this, size](const PictureHelper::TAnswer& answer) {
         FStandInComing.reset();
         if (answer.Image.isNull()) {
-            if (answer.Refusal == Metafile::TRefusal::TooComplex)
+            if (answer.Refusal == Metafile::TRefusal::TooComplex ||
+                answer.Refusal == Metafile::TRefusal::Failed)
                 FWholeRefusedAt = size;
             RefusedIfNothingComes(answer.Refusal);
             return;

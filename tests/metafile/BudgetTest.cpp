@@ -69,6 +69,8 @@ const char* NameOf(TRefusal refusal) {
         return "too complex";
     case TRefusal::Pending:
         return "still being drawn";
+    case TRefusal::Failed:
+        return "failed";
     }
     return "?";
 }

@@ -272,6 +272,112 @@ TEST(MetafileCut, RegionsCutToThePictureFrameAndClipAsTheWholeRegion) {
     }
 }
 
+// A bitmap stretched far beyond the picture shows there the columns (and
+// rows) its twin shows: the same bitmap pixels that land on the picture,
+// alone, stretched as much and placed near it by hand. Each bitmap pixel
+// is so many units wide (1.373 pixels a unit): an edge between two falls
+// where its twin's does, within a pixel, however far the rest reaches.
+TEST(MetafileCut, BitmapsStretchedFarShowTheColumnsOfTheirNearTwins) {
+    // The bitmap pixel k: its neighbours differ in red.
+    const auto colour = [](int k) {
+        return quint32((k & 1) ? 0xFF0000 : 0) | quint32(k % 251) << 8 | (k * 7 % 256);
+    };
+    // A bitmap of pixels [from, to) of a row (or a column), 24 bits.
+    const auto strip = [&](int from, int to, bool across) -> QByteArray {
+        const int count = to - from;
+        QByteArray bits;
+        const auto put = [&](quint32 c) {
+            bits.append(char(c & 0xFF)).append(char(c >> 8 & 0xFF)).append(char(c >> 16 & 0xFF));
+        };
+        if (across) {
+            for (int k = from; k < to; ++k)
+                put(colour(k));
+            bits.append(QByteArray((4 - bits.size() % 4) % 4, '\0'));
+        } else {
+            for (int k = to - 1; k >= from; --k) { // bottom up
+                put(colour(k));
+                bits.append('\0');
+            }
+        }
+        return Dib(across ? count : 1, across ? 1 : count, 24, {}, bits);
+    };
+    enum : quint32 { SrcCopy = 0x00CC0020, SrcAnd = 0x008800C6 };
+    // The whole bitmap of count pixels, each units wide, its first at start.
+    const auto stretched = [&](int start, int units, int from, int to, bool across, quint32 rop) {
+        const QByteArray dib = strip(from, to, across);
+        const qint64 info = 40;
+        const int length = (to - from) * units, first = start + from * units;
+        const QRect dest = across ? QRect(first, -5, length, 70) : QRect(-5, first, 90, length);
+        return StretchDib(dest, dib, info, across ? to - from : 1, across ? 1 : to - from, rop);
+    };
+    // The picture's units (1000 a 1373 or 1291 pixels).
+    constexpr int Across = Width * 1000 / 1373 + 1, Down = Height * 1000 / 1291 + 1;
+    const struct {
+        const char* Name;
+        int Count, Units, Start;
+        bool Across;
+        quint32 Rop;
+    } cases[] = {
+        {"4096 columns of 50 units, the picture at the 2000th", 4096, 50, -100'000 + 7, true, SrcCopy},
+        {"of 500 units, the 2000th", 4096, 500, -1'000'000 + 40, true, SrcCopy},
+        {"of 1000 units, the 2048th, ANDed", 4096, 1000, -2'048'000 + 30, true, SrcAnd},
+        {"4096 rows of 50 units, the 2000th", 4096, 50, -100'000 + 11, false, SrcCopy},
+        {"two columns of 150,000 units (200,000 pixels), the edge between them within", 2, 150'000,
+         30 - 150'000, true, SrcCopy},
+        {"of 1.5 million", 2, 1'500'000, 30 - 1'500'000, true, SrcCopy},
+        {"of 150 million", 2, 150'000'000, 30 - 150'000'000, true, SrcCopy},
+        {"ANDed", 2, 150'000'000, 30 - 150'000'000, true, SrcAnd},
+        {"two rows of 150 million", 2, 150'000'000, 25 - 150'000'000, false, SrcCopy},
+        {"the edge of the last within", 2, 100'000'000, 30 - 200'000'000, true, SrcCopy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int side = c.Across ? Across : Down;
+        // The twin: the pixels that land, and one more each side, as wide;
+        // or, where a bitmap pixel is wider than the picture, the two at
+        // the first edge within it, each 100 units wide.
+        int from = std::max(0, int(std::floor(double(-c.Start) / c.Units)) - 1),
+            to = std::min(c.Count, int(std::ceil(double(side - c.Start) / c.Units)) + 1), start = c.Start,
+            units = c.Units;
+        if (c.Units > 100) {
+            const int edge = int(std::ceil(double(-c.Start) / c.Units));
+            const int at = c.Start + edge * c.Units; // within the picture
+            ASSERT_LT(at, side);
+            from = std::max(0, edge - 1);
+            to = std::min(c.Count, edge + 1);
+            units = 100;
+            start = at - edge * units;
+        }
+        ASSERT_LT(from, to);
+        const QImage far =
+                         Drawn(Mapped(stretched(c.Start, c.Units, 0, c.Count, c.Across, c.Rop)), true).Image,
+                     twin = Drawn(Mapped(stretched(start, units, from, to, c.Across, c.Rop)), true).Image;
+        ASSERT_FALSE(far.isNull());
+        // Along the middle row (or column): the runs of each colour, their
+        // starts within a pixel of their twin's.
+        const auto runs = [&](const QImage& image) {
+            std::vector<std::pair<QRgb, int>> found;
+            const int length = c.Across ? image.width() : image.height();
+            for (int i = 0; i < length; ++i) {
+                const QRgb pixel =
+                    c.Across ? image.pixel(i, image.height() / 2) : image.pixel(image.width() / 2, i);
+                if (found.empty() || found.back().first != pixel)
+                    found.emplace_back(pixel, i);
+            }
+            return found;
+        };
+        const auto farRuns = runs(far), twinRuns = runs(twin);
+        EXPECT_EQ(farRuns.size(), twinRuns.size());
+        if (farRuns.size() != twinRuns.size())
+            continue;
+        EXPECT_GT(twinRuns.size(), 1U) << "an edge within";
+        for (size_t i = 0; i < farRuns.size(); ++i) {
+            EXPECT_EQ(farRuns[i].first, twinRuns[i].first) << "run " << i;
+            EXPECT_NEAR(farRuns[i].second, twinRuns[i].second, 1) << "run " << i;
+        }
+    }
+}
+
 } // namespace CutTest
 
 namespace CutTest {

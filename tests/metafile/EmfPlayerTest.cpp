@@ -790,6 +790,74 @@ TEST(EmfPlayer, GradientsThroughAClipCoverWhatAFillCovers) {
     }
 }
 
+// A clip region's edges are rounded to the nearest pixel, as GDI rounds
+// them, where a device unit is not a whole pixel: a common header's
+// reference device of 1024 pixels on 271 mm makes a unit 1.00025 of a
+// picture's pixel at 96 dpi. Stripes of the region keep their widths and
+// their gaps, across and down.
+TEST(EmfPlayer, ClipRegionEdgesRoundToTheNearestPixel) {
+    constexpr int Width = 400, Height = 120;
+    // The picture of width x height pixels at 96 dpi on that device.
+    const auto onDevice = [](const QByteArray& body) -> QByteArray {
+        QByteArray records = body;
+        MetafileBytes::PutAll32(records, {14, 20, 0, 0, 20});
+        QByteArray header;
+        MetafileBytes::PutAll32(header, {1, 88, 0, 0, Width - 1, Height - 1, 0, 0,
+                                         std::lround(Width * 2540.0 / 96), std::lround(Height * 2540.0 / 96),
+                                         0x464D4520, 0x10000, 88 + records.size(), 0});
+        MetafileBytes::Put16(header, 16);
+        MetafileBytes::Put16(header, 0);
+        MetafileBytes::PutAll32(header, {0, 0, 0, 1024, 768, 271, 203});
+        return header + records;
+    };
+    const auto stripes = [](int on, int off, bool across) -> QByteArray {
+        QList<QRect> rects;
+        for (int at = 0; at + on <= (across ? Width : Height); at += on + off)
+            rects << (across ? QRect(at, 0, on, Height) : QRect(0, at, Width, on));
+        QByteArray data = Values({32, 1, int(rects.size()), int(rects.size()) * 16, 0, 0, Width, Height});
+        for (const QRect& r : rects)
+            data += Values({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+        return Record(ExtSelectClipRgn, Values({int(data.size()), 5}) + data);
+    };
+    const QByteArray fill =
+        Select(NullPen) + Brush(2, 0, 0x0000FF) + Select(2) + Record(Rectangle, {-10, -10, 1000, 1000});
+    const struct {
+        const char* Name;
+        int On, Off;
+        bool Across;
+    } cases[] = {
+        {"stripes of a pixel a pixel apart", 1, 1, true},
+        {"of 2 pixels 2 apart", 2, 2, true},
+        {"of 3 pixels a pixel apart", 3, 1, true},
+        {"of 2 pixels 2 apart, down", 2, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QImage image = Play(onDevice(stripes(c.On, c.Off, c.Across) + fill)).Image;
+        ASSERT_EQ(image.size(), QSize(Width, Height));
+        // The runs of ink and of none along the middle row or column.
+        const int length = c.Across ? Width : Height;
+        std::vector<int> runs;
+        bool inked = true;
+        int run = 0;
+        for (int i = 0; i < length; ++i) {
+            const QRgb pixel = c.Across ? image.pixel(i, Height / 2) : image.pixel(Width / 2, i);
+            ASSERT_TRUE(qAlpha(pixel) == 0 || qAlpha(pixel) == 255) << i << ": " << std::hex << pixel;
+            if ((qAlpha(pixel) != 0) != inked) {
+                runs.push_back(run);
+                inked = !inked;
+                run = 0;
+            }
+            ++run;
+        }
+        // Every whole run but the last of each kind (the stripes end short
+        // of the picture's side) as wide as the stripes and gaps.
+        ASSERT_GT(runs.size(), 10U);
+        for (size_t i = 0; i + 1 < runs.size(); ++i)
+            EXPECT_EQ(runs[i], i % 2 == 0 ? c.On : c.Off) << "run " << i;
+    }
+}
+
 TEST(EmfPlayer, SkipsARecordItCannotReadAndStopsWhereItCannotWalk) {
     const QByteArray drawn = NoPenRedBrush() + Record(Rectangle, {0, 0, 50, 50});
     const QByteArray after = Record(Rectangle, {60, 60, 100, 100});

@@ -57,6 +57,8 @@ const char* Shown(Metafile::TRefusal why) {
         return "too complex";
     case Metafile::TRefusal::Pending:
         return "pending";
+    case Metafile::TRefusal::Failed:
+        return "failed";
     }
     return "?";
 }

@@ -8,6 +8,7 @@
 
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/PictureHelperServe.h"
+#include "tests/support/EmfBytes.h"
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/PictureHelperProcesses.h"
 
@@ -268,6 +269,58 @@ TEST(PictureHelper, LargePicturesFitTheirShares) {
     EXPECT_EQ(answer.Image, picture);
     EXPECT_EQ(PictureHelper::Counts().Started, started + 2) << "asked again of a helper with two shares";
     PictureHelper::SetLimits(before);
+}
+
+// A clip region of many rectangles: Qt's clip of a region keeps a span for
+// each of its rectangles in every row it covers, 576 MB for 12,000 of them
+// over 3,000 rows, which no share holds. Such a picture is drawn by the
+// helper at every size (as this process draws it), never refused as damaged
+// for a helper that ended.
+TEST(PictureHelper, ClipsOfManyRectanglesAreDrawnWithinTheShares) {
+    using namespace EmfBytes;
+    // An ellipse (or a rectangle) over the picture through a grid of
+    // rectangles, columns by rows, each 2 units wide and 1 high.
+    const auto gridClip = [](int width, int height, int columns, int rows,
+                             quint32 shape = Ellipse) -> QByteArray {
+        QByteArray rects;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                const int left = column * width / columns, top = row * height / rows;
+                rects += Values({left, top, left + 2, top + 1});
+            }
+        const QByteArray region =
+            Values({32, 1, columns * rows, columns * rows * 16, 0, 0, width, height}) + rects;
+        return Picture(Record(ExtSelectClipRgn, Values({region.size(), 5}) + region) + Brush(2, 0, 0x3080E0) +
+                           Select(2) + Record(shape, {3, 2, width - 3, height - 2}),
+                       width, height);
+    };
+    const QByteArray twelveThousand = gridClip(400, 300, 80, 150),
+                     tenThousand = gridClip(3840, 3840, 100, 100),
+                     filled = gridClip(400, 300, 80, 150, Rectangle);
+    const struct {
+        const char* Name;
+        const QByteArray& Bytes;
+        QSize Size;
+    } cases[] = {
+        {"12,000 rectangles at 100 %", twelveThousand, {400, 300}},
+        {"at 600 %", twelveThousand, {2400, 1800}},
+        {"at 1000 %", twelveThousand, {4000, 3000}},
+        {"10,000 over 3840 x 3840 at its own size", tenThousand, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRefusal there = TRefusal::NoMetafile, here = TRefusal::NoMetafile;
+        const QImage drawn = PictureHelper::Render(c.Bytes, c.Size, {}, &there);
+        EXPECT_EQ(there, TRefusal::None);
+        EXPECT_EQ(drawn, Metafile::RenderPart(c.Bytes, c.Size, {}, &here));
+        EXPECT_EQ(here, TRefusal::None);
+    }
+    // Filled whole at 1000 %, the region handed to Qt otherwise, the
+    // picture has the pixels of a part of a few rows, through which Qt is
+    // handed the region.
+    const QImage whole = Metafile::RenderPart(filled, {4000, 3000}, {});
+    const QRect rows(0, 1475, 4000, 40);
+    EXPECT_EQ(whole.copy(rows), Metafile::RenderPart(filled, {4000, 3000}, rows));
 }
 
 TEST(PictureHelper, ManyThreadsShareTheHelpersUpToTheLimit) {

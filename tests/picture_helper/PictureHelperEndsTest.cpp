@@ -144,8 +144,9 @@ TEST(PictureHelperMisbehaving, CostsOnlyThePicture) {
         TRefusal Refusal;
         int Started; // helpers started for it and the next picture
     } cases[] = {
-        {"crash", true, TRefusal::Damaged, 1},
-        {"crash", false, TRefusal::Damaged, 1},
+        // A helper that ends is the drawing's failure, not the picture's.
+        {"crash", true, TRefusal::Failed, 1},
+        {"crash", false, TRefusal::Failed, 1},
         {"spin", true, TRefusal::TooComplex, 1},
         // Asked again, once, of a helper with a larger share.
         {"eat", false, TRefusal::TooComplex, 2},
@@ -153,7 +154,7 @@ TEST(PictureHelperMisbehaving, CostsOnlyThePicture) {
         {"stop", false, TRefusal::TooComplex, 1},
         {"lie-size", true, TRefusal::Damaged, 1},
         {"lie-bytes", false, TRefusal::Damaged, 1},
-        {"short", true, TRefusal::Damaged, 1},
+        {"short", true, TRefusal::Failed, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.What) + (c.Metafile ? " (metafile)" : " (raster)"));
