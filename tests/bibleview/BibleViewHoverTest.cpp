@@ -404,7 +404,8 @@ TEST(HoverExcerpt, KeepsEveryPictureAsTheTopicHoldsIt) {
         EXPECT_EQ(found[k]->Width, p.Width);
         EXPECT_EQ(found[k]->Height, p.Height);
     }
-    for (const char* note : {"rc_picture_out_pending", "rc_picture_out_damaged", "rc_picture_out_too_complex"})
+    for (const char* note : {"rc_picture_out_pending", "rc_picture_out_damaged", "rc_picture_out_too_complex",
+                             "rc_picture_out_failed"})
         EXPECT_FALSE(text.contains(GetMessageText(note))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Opening"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Closing"))) << text.toStdString();
