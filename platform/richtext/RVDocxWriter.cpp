@@ -661,7 +661,21 @@ std::string SaveDOCX(const TRVDocument& part) {
         types += docx::EndnotesType;
     types += "</Types>";
 
+    // The archive is made in one string of its final size: the entries'
+    // bytes at most (the text parts shrink as they are compressed, the
+    // pictures, which do not, are stored as they are) and the zip's
+    // records of each. Grown as it was written, it held a large picture
+    // about twice over.
+    constexpr size_t EntryRecords = 512;
+    const std::string relations[] = {writer.Relations(docx::stDocument), writer.Relations(docx::stFootnotes),
+                                     writer.Relations(docx::stEndnotes)};
+    size_t size = types.size() + document.size() + footnotes.size() + endnotes.size() + 8192;
+    for (const std::string& part : relations)
+        size += part.size();
+    for (const auto& [name, data] : writer.Media)
+        size += size_t(data.size()) + 2 * name.size() + EntryRecords;
     std::string out;
+    out.reserve(size);
     std::unique_ptr<archive, docx::ArchiveDeleter> zip(archive_write_new());
     docx::Check(zip.get(), archive_write_set_format_zip(zip.get()));
     docx::Check(zip.get(), archive_write_set_bytes_in_last_block(zip.get(), 1));
@@ -673,15 +687,16 @@ std::string SaveDOCX(const TRVDocument& part) {
     add("_rels/.rels", docx::PackageRelations);
     add("word/document.xml", document);
     add("word/styles.xml", docx::Styles);
-    add("word/_rels/document.xml.rels", writer.Relations(docx::stDocument));
+    add("word/_rels/document.xml.rels", relations[docx::stDocument]);
     if (!footnotes.empty()) {
         add("word/footnotes.xml", footnotes);
-        add("word/_rels/footnotes.xml.rels", writer.Relations(docx::stFootnotes));
+        add("word/_rels/footnotes.xml.rels", relations[docx::stFootnotes]);
     }
     if (!endnotes.empty()) {
         add("word/endnotes.xml", endnotes);
-        add("word/_rels/endnotes.xml.rels", writer.Relations(docx::stEndnotes));
+        add("word/_rels/endnotes.xml.rels", relations[docx::stEndnotes]);
     }
+    docx::Check(zip.get(), archive_write_zip_set_compression_store(zip.get()));
     for (const auto& [name, data] : writer.Media)
         docx::AddEntry(zip.get(), name, data.constData(), size_t(data.size()));
     docx::Check(zip.get(), archive_write_close(zip.get()));

@@ -4,6 +4,7 @@
 #include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNotes.h"
+#include "platform/richtext/RVPictureText_p.h"
 #include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
@@ -30,8 +31,7 @@ const char* const StartNames[] = {"p", "l", "c"}; // paragraph, new line, contin
 
 // ---------------------------------------------------------------- writing
 
-// Appends the value escaped (a picture's base64 goes straight into the
-// document's text, not through a string of its own).
+// Appends the value escaped.
 void AppendEscaped(std::string& out, std::string_view value) {
     static const char hex[] = "0123456789ABCDEF";
     for (unsigned char c : value) {
@@ -59,6 +59,14 @@ public:
     Line& operator()(const char* key, const char* value) { return (*this)(key, std::string_view(value)); }
     Line& operator()(const char* key, const QString& value) { return (*this)(key, std::string_view(WideToUTF8(value))); }
     Line& operator()(const char* key, long long value) { return (*this)(key, std::string_view(std::to_string(value))); }
+    // Bytes as base64, put in when the text is finished.
+    Line& Bytes(const char* key, const QByteArray& bytes, RVPictureText::TPictures& pictures) {
+        FOut += ' ';
+        FOut += key;
+        FOut += '=';
+        pictures.Add(FOut.size(), bytes, RVPictureText::TForm::Base64Escaped);
+        return *this;
+    }
 
 private:
     std::string& FOut;
@@ -83,6 +91,7 @@ private:
     const TRVStyle& FSheet;
     std::map<int, int> FText, FPara; // sheet index -> stored index
     std::string FOut;
+    RVPictureText::TPictures FPictures;
 };
 
 void RvfWriter::Collect(const TRVDocument& part, const TRVItemRange& range) {
@@ -176,7 +185,7 @@ void RvfWriter::WriteItem(const TRVDocument& part, const TRVItemRange& range, in
         if (natural.width() >= 1 && natural.height() >= 1 && natural.width() <= RVLimits::MaxPictureSize &&
             natural.height() <= RVLimits::MaxPictureSize)
             line("natwidth", natural.width())("natheight", natural.height());
-        line("data", std::string_view(data.toBase64().constData()));
+        line.Bytes("data", data, FPictures);
     } else if (auto* br = dynamic_cast<const TRVBreakItem*>(&item)) {
         line("kind", "break")("color", br->Color)("width", br->Width);
     } else if (const TRVNoteItem* note = NoteOf(item)) {
@@ -243,7 +252,7 @@ std::string RvfWriter::Run(const TRVDocument& part, const TRVItemRange& range) {
     FOut = std::to_string(RVFMagic) + " " + std::to_string(RVFVersion) + " 0\r\n";
     WriteStyles();
     WritePart(part, range);
-    return std::move(FOut);
+    return FPictures.Finish(std::move(FOut));
 }
 
 // ---------------------------------------------------------------- reading

@@ -6,6 +6,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVPictureOut.h"
+#include "platform/richtext/RVPictureText_p.h"
 #include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
@@ -106,7 +107,7 @@ private:
     void WriteItem(const TRVDocument& part, const TRVItemRange& range, int index, bool paraFirst);
     void WriteCheckpoint(const TRVCheckpoint& checkpoint);
     void WritePicture(const TRVPictureItem& picture);
-    void WriteHex(const QByteArray& data); // lines of 64 bytes
+    void WriteHex(const QByteArray& data); // lines of 64 bytes, put in when the text is finished
     void WriteTable(const TRVTableItem& table, int level);
 
     const TRVStyle& FSheet;
@@ -114,6 +115,7 @@ private:
     std::vector<TColor> FColors;
     std::map<TColor, int> FColorIndex;
     std::string FOut;
+    RVPictureText::TPictures FPictures;
     // The numbering of each kind of note, from its first note written.
     std::optional<TRVSeqType> FNumbering[2];
     bool FInNote = false;
@@ -210,7 +212,7 @@ std::string Writer::Run(const TRVDocument& part, const TRVItemRange& range) {
     FOut += "\r\n";
     WritePart(part, range, 0);
     FOut += "}";
-    return std::move(FOut);
+    return FPictures.Finish(std::move(FOut));
 }
 
 void Writer::WriteParaProps(int paraNo, int level, const TRVItem* breakItem) {
@@ -433,11 +435,7 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
 }
 
 void Writer::WriteHex(const QByteArray& data) {
-    const QByteArray hex = data.toHex();
-    for (qsizetype i = 0; i < hex.size(); i += 128) {
-        FOut.append(hex.constData() + i, size_t(std::min<qsizetype>(128, hex.size() - i)));
-        FOut += "\r\n";
-    }
+    FPictures.Add(FOut.size(), data, RVPictureText::TForm::HexLines);
 }
 
 void Writer::WriteItem(const TRVDocument& part, const TRVItemRange& range, int index, bool paraFirst) {
