@@ -5,6 +5,7 @@
 #include "platform/metafile/MetafileExtent.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNotes.h"
+#include "platform/richtext/RVPage.h"
 #include "platform/richtext/RVPictureOut.h"
 #include "platform/richtext/RVPictureText_p.h"
 #include "platform/richtext/RVRange.h"
@@ -82,7 +83,7 @@ std::string RtfText(QStringView text) {
 
 class Writer {
 public:
-    explicit Writer(const TRVDocument& part) : FSheet(part.Style()) {}
+    Writer(const TRVDocument& part, const TRVPage* page) : FSheet(part.Style()), FPage(page) {}
 
     std::string Run(const TRVDocument& part, const TRVItemRange& range);
 
@@ -111,6 +112,9 @@ private:
     void WriteTable(const TRVTableItem& table, int level);
 
     const TRVStyle& FSheet;
+    // The page written out, its pictures fitted to it; none where the
+    // document is stored or copied.
+    const TRVPage* FPage;
     std::map<std::pair<QString, int>, int> FFonts; // (name, charset) -> number
     std::vector<TColor> FColors;
     std::map<TColor, int> FColorIndex;
@@ -209,6 +213,12 @@ std::string Writer::Run(const TRVDocument& part, const TRVItemRange& range) {
         FOut += "{\\f" + Num(index) + "\\fnil\\fcharset" + Num(key.second) + " " + RtfText(key.first) + ";}";
     FOut += "}";
     FOut += GlobalUtils::RtfColorTable(FColors);
+    if (FPage) {
+        const auto twips = [](double mm) { return Num(std::lround(mm * 1440 / 25.4)); };
+        FOut += "\\paperw" + twips(FPage->PaperMM.width()) + "\\paperh" + twips(FPage->PaperMM.height()) +
+                "\\margl" + twips(FPage->MarginsMM.left()) + "\\margr" + twips(FPage->MarginsMM.right()) +
+                "\\margt" + twips(FPage->MarginsMM.top()) + "\\margb" + twips(FPage->MarginsMM.bottom());
+    }
     FOut += "\r\n";
     WritePart(part, range, 0);
     FOut += "}";
@@ -388,7 +398,10 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
     }
     // A size not known (a picture still on its way, or one that cannot be
     // drawn) is left out: a reader takes the picture's own there.
-    const int width = out.Size.width(), height = out.Size.height();
+    QSize size = out.Size;
+    if (FPage && picture.ParaNo >= 0 && picture.ParaNo < FSheet.ParaStyleCount())
+        size = FittedTo(size, FPage->PictureRoom(FSheet.ParaStyle(picture.ParaNo)));
+    const int width = size.width(), height = size.height();
     FOut += "{\\pict";
     // Without bytes written, its own bytes alone follow (stored, where no
     // PNG could be made of them).
@@ -647,9 +660,13 @@ void Writer::WritePart(const TRVDocument& part, const TRVItemRange& range, int l
 } // namespace
 
 std::string SaveRTF(const TRVDocument& part) {
-    return Writer(part).Run(part, TRVItemRange::Whole(part));
+    return Writer(part, nullptr).Run(part, TRVItemRange::Whole(part));
+}
+
+std::string SaveRTF(const TRVDocument& part, const TRVPage& page) {
+    return Writer(part, &page).Run(part, TRVItemRange::Whole(part));
 }
 
 std::string SaveRTF(const TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset) {
-    return Writer(part).Run(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset));
+    return Writer(part, nullptr).Run(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset));
 }

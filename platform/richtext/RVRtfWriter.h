@@ -8,9 +8,14 @@
 #include <string>
 
 class TRVDocument;
+struct TRVPage;
 
 // The whole part.
 std::string SaveRTF(const TRVDocument& part);
+
+// The whole part written out on the page: its size and margins written,
+// each picture fitted to its room there.
+std::string SaveRTF(const TRVDocument& part, const TRVPage& page);
 
 // The range from (startItem, startOffset) to (endItem, endOffset) of the
 // part, in item offsets: 1 before the first character of a text item up to
