@@ -5,7 +5,7 @@
 // as the program writes it (an export within its writing's pictures, the
 // native format as a topic is saved).
 
-#include "MallocMeter.h"
+#include "bench/support/MallocMeter.h"
 
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVDocxWriter.h"

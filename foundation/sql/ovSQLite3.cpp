@@ -406,6 +406,11 @@ void sql_bind_blob(sqlite3_stmt* stmt, int n, const void* data, int size) {
     sqlite3_bind_blob(stmt, n, data, size, SQLITE_TRANSIENT);
 }
 
+void sql_bind_blob_kept(sqlite3_stmt* stmt, int n, std::string_view data) {
+    // Empty bytes as sql_bind_blob binds them: a blob of none, not NULL.
+    sqlite3_bind_blob64(stmt, n, data.data() ? data.data() : "", sqlite3_uint64(data.size()), SQLITE_STATIC);
+}
+
 void sql_bind_bytes(sqlite3_stmt* stmt, int n, const QByteArray& value) {
     if (!value.isEmpty())
         sqlite3_bind_blob(stmt, n, value.constData(), int(value.size()), SQLITE_TRANSIENT);

@@ -147,6 +147,10 @@ void sql_bind_int(sqlite3_stmt* stmt, int n, int value);
 void sql_bind_text(sqlite3_stmt* stmt, int n, std::string_view value);
 void sql_bind_blob(sqlite3_stmt* stmt, int n, const void* data, int size);
 void sql_bind_bytes(sqlite3_stmt* stmt, int n, const QByteArray& value);
+// The bytes bound where they are, not copied (a topic's text with its
+// pictures, of any size): the caller keeps them unchanged until the
+// statement is finalised.
+void sql_bind_blob_kept(sqlite3_stmt* stmt, int n, std::string_view data);
 
 // Column 0 of the first row, or defaultValue when there is no row. NULL reads
 // as the empty string and as 0.

@@ -110,6 +110,38 @@ TEST_F(SqliteTest, EmptyTextAndBytesBindNothing) {
     EXPECT_EQ(sql_column_text(stmt.get(), 3), "blob");
 }
 
+// Bytes bound where they are (a topic's text, not copied) are stored as
+// they are: none as a blob of none, as sql_bind_blob binds them, never NULL.
+TEST_F(SqliteTest, BytesBoundWhereTheyAreAreStoredAsTheyAre) {
+    sql_exec(db.get(), "create table kept(k integer, b blob)");
+    const std::string binary("a\0b\xFF", 4);
+    const std::string large(300000, '\x5A');
+    const struct {
+        const char* Name;
+        std::string_view Bytes;
+        const char* Type;
+    } cases[] = {
+        {"none, from a string", std::string_view(binary.data(), 0), "blob"},
+        {"none, from no string", std::string_view(), "blob"},
+        {"with a zero byte", binary, "blob"},
+        {"larger than a page", large, "blob"},
+    };
+    for (int k = 0; const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            TSqlStatement insert = sql_prepare(db.get(), "insert into kept values(?, ?)");
+            sql_bind_int(insert.get(), 1, ++k);
+            sql_bind_blob_kept(insert.get(), 2, c.Bytes);
+            sql_step(insert.get());
+        }
+        TSqlStatement read = sql_prepare(db.get(), "select typeof(b), b from kept where k=?");
+        sql_bind_int(read.get(), 1, k);
+        ASSERT_TRUE(sql_step(read.get()));
+        EXPECT_EQ(sql_column_text(read.get(), 0), c.Type);
+        EXPECT_EQ(sql_column_blob(read.get(), 1), QByteArray(c.Bytes.data(), qsizetype(c.Bytes.size())));
+    }
+}
+
 TEST_F(SqliteTest, FailuresCarryTheLibraryCodeAndMessage) {
     sql_exec(db.get(), "create table t(a unique)");
     EXPECT_EQ(ErrorOf([&] { sql_exec(db.get(), "selec 1"); }), "[1]: near \"selec\": syntax error");

@@ -1,4 +1,4 @@
-#include "MallocMeter.h"
+#include "bench/support/MallocMeter.h"
 
 #include <atomic>
 #include <cerrno>
