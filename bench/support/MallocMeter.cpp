@@ -50,6 +50,10 @@ long long Peak() {
     return GPeak.load() - GBase.load();
 }
 
+long long Live() {
+    return GLive.load() - GBase.load();
+}
+
 } // namespace MallocMeter
 
 extern "C" {

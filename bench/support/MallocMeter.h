@@ -9,5 +9,7 @@ namespace MallocMeter {
 void Start();
 // The most held at once since Start, beyond what was held then.
 long long Peak();
+// What is held now beyond what was held at Start (negative: less).
+long long Live();
 
 } // namespace MallocMeter

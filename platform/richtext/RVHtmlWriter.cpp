@@ -4,7 +4,7 @@
 #include "platform/richtext/RVExport_p.h"
 #include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVPictureOut.h"
-#include "platform/richtext/RVPictureText_p.h"
+#include "platform/richtext/RVPictureText.h"
 
 #include <QStringList>
 

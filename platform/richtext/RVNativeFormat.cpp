@@ -4,7 +4,7 @@
 #include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNotes.h"
-#include "platform/richtext/RVPictureText_p.h"
+#include "platform/richtext/RVPictureText.h"
 #include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
@@ -252,7 +252,7 @@ std::string RvfWriter::Run(const TRVDocument& part, const TRVItemRange& range) {
     FOut = std::to_string(RVFMagic) + " " + std::to_string(RVFVersion) + " 0\r\n";
     WriteStyles();
     WritePart(part, range);
-    return FPictures.Finish(std::move(FOut));
+    return FPictures.Empty() ? std::move(FOut) : FPictures.Finish(FOut);
 }
 
 // ---------------------------------------------------------------- reading

@@ -1,4 +1,4 @@
-#include "platform/richtext/RVPictureText_p.h"
+#include "platform/richtext/RVPictureText.h"
 
 #include <algorithm>
 
@@ -10,6 +10,11 @@ constexpr size_t HexLineBytes = 64;
 // Base64 is made a slice at a time (a whole number of 3-byte groups), the
 // slice's text appended and let go.
 constexpr qsizetype Base64Slice = 3 * 16384;
+
+template <class Out>
+void Append(Out& out, const char* data, size_t size) {
+    out.append(data, decltype(out.size())(size));
+}
 
 } // namespace
 
@@ -27,18 +32,23 @@ size_t FormSize(size_t bytes, TForm form) {
     return 0;
 }
 
-void AppendForm(std::string& out, const QByteArray& bytes, TForm form) {
+template <class Out>
+void AppendForm(Out& out, const QByteArray& bytes, TForm form) {
     if (form == TForm::HexLines) {
         static constexpr char hex[] = "0123456789abcdef";
         const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
         const size_t size = size_t(bytes.size());
-        for (size_t line = 0; line < size; line += HexLineBytes) {
-            const size_t end = std::min(size, line + HexLineBytes);
-            for (size_t i = line; i < end; ++i) {
-                out += hex[data[i] >> 4];
-                out += hex[data[i] & 15];
+        char line[2 * HexLineBytes + 2];
+        for (size_t from = 0; from < size; from += HexLineBytes) {
+            const size_t end = std::min(size, from + HexLineBytes);
+            char* p = line;
+            for (size_t i = from; i < end; ++i) {
+                *p++ = hex[data[i] >> 4];
+                *p++ = hex[data[i] & 15];
             }
-            out += "\r\n";
+            *p++ = '\r';
+            *p++ = '\n';
+            Append(out, line, size_t(p - line));
         }
         return;
     }
@@ -46,47 +56,54 @@ void AppendForm(std::string& out, const QByteArray& bytes, TForm form) {
         const QByteArray slice =
             QByteArray::fromRawData(bytes.constData() + from, std::min(Base64Slice, bytes.size() - from))
                 .toBase64();
-        if (form == TForm::Base64)
-            out.append(slice.constData(), size_t(slice.size()));
-        else
-            for (const char c : slice)
-                if (c == '=')
-                    out += "%3D";
-                else
-                    out += c;
+        const qsizetype padding = slice.endsWith("==") ? 2 : slice.endsWith('=') ? 1 : 0;
+        if (form == TForm::Base64 || padding == 0) {
+            Append(out, slice.constData(), size_t(slice.size()));
+            continue;
+        }
+        Append(out, slice.constData(), size_t(slice.size() - padding));
+        for (qsizetype i = 0; i < padding; ++i)
+            Append(out, "%3D", 3);
     }
 }
 
-std::string TPictures::Finish(std::string text) const {
-    if (FPictures.empty())
-        return text;
+template <class Out>
+Out TPictures::Finish(std::string_view text) const {
     size_t size = text.size();
     for (const TPicture& picture : FPictures)
         size += FormSize(size_t(picture.Bytes.size()), picture.Form);
-    std::string out;
-    out.reserve(size);
+    Out out;
+    out.reserve(decltype(out.size())(size));
     size_t from = 0;
     for (const TPicture& picture : FPictures) {
-        out.append(text, from, picture.At - from);
+        Append(out, text.data() + from, picture.At - from);
         AppendForm(out, picture.Bytes, picture.Form);
         from = picture.At;
     }
-    out.append(text, from, std::string::npos);
+    Append(out, text.data() + from, text.size() - from);
     return out;
 }
 
-std::string TPictures::FinishUtf8(const QString& text) const {
+template <class Out>
+Out TPictures::FinishUtf8(const QString& text) const {
     // The text as UTF-8 piece by piece, each picture's place counted anew.
-    std::string utf8;
+    QByteArray utf8;
     TPictures placed;
     qsizetype from = 0;
     for (const TPicture& picture : FPictures) {
-        utf8 += QStringView(text).mid(from, qsizetype(picture.At) - from).toUtf8().toStdString();
-        placed.Add(utf8.size(), picture.Bytes, picture.Form);
+        utf8 += QStringView(text).mid(from, qsizetype(picture.At) - from).toUtf8();
+        placed.Add(size_t(utf8.size()), picture.Bytes, picture.Form);
         from = qsizetype(picture.At);
     }
-    utf8 += QStringView(text).mid(from).toUtf8().toStdString();
-    return placed.Finish(std::move(utf8));
+    utf8 += QStringView(text).mid(from).toUtf8();
+    return placed.Finish<Out>(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
+
+template void AppendForm(std::string&, const QByteArray&, TForm);
+template void AppendForm(QByteArray&, const QByteArray&, TForm);
+template std::string TPictures::Finish(std::string_view) const;
+template QByteArray TPictures::Finish(std::string_view) const;
+template std::string TPictures::FinishUtf8(const QString&) const;
+template QByteArray TPictures::FinishUtf8(const QString&) const;
 
 } // namespace RVPictureText

@@ -7,7 +7,7 @@
 #include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVPage.h"
 #include "platform/richtext/RVPictureOut.h"
-#include "platform/richtext/RVPictureText_p.h"
+#include "platform/richtext/RVPictureText.h"
 #include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -85,7 +86,9 @@ class Writer {
 public:
     Writer(const TRVDocument& part, const TRVPage* page) : FSheet(part.Style()), FPage(page) {}
 
-    std::string Run(const TRVDocument& part, const TRVItemRange& range);
+    // Out: std::string, or QByteArray (the clipboard's).
+    template <class Out>
+    Out Run(const TRVDocument& part, const TRVItemRange& range);
 
 private:
     // Collecting fonts and colours
@@ -189,7 +192,8 @@ void Writer::Collect(const TRVDocument& part, const TRVItemRange& range) {
     }
 }
 
-std::string Writer::Run(const TRVDocument& part, const TRVItemRange& range) {
+template <class Out>
+Out Writer::Run(const TRVDocument& part, const TRVItemRange& range) {
     Collect(part, range);
     if (FFonts.empty()) {
         const TRVTextStyle& style = FSheet.TextStyle(0);
@@ -222,7 +226,10 @@ std::string Writer::Run(const TRVDocument& part, const TRVItemRange& range) {
     FOut += "\r\n";
     WritePart(part, range, 0);
     FOut += "}";
-    return FPictures.Finish(std::move(FOut));
+    if constexpr (std::is_same_v<Out, std::string>)
+        if (FPictures.Empty())
+            return std::move(FOut);
+    return FPictures.Finish<Out>(FOut);
 }
 
 void Writer::WriteParaProps(int paraNo, int level, const TRVItem* breakItem) {
@@ -660,13 +667,17 @@ void Writer::WritePart(const TRVDocument& part, const TRVItemRange& range, int l
 } // namespace
 
 std::string SaveRTF(const TRVDocument& part) {
-    return Writer(part, nullptr).Run(part, TRVItemRange::Whole(part));
+    return Writer(part, nullptr).Run<std::string>(part, TRVItemRange::Whole(part));
+}
+
+QByteArray SaveRTFBytes(const TRVDocument& part) {
+    return Writer(part, nullptr).Run<QByteArray>(part, TRVItemRange::Whole(part));
 }
 
 std::string SaveRTF(const TRVDocument& part, const TRVPage& page) {
-    return Writer(part, &page).Run(part, TRVItemRange::Whole(part));
+    return Writer(part, &page).Run<std::string>(part, TRVItemRange::Whole(part));
 }
 
 std::string SaveRTF(const TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset) {
-    return Writer(part, nullptr).Run(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset));
+    return Writer(part, nullptr).Run<std::string>(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset));
 }

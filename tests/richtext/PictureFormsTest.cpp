@@ -10,7 +10,7 @@
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVNotes.h"
-#include "platform/richtext/RVPictureText_p.h"
+#include "platform/richtext/RVPictureText.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
