@@ -12,8 +12,10 @@
 #include <QByteArray>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -261,10 +263,18 @@ struct Damaged : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A picture's bytes are read from where they stand in the data (a view of
+// the line), not from a string of their own: their base64 is the most of a
+// document with a large picture.
+constexpr std::string_view BytesKey = "data";
+
 struct Record {
     std::string_view keyword;
     std::vector<std::pair<std::string_view, std::string>> fields;
     int lineNo = 0;
+    // The field BytesKey as it is written (escaped); its place in fields
+    // holds nothing.
+    std::string_view rawBytes;
 
     const std::string* Find(std::string_view key) const {
         for (const auto& [k, v] : fields)
@@ -309,6 +319,76 @@ struct Record {
         }
     }
 };
+
+// A value as written, its %hh escapes undone; false at a broken escape.
+bool Unescape(std::string_view raw, std::string& value) {
+    value.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '%') {
+            value += raw[i];
+            continue;
+        }
+        const int hi = i + 2 < raw.size() ? HexDigitValue(uint8_t(raw[i + 1])) : -1;
+        const int lo = i + 2 < raw.size() ? HexDigitValue(uint8_t(raw[i + 2])) : -1;
+        if (hi < 0 || lo < 0)
+            return false;
+        value += char(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+// The bytes of an escaped base64 value: read in place up to its padding
+// (the "=" the writer escapes, "%3D"), its last group decoded apart; a
+// value escaped elsewhere is unescaped first. None where it does not
+// decode.
+std::optional<QByteArray> DecodedBytes(std::string_view raw) {
+    const auto decode = [](std::string_view base64) -> std::optional<QByteArray> {
+        auto result = QByteArray::fromBase64Encoding(
+            QByteArray::fromRawData(base64.data(), qsizetype(base64.size())),
+            QByteArray::AbortOnBase64DecodingErrors);
+        if (!result)
+            return std::nullopt;
+        return std::move(result.decoded);
+    };
+    constexpr std::string_view Equals = "%3D";
+    int padding = 0;
+    std::string_view body = raw;
+    while (padding < 2 && body.size() >= Equals.size() && body.substr(body.size() - Equals.size()) == Equals) {
+        body.remove_suffix(Equals.size());
+        ++padding;
+    }
+    // Whole groups of four a slice at a time into bytes of their size, the
+    // last group with its padding after them. A value not as this program
+    // writes it (escaped elsewhere, "=" as it is, no padding where it was
+    // due) is unescaped and decoded whole.
+    const size_t kept = padding ? 4 - size_t(padding) : 0;
+    if (body.find_first_of("%=") != std::string_view::npos || body.size() < kept ||
+        (body.size() - kept) % 4 != 0) {
+        std::string value;
+        if (!Unescape(raw, value))
+            return std::nullopt;
+        return decode(value);
+    }
+    std::string last(body.substr(body.size() - kept));
+    last.append(size_t(padding), '=');
+    body.remove_suffix(kept);
+    const std::optional<QByteArray> tail = decode(last);
+    if (!tail)
+        return std::nullopt;
+    constexpr size_t Slice = 4 * 16384;
+    QByteArray bytes(qsizetype(body.size() / 4 * 3) + tail->size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (size_t from = 0; from < body.size(); from += Slice) {
+        const std::optional<QByteArray> slice = decode(body.substr(from, Slice));
+        if (!slice || slice->size() != qsizetype(std::min(Slice, body.size() - from) / 4 * 3))
+            return std::nullopt;
+        std::memcpy(out, slice->constData(), size_t(slice->size()));
+        out += slice->size();
+    }
+    std::memcpy(out, tail->constData(), size_t(tail->size()));
+    return bytes;
+}
 
 class RvfReader {
 public:
@@ -362,19 +442,13 @@ bool RvfReader::Next(Record& record) {
             record.Fail("field " + std::string(key) + " twice");
         std::string value;
         const std::string_view raw = token.substr(eq + 1);
-        value.reserve(raw.size());
-        for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] != '%') {
-                value += raw[i];
-                continue;
-            }
-            const int hi = i + 2 < raw.size() ? HexDigitValue(uint8_t(raw[i + 1])) : -1;
-            const int lo = i + 2 < raw.size() ? HexDigitValue(uint8_t(raw[i + 2])) : -1;
-            if (hi < 0 || lo < 0)
-                record.Fail("bad escape");
-            value += char(hi * 16 + lo);
-            i += 2;
+        if (key == BytesKey) {
+            record.rawBytes = raw;
+            record.fields.emplace_back(key, std::move(value));
+            continue;
         }
+        if (!Unescape(raw, value))
+            record.Fail("bad escape");
         record.fields.emplace_back(key, std::move(value));
     }
     return true;
@@ -414,11 +488,8 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth, bool in
         // picture's size: decoded in place (from a string of its own), they
         // kept the room of the base64 text, a third more, for as long as
         // the picture was held.
-        const std::string* encoded = r.Find("data");
-        const auto decoded = QByteArray::fromBase64Encoding(
-            encoded ? QByteArray::fromRawData(encoded->data(), qsizetype(encoded->size())) : QByteArray(),
-            QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded || (!picture->LoadFromData(*decoded, format) && !decoded.decoded.isEmpty()))
+        const std::optional<QByteArray> decoded = DecodedBytes(r.rawBytes);
+        if (!decoded || (!picture->LoadFromData(*decoded, format) && !decoded->isEmpty()))
             r.Fail("picture data does not decode");
         picture->Width = r.Int("width", 0, RVLimits::MaxPictureSize, 0);
         picture->Height = r.Int("height", 0, RVLimits::MaxPictureSize, 0);

@@ -177,4 +177,52 @@ TEST_F(PictureFormsDocument, EveryPictureComesBackThroughEachWriter) {
     EXPECT_EQ(read, Bytes);
 }
 
+// A picture's value in the native format read back as the whole value's
+// unescaping and decoding reads it, also where another writer wrote it
+// otherwise ("=" as it is, other bytes escaped, no padding); refused where
+// that refuses it, a broken byte past the first slice read too.
+TEST(PictureForms, TheNativeValueReadsAsItsWholeDecoding) {
+    const QByteArray bytes = PngOf(100000, 3); // 100000 % 3 == 1: two "=" of padding
+    const QByteArray base64 = bytes.toBase64();
+    QByteArray unpadded = base64;
+    unpadded.chop(2);
+    QByteArray broken = base64;
+    broken[70000] = '*';
+    QByteArray escapedElsewhere = base64;
+    escapedElsewhere.replace(0, 1, "%69"); // "i" escaped
+    const struct {
+        const char* Name;
+        QByteArray Value;
+        bool Read;
+    } cases[] = {
+        {"as written", QByteArray(base64).replace("=", "%3D"), true},
+        {"its padding as it is", base64, true},
+        {"escaped elsewhere too", escapedElsewhere.replace("=", "%3D"), true},
+        {"without padding", unpadded, bool(QByteArray::fromBase64Encoding(unpadded,
+                                                                          QByteArray::AbortOnBase64DecodingErrors))},
+        {"a byte no base64 has past the first slice", broken.replace("=", "%3D"), false},
+        {"a broken escape", QByteArray(base64).replace("==", "%3"), false},
+        {"padding too long", QByteArray(base64).replace("=", "%3D") + "%3D", false},
+    };
+    TRVStyle sheet;
+    TRVDocument doc(sheet);
+    auto picture = std::make_unique<TRVPictureItem>();
+    picture->Data = bytes;
+    picture->Format = QStringLiteral("png");
+    doc.AddItem({}, std::move(picture));
+    const std::string written = SaveRVF(doc);
+    const size_t at = written.find(" data=") + 6;
+    const size_t end = written.find_first_of(" \r", at);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string text = written.substr(0, at) + c.Value.toStdString() + written.substr(end);
+        TRVStyle backSheet;
+        TRVDocument back(backSheet);
+        ASSERT_EQ(LoadRVF(back, text), c.Read);
+        if (c.Read) {
+            EXPECT_EQ(static_cast<const TRVPictureItem&>(back.GetItem(0)).Data, bytes);
+        }
+    }
+}
+
 } // namespace
