@@ -11,6 +11,7 @@
 #include "platform/richtext/RVDocxWriter.h"
 #include "platform/richtext/RVHtmlWriter.h"
 #include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVPage.h"
 #include "platform/richtext/RVPictureOut.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVRtfWriter.h"
@@ -71,7 +72,7 @@ std::string Write(const TRVDocument& note, TForm form) {
     }
     case fRtfExport: {
         RVPictureOut::TWritingPictures pictures(note, {TTarget::Rtf});
-        return SaveRTF(note);
+        return SaveRTF(note, DefaultPage());
     }
     case fDocx: {
         RVPictureOut::TWritingPictures pictures(note, {TTarget::Docx});
