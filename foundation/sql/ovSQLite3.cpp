@@ -369,6 +369,10 @@ int sql_column_int(sqlite3_stmt* stmt, int n) {
     return sqlite3_column_int(stmt, n);
 }
 
+long long sql_column_int64(sqlite3_stmt* stmt, int n) {
+    return sqlite3_column_int64(stmt, n);
+}
+
 bool sql_column_bool(sqlite3_stmt* stmt, int n) {
     return sqlite3_column_int(stmt, n) != 0;
 }
@@ -383,6 +387,20 @@ QByteArray sql_column_blob(sqlite3_stmt* stmt, int n) {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, n));
     const int size = sqlite3_column_bytes(stmt, n);
     return data && size > 0 ? QByteArray(data, size) : QByteArray();
+}
+
+std::optional<QByteArray> sql_read_blob(sqlite3* db, const char* table, const char* column, long long rowid) {
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db, "main", table, column, sqlite3_int64(rowid), 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return std::nullopt;
+    }
+    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> open(blob, sqlite3_blob_close);
+    const int size = sqlite3_blob_bytes(blob);
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (size > 0 && sqlite3_blob_read(blob, bytes.data(), size, 0) != SQLITE_OK)
+        return std::nullopt;
+    return bytes;
 }
 
 bool sql_is_compressed(const QByteArray& data) {

@@ -142,6 +142,35 @@ TEST_F(SqliteTest, BytesBoundWhereTheyAreAreStoredAsTheyAre) {
     }
 }
 
+// A value read where it is stored, by its row, is the column's value; none
+// where it cannot be read so, which the caller then reads as a column.
+TEST_F(SqliteTest, AValueReadByItsRowIsTheColumns) {
+    sql_exec(db.get(), "create table c(id integer primary key, data)");
+    sql_exec(db.get(), "create table w(id integer primary key, data) without rowid");
+    const std::string large(300000, '\x5A');
+    sql_exec_params(db.get(), "insert into c values(1, ?)", {large});
+    sql_exec(db.get(), "insert into c values(2, x'00ff00'), (3, 'text'), (4, x''), (5, null)");
+    sql_exec(db.get(), "insert into w values(1, x'01')");
+    const struct {
+        const char* Name;
+        const char* Table;
+        long long Row;
+        std::optional<QByteArray> Read;
+    } cases[] = {
+        {"larger than a page", "c", 1, QByteArray::fromStdString(large)},
+        {"bytes with a zero", "c", 2, QByteArray("\0\xFF\0", 3)},
+        {"text", "c", 3, QByteArray("text")},
+        {"none", "c", 4, QByteArray()},
+        {"NULL", "c", 5, std::nullopt},
+        {"no such row", "c", 6, std::nullopt},
+        {"a table without rowids", "w", 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(sql_read_blob(db.get(), c.Table, "data", c.Row), c.Read);
+    }
+}
+
 TEST_F(SqliteTest, FailuresCarryTheLibraryCodeAndMessage) {
     sql_exec(db.get(), "create table t(a unique)");
     EXPECT_EQ(ErrorOf([&] { sql_exec(db.get(), "selec 1"); }), "[1]: near \"selec\": syntax error");
