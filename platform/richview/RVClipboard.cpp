@@ -81,6 +81,8 @@ public:
     // not copied at each ask).
     explicit TSnapshot(std::string rvf) : FRvf(QByteArray::fromStdString(rvf)) {}
     const QByteArray& Rvf() const { return FRvf; }
+    // The document read back lets its pictures go (read again if asked).
+    void ReleaseDoc() { FDoc.reset(); }
     TRVDocument& Doc() {
         if (!FDoc) {
             FDoc = std::make_unique<TRVDocument>(FStyle);
@@ -342,7 +344,11 @@ QMimeData* MakeCopyMimeData(std::string rvf, QWidget* window) {
     data->AddFormat(QLatin1String(MimeRtf), [rtf] { return rtf; });
     data->AddFormat(QLatin1String(MimeRtfAlt), [rtf] { return rtf; });
     data->AddFormat(QLatin1String(MimeHtml), [made = html.Html()] { return made; });
-    AddDocumentFormats(*data, snapshot);
+    // Every format made but the text, made now too: the copy keeps no
+    // document read back, whose pictures' bytes were held beside its forms.
+    data->AddFormat(QLatin1String(MimeText), [text = SaveText(snapshot->Doc()).toUtf8()] { return text; });
+    data->AddFormat(QLatin1String(MimeRvf), [snapshot] { return snapshot->Rvf(); });
+    snapshot->ReleaseDoc();
     return data;
 }
 

@@ -237,7 +237,8 @@ TEST(Clipboard, PicturesPastedBackFromEachFormatKeepTheirBytesAndSetSize) {
 
 // A copy's HTML holds each of its pictures inside the page, in its place
 // and whole (the base64 written into the HTML as it is made, after text
-// beyond ASCII too), and its native format is the text copied.
+// beyond ASCII too), its native format is the text copied, and its plain
+// text is the document's.
 TEST(Clipboard, ACopysHtmlHoldsEachPictureWholeInItsPlace) {
     const QByteArray pictures[] = {SlowPictures::Raster(12, 8, Qt::green, "PNG"),
                                    SlowPictures::Raster(5, 7, Qt::blue, "JPEG")};
@@ -266,6 +267,8 @@ TEST(Clipboard, ACopysHtmlHoldsEachPictureWholeInItsPlace) {
     const qsizetype first = html.indexOf(QStringLiteral("<img"));
     EXPECT_TRUE(text >= 0 && text < first);
     EXPECT_EQ(html.count(QStringLiteral(" \u00E0 ")), 2);
+    EXPECT_TRUE(copy->text().startsWith(QStringLiteral("\u1F10\u03BD \U0001F54A"))) << copy->text().toStdString();
+    EXPECT_EQ(copy->text().count(u'\u00E0'), 2);
 }
 
 } // namespace
