@@ -7,6 +7,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVDocxWriter.h"
 #include "platform/richtext/RVHtmlWriter.h"
+#include "platform/richtext/RVPage.h"
 #include "platform/richtext/RVPictureOut.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
@@ -204,7 +205,7 @@ std::string Save(const TRVDocument& document, TFormat format) {
                                                                  : RVPictureOut::TTarget::Html});
     switch (format) {
     case TFormat::Rtf:
-        return SaveRTF(document);
+        return SaveRTF(document, DefaultPage());
     case TFormat::Docx:
         return SaveDOCX(document);
     case TFormat::Html:

@@ -456,7 +456,7 @@ bool TCommentary::SaveTopicContent(int id, const std::string& data, const QStrin
         TSqlStatement content = sql_prepare(
             db, std::string("update content set data=") +
                     std::string(ModuleFormat::StorageExpression(IsCompressed())) + " where topic_id=?");
-        sql_bind_blob(content.get(), 1, data.data(), int(data.size()));
+        sql_bind_blob_kept(content.get(), 1, data);
         sql_bind_int(content.get(), 2, target);
         sql_step(content.get());
         if (IsSearchIndexChecked()) {

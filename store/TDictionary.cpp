@@ -35,7 +35,7 @@ int LastOtherChild(sqlite3* db, int parent, int leftOut) {
 void InsertData(sqlite3* db, const std::string& sql, int id, std::string_view data) {
     TSqlStatement stmt = sql_prepare(db, sql);
     sql_bind_int(stmt.get(), 1, id);
-    sql_bind_blob(stmt.get(), 2, data.data(), int(data.size()));
+    sql_bind_blob_kept(stmt.get(), 2, data);
     sql_step(stmt.get());
 }
 

@@ -705,8 +705,22 @@ std::optional<QByteArray> TModule::ReadContentRow(int id) const {
             data = sql_column_blob(stmt.get(), 0);
             return true;
         };
+        // Read where it is stored, by its row: as a column's value it was
+        // made whole by the library and copied, twice its size held. A
+        // table without rowids (a file made elsewhere) is read as a column.
+        std::optional<QByteArray> stored;
+        try {
+            TSqlStatement row = sql_prepare(Connection(), "select _rowid_ from content where topic_id=?");
+            sql_bind_int(row.get(), 1, id);
+            if (!sql_step(row.get()))
+                return std::nullopt;
+            stored = sql_read_blob(Connection(), "content", "data", sql_column_int64(row.get(), 0));
+        } catch (const ESqlError&) {
+        }
         QByteArray data;
-        if (!read("data", data))
+        if (stored)
+            data = std::move(*stored);
+        else if (!read("data", data))
             return std::nullopt;
         if (sql_is_compressed(data) && !read("decompress(data)", data))
             return std::nullopt;

@@ -220,7 +220,7 @@ void TModule::StoreTopicData(int id, std::string_view data) {
         sql_prepare(Connection(), std::string("replace into content(topic_id, data) values(?,") +
                                       std::string(ModuleFormat::StorageExpression(FCompressed)) + ")");
     sql_bind_int(stmt.get(), 1, id);
-    sql_bind_blob(stmt.get(), 2, data.data(), int(data.size()));
+    sql_bind_blob_kept(stmt.get(), 2, data);
     sql_step(stmt.get());
 }
 

@@ -369,6 +369,10 @@ int sql_column_int(sqlite3_stmt* stmt, int n) {
     return sqlite3_column_int(stmt, n);
 }
 
+long long sql_column_int64(sqlite3_stmt* stmt, int n) {
+    return sqlite3_column_int64(stmt, n);
+}
+
 bool sql_column_bool(sqlite3_stmt* stmt, int n) {
     return sqlite3_column_int(stmt, n) != 0;
 }
@@ -383,6 +387,20 @@ QByteArray sql_column_blob(sqlite3_stmt* stmt, int n) {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, n));
     const int size = sqlite3_column_bytes(stmt, n);
     return data && size > 0 ? QByteArray(data, size) : QByteArray();
+}
+
+std::optional<QByteArray> sql_read_blob(sqlite3* db, const char* table, const char* column, long long rowid) {
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db, "main", table, column, sqlite3_int64(rowid), 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return std::nullopt;
+    }
+    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> open(blob, sqlite3_blob_close);
+    const int size = sqlite3_blob_bytes(blob);
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (size > 0 && sqlite3_blob_read(blob, bytes.data(), size, 0) != SQLITE_OK)
+        return std::nullopt;
+    return bytes;
 }
 
 bool sql_is_compressed(const QByteArray& data) {
@@ -404,6 +422,11 @@ void sql_bind_text(sqlite3_stmt* stmt, int n, std::string_view value) {
 
 void sql_bind_blob(sqlite3_stmt* stmt, int n, const void* data, int size) {
     sqlite3_bind_blob(stmt, n, data, size, SQLITE_TRANSIENT);
+}
+
+void sql_bind_blob_kept(sqlite3_stmt* stmt, int n, std::string_view data) {
+    // Empty bytes as sql_bind_blob binds them: a blob of none, not NULL.
+    sqlite3_bind_blob64(stmt, n, data.data() ? data.data() : "", sqlite3_uint64(data.size()), SQLITE_STATIC);
 }
 
 void sql_bind_bytes(sqlite3_stmt* stmt, int n, const QByteArray& value) {

@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -133,9 +134,16 @@ bool sql_exec_params(sqlite3* db, std::string_view sql, const std::vector<TSqlVa
 // as empty.
 int sql_column_count(sqlite3_stmt* stmt);
 int sql_column_int(sqlite3_stmt* stmt, int n);
+long long sql_column_int64(sqlite3_stmt* stmt, int n);
 bool sql_column_bool(sqlite3_stmt* stmt, int n);
 std::string sql_column_text(sqlite3_stmt* stmt, int n);
 QByteArray sql_column_blob(sqlite3_stmt* stmt, int n);
+// The value of the column in the row of the table (by its rowid) read
+// straight into bytes of its size, where a column's value is first made
+// whole by the library and then copied (a topic's text with a picture of
+// 125 MB, twice); none where it cannot be read so (no such row, a table
+// without rowids, a NULL), which the caller reads as a column.
+std::optional<QByteArray> sql_read_blob(sqlite3* db, const char* table, const char* column, long long rowid);
 // Whether the bytes are the SQL function compress()'s output, which
 // decompress() gives back as they were.
 bool sql_is_compressed(const QByteArray& data);
@@ -147,6 +155,10 @@ void sql_bind_int(sqlite3_stmt* stmt, int n, int value);
 void sql_bind_text(sqlite3_stmt* stmt, int n, std::string_view value);
 void sql_bind_blob(sqlite3_stmt* stmt, int n, const void* data, int size);
 void sql_bind_bytes(sqlite3_stmt* stmt, int n, const QByteArray& value);
+// The bytes bound where they are, not copied (a topic's text with its
+// pictures, of any size): the caller keeps them unchanged until the
+// statement is finalised.
+void sql_bind_blob_kept(sqlite3_stmt* stmt, int n, std::string_view data);
 
 // Column 0 of the first row, or defaultValue when there is no row. NULL reads
 // as the empty string and as 0.

@@ -3,9 +3,11 @@
 #include "foundation/base/ovExceptions.h"
 #include "platform/richtext/RVExport_p.h"
 #include "platform/richtext/RVNotes.h"
+#include "platform/richtext/RVPage.h"
 #include "platform/richtext/RVPictureOut.h"
 
 #include <algorithm>
+#include <cmath>
 #include <archive.h>
 #include <archive_entry.h>
 #include <memory>
@@ -81,7 +83,7 @@ enum TStory { stDocument, stFootnotes, stEndnotes, stCount };
 
 class Writer {
 public:
-    explicit Writer(const TRVDocument& part) : FSheet(part.Style()) {}
+    Writer(const TRVDocument& part, const TRVPage& page) : FSheet(part.Style()), FPage(page) {}
 
     std::string Document(const TRVDocument& part);
     // The notes written in the document, as footnotes.xml or endnotes.xml;
@@ -105,6 +107,8 @@ private:
     std::string AddRelation(const std::string& type, const std::string& target, bool external);
 
     const TRVStyle& FSheet;
+    // The page written, its pictures fitted to it.
+    const TRVPage& FPage;
     std::string FOut;
     struct TRelation {
         std::string Id, Type, Target;
@@ -318,7 +322,10 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
     const std::string name = "image" + N(n) + "." + out.Format.toStdString();
     Media.emplace_back("word/media/" + name, out.Data);
     const std::string rel = AddRelation("image", "media/" + name, false);
-    const int width = out.Size.width(), height = out.Size.height();
+    QSize size = out.Size;
+    if (picture.ParaNo >= 0 && picture.ParaNo < FSheet.ParaStyleCount())
+        size = FittedTo(size, FPage.PictureRoom(FSheet.ParaStyle(picture.ParaNo)));
+    const int width = size.width(), height = size.height();
     const std::string extent = "cx=\"" + N(Emu(width)) + "\" cy=\"" + N(Emu(height)) + "\"";
     FOut += "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent " +
             extent + "/><wp:docPr id=\"" + N(n) + "\" name=\"Picture " + N(n) +
@@ -573,7 +580,11 @@ std::string Writer::Document(const TRVDocument& part) {
             numbering += std::string("<w:") + element + "><w:numFmt w:val=\"" +
                          formats[int(notes.front()->Numbering)] + "\"/></w:" + element + ">";
     }
-    FOut += numbering.empty() ? "<w:sectPr/>" : "<w:sectPr>" + numbering + "</w:sectPr>";
+    const auto twips = [](double mm) { return N(std::lround(mm * 1440 / 25.4)); };
+    FOut += "<w:sectPr>" + numbering + "<w:pgSz w:w=\"" + twips(FPage.PaperMM.width()) + "\" w:h=\"" +
+            twips(FPage.PaperMM.height()) + "\"/><w:pgMar w:top=\"" + twips(FPage.MarginsMM.top()) +
+            "\" w:right=\"" + twips(FPage.MarginsMM.right()) + "\" w:bottom=\"" + twips(FPage.MarginsMM.bottom()) +
+            "\" w:left=\"" + twips(FPage.MarginsMM.left()) + "\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
     FOut += "</w:body></w:document>";
     return std::move(FOut);
 }
@@ -649,8 +660,8 @@ void AddEntry(archive* a, const std::string& name, const char* data, size_t size
 } // namespace docx
 } // namespace
 
-std::string SaveDOCX(const TRVDocument& part) {
-    docx::Writer writer(part);
+std::string SaveDOCX(const TRVDocument& part, const TRVPage& page) {
+    docx::Writer writer(part, page);
     const std::string document = writer.Document(part);
     const std::string footnotes = writer.Notes(TRVNoteKind::Footnote);
     const std::string endnotes = writer.Notes(TRVNoteKind::Endnote);
@@ -661,7 +672,21 @@ std::string SaveDOCX(const TRVDocument& part) {
         types += docx::EndnotesType;
     types += "</Types>";
 
+    // The archive is made in one string of its final size: the entries'
+    // bytes at most (the text parts shrink as they are compressed, the
+    // pictures, which do not, are stored as they are) and the zip's
+    // records of each. Grown as it was written, it held a large picture
+    // about twice over.
+    constexpr size_t EntryRecords = 512;
+    const std::string relations[] = {writer.Relations(docx::stDocument), writer.Relations(docx::stFootnotes),
+                                     writer.Relations(docx::stEndnotes)};
+    size_t size = types.size() + document.size() + footnotes.size() + endnotes.size() + 8192;
+    for (const std::string& part : relations)
+        size += part.size();
+    for (const auto& [name, data] : writer.Media)
+        size += size_t(data.size()) + 2 * name.size() + EntryRecords;
     std::string out;
+    out.reserve(size);
     std::unique_ptr<archive, docx::ArchiveDeleter> zip(archive_write_new());
     docx::Check(zip.get(), archive_write_set_format_zip(zip.get()));
     docx::Check(zip.get(), archive_write_set_bytes_in_last_block(zip.get(), 1));
@@ -673,15 +698,16 @@ std::string SaveDOCX(const TRVDocument& part) {
     add("_rels/.rels", docx::PackageRelations);
     add("word/document.xml", document);
     add("word/styles.xml", docx::Styles);
-    add("word/_rels/document.xml.rels", writer.Relations(docx::stDocument));
+    add("word/_rels/document.xml.rels", relations[docx::stDocument]);
     if (!footnotes.empty()) {
         add("word/footnotes.xml", footnotes);
-        add("word/_rels/footnotes.xml.rels", writer.Relations(docx::stFootnotes));
+        add("word/_rels/footnotes.xml.rels", relations[docx::stFootnotes]);
     }
     if (!endnotes.empty()) {
         add("word/endnotes.xml", endnotes);
-        add("word/_rels/endnotes.xml.rels", writer.Relations(docx::stEndnotes));
+        add("word/_rels/endnotes.xml.rels", relations[docx::stEndnotes]);
     }
+    docx::Check(zip.get(), archive_write_zip_set_compression_store(zip.get()));
     for (const auto& [name, data] : writer.Media)
         docx::AddEntry(zip.get(), name, data.constData(), size_t(data.size()));
     docx::Check(zip.get(), archive_write_close(zip.get()));

@@ -6,13 +6,16 @@
 // read as UTF-8 when it is that, as the address; "#name" to a bookmark of
 // the document), checkpoints as bookmarks, line breaks, tabs, horizontal
 // lines, tables (nested ones too, merged cells) and pictures (PNG or JPEG
-// inside the file). List paragraphs begin with their marker's text and a
+// inside the file, fitted to the page's text as print fits them). The page's
+// size and margins are written. List paragraphs begin with their marker's text and a
 // tab. Word counts nine outline levels: deeper ones share the ninth.
 //
 // Throws Exception when the archive cannot be made.
+
+#include "platform/richtext/RVPage.h"
 
 #include <string>
 
 class TRVDocument;
 
-std::string SaveDOCX(const TRVDocument& part);
+std::string SaveDOCX(const TRVDocument& part, const TRVPage& page = DefaultPage());

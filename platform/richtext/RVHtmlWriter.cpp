@@ -4,6 +4,7 @@
 #include "platform/richtext/RVExport_p.h"
 #include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVPictureOut.h"
+#include "platform/richtext/RVPictureText.h"
 
 #include <QStringList>
 
@@ -55,18 +56,6 @@ QString TextHtml(QStringView text) {
         }
     }
     return out;
-}
-
-// A picture inside the page as a data address, at its size when it has one
-// (else the browser takes the picture's own); one not written is said.
-QString PictureHtml(const RVPictureOut::TOut& out) {
-    if (out.Data.isEmpty())
-        return QStringLiteral("<span class=\"picture-not-shown\">%1</span>").arg(Escape(out.Note));
-    QString size;
-    if (out.Size.isValid() && !out.Size.isEmpty())
-        size = QStringLiteral(" width=\"%1\" height=\"%2\"").arg(out.Size.width()).arg(out.Size.height());
-    return QStringLiteral("<img src=\"data:image/%1;base64,%2\"%3 alt=\"\">")
-        .arg(out.Format, QString::fromLatin1(out.Data.toBase64()), size);
 }
 
 QString Css(TColor color) {
@@ -162,8 +151,13 @@ public:
     // then the endnotes, each section behind a line.
     void WriteNotes();
     QString FOut;
+    // Their bytes, put in as the text is made UTF-8.
+    RVPictureText::TPictures FPictures;
 
 private:
+    // A picture inside the page as a data address, at its size when it has
+    // one (else the browser takes the picture's own); one not written is said.
+    void WritePicture(const RVPictureOut::TOut& out);
     // A note written in the text: its mark and the ids of the note and of
     // its mark in the text ("ftn1" / "ftnref1", "edn1" / "ednref1"), which
     // link to each other.
@@ -301,7 +295,7 @@ void Writer::WriteItem(const TRVDocument& part, int index) {
     } else if (item.StyleNo() == rvsTab) {
         FOut += QStringLiteral("&emsp;");
     } else if (auto* picture = dynamic_cast<const TRVPictureItem*>(&item)) {
-        FOut += PictureHtml(RVPictureOut::Out(*picture, RVPictureOut::TTarget::Html));
+        WritePicture(RVPictureOut::Out(*picture, RVPictureOut::TTarget::Html));
     } else if (const TRVNoteItem* note = NoteOf(item); note && !FInNote) {
         std::vector<TNote>& notes = FNotes[int(note->Kind)];
         const int number = int(notes.size()) + 1;
@@ -371,6 +365,19 @@ void Writer::WriteTable(const TRVTableItem& table) {
     FOut += QStringLiteral("</table>\n");
 }
 
+void Writer::WritePicture(const RVPictureOut::TOut& out) {
+    if (out.Data.isEmpty()) {
+        FOut += QStringLiteral("<span class=\"picture-not-shown\">%1</span>").arg(Escape(out.Note));
+        return;
+    }
+    FOut += QStringLiteral("<img src=\"data:image/%1;base64,").arg(out.Format);
+    FPictures.Add(size_t(FOut.size()), out.Data, RVPictureText::TForm::Base64);
+    FOut += u'"';
+    if (out.Size.isValid() && !out.Size.isEmpty())
+        FOut += QStringLiteral(" width=\"%1\" height=\"%2\"").arg(out.Size.width()).arg(out.Size.height());
+    FOut += QStringLiteral(" alt=\"\">");
+}
+
 } // namespace html
 } // namespace
 
@@ -385,5 +392,5 @@ std::string SaveHTML(const TRVDocument& part, const QString& title) {
     writer.WritePart(part);
     writer.WriteNotes();
     writer.FOut += QStringLiteral("</body>\n</html>\n");
-    return writer.FOut.toStdString();
+    return writer.FPictures.FinishUtf8(writer.FOut);
 }

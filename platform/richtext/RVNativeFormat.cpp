@@ -4,6 +4,7 @@
 #include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNotes.h"
+#include "platform/richtext/RVPictureText.h"
 #include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
@@ -11,8 +12,10 @@
 #include <QByteArray>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -30,8 +33,7 @@ const char* const StartNames[] = {"p", "l", "c"}; // paragraph, new line, contin
 
 // ---------------------------------------------------------------- writing
 
-// Appends the value escaped (a picture's base64 goes straight into the
-// document's text, not through a string of its own).
+// Appends the value escaped.
 void AppendEscaped(std::string& out, std::string_view value) {
     static const char hex[] = "0123456789ABCDEF";
     for (unsigned char c : value) {
@@ -59,6 +61,14 @@ public:
     Line& operator()(const char* key, const char* value) { return (*this)(key, std::string_view(value)); }
     Line& operator()(const char* key, const QString& value) { return (*this)(key, std::string_view(WideToUTF8(value))); }
     Line& operator()(const char* key, long long value) { return (*this)(key, std::string_view(std::to_string(value))); }
+    // Bytes as base64, put in when the text is finished.
+    Line& Bytes(const char* key, const QByteArray& bytes, RVPictureText::TPictures& pictures) {
+        FOut += ' ';
+        FOut += key;
+        FOut += '=';
+        pictures.Add(FOut.size(), bytes, RVPictureText::TForm::Base64Escaped);
+        return *this;
+    }
 
 private:
     std::string& FOut;
@@ -83,6 +93,7 @@ private:
     const TRVStyle& FSheet;
     std::map<int, int> FText, FPara; // sheet index -> stored index
     std::string FOut;
+    RVPictureText::TPictures FPictures;
 };
 
 void RvfWriter::Collect(const TRVDocument& part, const TRVItemRange& range) {
@@ -176,7 +187,7 @@ void RvfWriter::WriteItem(const TRVDocument& part, const TRVItemRange& range, in
         if (natural.width() >= 1 && natural.height() >= 1 && natural.width() <= RVLimits::MaxPictureSize &&
             natural.height() <= RVLimits::MaxPictureSize)
             line("natwidth", natural.width())("natheight", natural.height());
-        line("data", std::string_view(data.toBase64().constData()));
+        line.Bytes("data", data, FPictures);
     } else if (auto* br = dynamic_cast<const TRVBreakItem*>(&item)) {
         line("kind", "break")("color", br->Color)("width", br->Width);
     } else if (const TRVNoteItem* note = NoteOf(item)) {
@@ -243,7 +254,7 @@ std::string RvfWriter::Run(const TRVDocument& part, const TRVItemRange& range) {
     FOut = std::to_string(RVFMagic) + " " + std::to_string(RVFVersion) + " 0\r\n";
     WriteStyles();
     WritePart(part, range);
-    return std::move(FOut);
+    return FPictures.Empty() ? std::move(FOut) : FPictures.Finish(FOut);
 }
 
 // ---------------------------------------------------------------- reading
@@ -252,10 +263,18 @@ struct Damaged : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A picture's bytes are read from where they stand in the data (a view of
+// the line), not from a string of their own: their base64 is the most of a
+// document with a large picture.
+constexpr std::string_view BytesKey = "data";
+
 struct Record {
     std::string_view keyword;
     std::vector<std::pair<std::string_view, std::string>> fields;
     int lineNo = 0;
+    // The field BytesKey as it is written (escaped); its place in fields
+    // holds nothing.
+    std::string_view rawBytes;
 
     const std::string* Find(std::string_view key) const {
         for (const auto& [k, v] : fields)
@@ -300,6 +319,76 @@ struct Record {
         }
     }
 };
+
+// A value as written, its %hh escapes undone; false at a broken escape.
+bool Unescape(std::string_view raw, std::string& value) {
+    value.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '%') {
+            value += raw[i];
+            continue;
+        }
+        const int hi = i + 2 < raw.size() ? HexDigitValue(uint8_t(raw[i + 1])) : -1;
+        const int lo = i + 2 < raw.size() ? HexDigitValue(uint8_t(raw[i + 2])) : -1;
+        if (hi < 0 || lo < 0)
+            return false;
+        value += char(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+// The bytes of an escaped base64 value: read in place up to its padding
+// (the "=" the writer escapes, "%3D"), its last group decoded apart; a
+// value escaped elsewhere is unescaped first. None where it does not
+// decode.
+std::optional<QByteArray> DecodedBytes(std::string_view raw) {
+    const auto decode = [](std::string_view base64) -> std::optional<QByteArray> {
+        auto result = QByteArray::fromBase64Encoding(
+            QByteArray::fromRawData(base64.data(), qsizetype(base64.size())),
+            QByteArray::AbortOnBase64DecodingErrors);
+        if (!result)
+            return std::nullopt;
+        return std::move(result.decoded);
+    };
+    constexpr std::string_view Equals = "%3D";
+    int padding = 0;
+    std::string_view body = raw;
+    while (padding < 2 && body.size() >= Equals.size() && body.substr(body.size() - Equals.size()) == Equals) {
+        body.remove_suffix(Equals.size());
+        ++padding;
+    }
+    // Whole groups of four a slice at a time into bytes of their size, the
+    // last group with its padding after them. A value not as this program
+    // writes it (escaped elsewhere, "=" as it is, no padding where it was
+    // due) is unescaped and decoded whole.
+    const size_t kept = padding ? 4 - size_t(padding) : 0;
+    if (body.find_first_of("%=") != std::string_view::npos || body.size() < kept ||
+        (body.size() - kept) % 4 != 0) {
+        std::string value;
+        if (!Unescape(raw, value))
+            return std::nullopt;
+        return decode(value);
+    }
+    std::string last(body.substr(body.size() - kept));
+    last.append(size_t(padding), '=');
+    body.remove_suffix(kept);
+    const std::optional<QByteArray> tail = decode(last);
+    if (!tail)
+        return std::nullopt;
+    constexpr size_t Slice = 4 * 16384;
+    QByteArray bytes(qsizetype(body.size() / 4 * 3) + tail->size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (size_t from = 0; from < body.size(); from += Slice) {
+        const std::optional<QByteArray> slice = decode(body.substr(from, Slice));
+        if (!slice || slice->size() != qsizetype(std::min(Slice, body.size() - from) / 4 * 3))
+            return std::nullopt;
+        std::memcpy(out, slice->constData(), size_t(slice->size()));
+        out += slice->size();
+    }
+    std::memcpy(out, tail->constData(), size_t(tail->size()));
+    return bytes;
+}
 
 class RvfReader {
 public:
@@ -353,19 +442,13 @@ bool RvfReader::Next(Record& record) {
             record.Fail("field " + std::string(key) + " twice");
         std::string value;
         const std::string_view raw = token.substr(eq + 1);
-        value.reserve(raw.size());
-        for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] != '%') {
-                value += raw[i];
-                continue;
-            }
-            const int hi = i + 2 < raw.size() ? HexDigitValue(uint8_t(raw[i + 1])) : -1;
-            const int lo = i + 2 < raw.size() ? HexDigitValue(uint8_t(raw[i + 2])) : -1;
-            if (hi < 0 || lo < 0)
-                record.Fail("bad escape");
-            value += char(hi * 16 + lo);
-            i += 2;
+        if (key == BytesKey) {
+            record.rawBytes = raw;
+            record.fields.emplace_back(key, std::move(value));
+            continue;
         }
+        if (!Unescape(raw, value))
+            record.Fail("bad escape");
         record.fields.emplace_back(key, std::move(value));
     }
     return true;
@@ -405,11 +488,8 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth, bool in
         // picture's size: decoded in place (from a string of its own), they
         // kept the room of the base64 text, a third more, for as long as
         // the picture was held.
-        const std::string* encoded = r.Find("data");
-        const auto decoded = QByteArray::fromBase64Encoding(
-            encoded ? QByteArray::fromRawData(encoded->data(), qsizetype(encoded->size())) : QByteArray(),
-            QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded || (!picture->LoadFromData(*decoded, format) && !decoded.decoded.isEmpty()))
+        const std::optional<QByteArray> decoded = DecodedBytes(r.rawBytes);
+        if (!decoded || (!picture->LoadFromData(*decoded, format) && !decoded->isEmpty()))
             r.Fail("picture data does not decode");
         picture->Width = r.Int("width", 0, RVLimits::MaxPictureSize, 0);
         picture->Height = r.Int("height", 0, RVLimits::MaxPictureSize, 0);

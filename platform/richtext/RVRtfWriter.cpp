@@ -5,7 +5,9 @@
 #include "platform/metafile/MetafileExtent.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNotes.h"
+#include "platform/richtext/RVPage.h"
 #include "platform/richtext/RVPictureOut.h"
+#include "platform/richtext/RVPictureText.h"
 #include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -81,9 +84,11 @@ std::string RtfText(QStringView text) {
 
 class Writer {
 public:
-    explicit Writer(const TRVDocument& part) : FSheet(part.Style()) {}
+    Writer(const TRVDocument& part, const TRVPage* page) : FSheet(part.Style()), FPage(page) {}
 
-    std::string Run(const TRVDocument& part, const TRVItemRange& range);
+    // Out: std::string, or QByteArray (the clipboard's).
+    template <class Out>
+    Out Run(const TRVDocument& part, const TRVItemRange& range);
 
 private:
     // Collecting fonts and colours
@@ -106,14 +111,18 @@ private:
     void WriteItem(const TRVDocument& part, const TRVItemRange& range, int index, bool paraFirst);
     void WriteCheckpoint(const TRVCheckpoint& checkpoint);
     void WritePicture(const TRVPictureItem& picture);
-    void WriteHex(const QByteArray& data); // lines of 64 bytes
+    void WriteHex(const QByteArray& data); // lines of 64 bytes, put in when the text is finished
     void WriteTable(const TRVTableItem& table, int level);
 
     const TRVStyle& FSheet;
+    // The page written out, its pictures fitted to it; none where the
+    // document is stored or copied.
+    const TRVPage* FPage;
     std::map<std::pair<QString, int>, int> FFonts; // (name, charset) -> number
     std::vector<TColor> FColors;
     std::map<TColor, int> FColorIndex;
     std::string FOut;
+    RVPictureText::TPictures FPictures;
     // The numbering of each kind of note, from its first note written.
     std::optional<TRVSeqType> FNumbering[2];
     bool FInNote = false;
@@ -183,7 +192,8 @@ void Writer::Collect(const TRVDocument& part, const TRVItemRange& range) {
     }
 }
 
-std::string Writer::Run(const TRVDocument& part, const TRVItemRange& range) {
+template <class Out>
+Out Writer::Run(const TRVDocument& part, const TRVItemRange& range) {
     Collect(part, range);
     if (FFonts.empty()) {
         const TRVTextStyle& style = FSheet.TextStyle(0);
@@ -207,10 +217,19 @@ std::string Writer::Run(const TRVDocument& part, const TRVItemRange& range) {
         FOut += "{\\f" + Num(index) + "\\fnil\\fcharset" + Num(key.second) + " " + RtfText(key.first) + ";}";
     FOut += "}";
     FOut += GlobalUtils::RtfColorTable(FColors);
+    if (FPage) {
+        const auto twips = [](double mm) { return Num(std::lround(mm * 1440 / 25.4)); };
+        FOut += "\\paperw" + twips(FPage->PaperMM.width()) + "\\paperh" + twips(FPage->PaperMM.height()) +
+                "\\margl" + twips(FPage->MarginsMM.left()) + "\\margr" + twips(FPage->MarginsMM.right()) +
+                "\\margt" + twips(FPage->MarginsMM.top()) + "\\margb" + twips(FPage->MarginsMM.bottom());
+    }
     FOut += "\r\n";
     WritePart(part, range, 0);
     FOut += "}";
-    return std::move(FOut);
+    if constexpr (std::is_same_v<Out, std::string>)
+        if (FPictures.Empty())
+            return std::move(FOut);
+    return FPictures.Finish<Out>(FOut);
 }
 
 void Writer::WriteParaProps(int paraNo, int level, const TRVItem* breakItem) {
@@ -386,7 +405,10 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
     }
     // A size not known (a picture still on its way, or one that cannot be
     // drawn) is left out: a reader takes the picture's own there.
-    const int width = out.Size.width(), height = out.Size.height();
+    QSize size = out.Size;
+    if (FPage && picture.ParaNo >= 0 && picture.ParaNo < FSheet.ParaStyleCount())
+        size = FittedTo(size, FPage->PictureRoom(FSheet.ParaStyle(picture.ParaNo)));
+    const int width = size.width(), height = size.height();
     FOut += "{\\pict";
     // Without bytes written, its own bytes alone follow (stored, where no
     // PNG could be made of them).
@@ -433,11 +455,7 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
 }
 
 void Writer::WriteHex(const QByteArray& data) {
-    const QByteArray hex = data.toHex();
-    for (qsizetype i = 0; i < hex.size(); i += 128) {
-        FOut.append(hex.constData() + i, size_t(std::min<qsizetype>(128, hex.size() - i)));
-        FOut += "\r\n";
-    }
+    FPictures.Add(FOut.size(), data, RVPictureText::TForm::HexLines);
 }
 
 void Writer::WriteItem(const TRVDocument& part, const TRVItemRange& range, int index, bool paraFirst) {
@@ -649,9 +667,17 @@ void Writer::WritePart(const TRVDocument& part, const TRVItemRange& range, int l
 } // namespace
 
 std::string SaveRTF(const TRVDocument& part) {
-    return Writer(part).Run(part, TRVItemRange::Whole(part));
+    return Writer(part, nullptr).Run<std::string>(part, TRVItemRange::Whole(part));
+}
+
+QByteArray SaveRTFBytes(const TRVDocument& part) {
+    return Writer(part, nullptr).Run<QByteArray>(part, TRVItemRange::Whole(part));
+}
+
+std::string SaveRTF(const TRVDocument& part, const TRVPage& page) {
+    return Writer(part, &page).Run<std::string>(part, TRVItemRange::Whole(part));
 }
 
 std::string SaveRTF(const TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset) {
-    return Writer(part).Run(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset));
+    return Writer(part, nullptr).Run<std::string>(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset));
 }

@@ -4,6 +4,7 @@
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVPictureOut.h"
+#include "platform/richtext/RVPictureText.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTextWriter.h"
@@ -76,12 +77,16 @@ namespace {
 // format is asked first; both RTF types share one RTF text.
 class TSnapshot {
 public:
-    explicit TSnapshot(std::string rvf) : FRvf(std::move(rvf)) {}
-    const std::string& Rvf() const { return FRvf; }
+    // The text kept as the bytes the native format's entry gives (shared,
+    // not copied at each ask).
+    explicit TSnapshot(std::string rvf) : FRvf(QByteArray::fromStdString(rvf)) {}
+    const QByteArray& Rvf() const { return FRvf; }
+    // The document read back lets its pictures go (read again if asked).
+    void ReleaseDoc() { FDoc.reset(); }
     TRVDocument& Doc() {
         if (!FDoc) {
             FDoc = std::make_unique<TRVDocument>(FStyle);
-            LoadRVF(*FDoc, FRvf);
+            LoadRVF(*FDoc, std::string_view(FRvf.constData(), size_t(FRvf.size())));
         }
         return *FDoc;
     }
@@ -105,7 +110,7 @@ public:
     }
 
 private:
-    std::string FRvf;
+    QByteArray FRvf;
     TRVStyle FStyle;
     std::unique_ptr<TRVDocument> FDoc;
     std::optional<QByteArray> FRtf;
@@ -178,7 +183,31 @@ public:
         PutNotesInText(FDoc, FStore, part.Style());
         CodeUnderlineStyles(FDoc);
     }
-    QByteArray Html() const { return SayUnderlineStyles(FDoc.toHtml()).toUtf8(); }
+    // The HTML as UTF-8, each picture's data address written straight into
+    // it in place of its mark.
+    QByteArray Html() const {
+        const QString html = SayUnderlineStyles(FDoc.toHtml());
+        if (FOuts.empty())
+            return html.toUtf8();
+        static const QRegularExpression mark(QStringLiteral("src=\"%1(\\d+)\"").arg(PictureMark));
+        QString text;
+        text.reserve(html.size());
+        RVPictureText::TPictures pictures;
+        qsizetype done = 0;
+        for (auto it = mark.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const size_t i = m.captured(1).toULongLong();
+            if (i >= FOuts.size())
+                continue;
+            text += QStringView(html).mid(done, m.capturedStart() - done);
+            text += QStringLiteral("src=\"data:image/%1;base64,").arg(FOuts[i].Format);
+            pictures.Add(size_t(text.size()), FOuts[i].Data, RVPictureText::TForm::Base64);
+            text += u'"';
+            done = m.capturedEnd();
+        }
+        text += QStringView(html).mid(done);
+        return pictures.FinishUtf8<QByteArray>(text);
+    }
 
     // The pictures from outside, by their place in the text.
     std::vector<std::pair<int, const TRVPictureItem*>> Pictures() const {
@@ -210,9 +239,12 @@ public:
                 cursor.insertText(out.Note, QTextCharFormat());
                 continue;
             }
+            // A mark, its data address put in as the HTML is made: the
+            // picture's base64 in the document's name, and again in its
+            // HTML, held it several times over in UTF-16.
             QTextImageFormat image;
-            image.setName(QStringLiteral("data:image/%1;base64,%2")
-                              .arg(out.Format, QString::fromLatin1(out.Data.toBase64())));
+            image.setName(PictureMark + QString::number(FOuts.size()));
+            FOuts.push_back(out);
             if (out.Size.isValid() && !out.Size.isEmpty()) {
                 image.setWidth(out.Size.width());
                 image.setHeight(out.Size.height());
@@ -222,8 +254,13 @@ public:
     }
 
 private:
+    // What a picture's mark stands for in the document's image names.
+    static inline const QString PictureMark = QStringLiteral("ovpicture:");
+
     QTextDocument FDoc;
     TRVItemStore FStore;
+    // The pictures written, by the number of their mark.
+    std::vector<RVPictureOut::TOut> FOuts;
 };
 
 // What the HTML writer writes of each picture from outside of the copy,
@@ -262,7 +299,7 @@ const QByteArray& TSnapshot::Html() {
 
 void AddDocumentFormats(TDelayedMimeData& data, const std::shared_ptr<TSnapshot>& snapshot) {
     data.AddFormat(QLatin1String(MimeText), [snapshot] { return SaveText(snapshot->Doc()).toUtf8(); });
-    data.AddFormat(QLatin1String(MimeRvf), [snapshot] { return QByteArray::fromStdString(snapshot->Rvf()); });
+    data.AddFormat(QLatin1String(MimeRvf), [snapshot] { return snapshot->Rvf(); });
 }
 
 QMimeData* MakeDelayed(const std::shared_ptr<TSnapshot>& snapshot) {
@@ -296,7 +333,7 @@ QMimeData* MakeCopyMimeData(std::string rvf, QWidget* window) {
         // One drawing of a picture for both formats, all drawn at once.
         const RVPictureOut::TWritingPictures pictures(snapshot->Doc(),
                                                       {RVPictureOut::TTarget::Rtf, RVPictureOut::TTarget::Html});
-        rtf = QByteArray::fromStdString(SaveRTF(snapshot->Doc()));
+        rtf = SaveRTFBytes(snapshot->Doc());
         ++progress.Done;
         outs = HtmlPictures(places, progress);
     });
@@ -307,7 +344,11 @@ QMimeData* MakeCopyMimeData(std::string rvf, QWidget* window) {
     data->AddFormat(QLatin1String(MimeRtf), [rtf] { return rtf; });
     data->AddFormat(QLatin1String(MimeRtfAlt), [rtf] { return rtf; });
     data->AddFormat(QLatin1String(MimeHtml), [made = html.Html()] { return made; });
-    AddDocumentFormats(*data, snapshot);
+    // Every format made but the text, made now too: the copy keeps no
+    // document read back, whose pictures' bytes were held beside its forms.
+    data->AddFormat(QLatin1String(MimeText), [text = SaveText(snapshot->Doc()).toUtf8()] { return text; });
+    data->AddFormat(QLatin1String(MimeRvf), [snapshot] { return snapshot->Rvf(); });
+    snapshot->ReleaseDoc();
     return data;
 }
 

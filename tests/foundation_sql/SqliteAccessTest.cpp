@@ -110,6 +110,67 @@ TEST_F(SqliteTest, EmptyTextAndBytesBindNothing) {
     EXPECT_EQ(sql_column_text(stmt.get(), 3), "blob");
 }
 
+// Bytes bound where they are (a topic's text, not copied) are stored as
+// they are: none as a blob of none, as sql_bind_blob binds them, never NULL.
+TEST_F(SqliteTest, BytesBoundWhereTheyAreAreStoredAsTheyAre) {
+    sql_exec(db.get(), "create table kept(k integer, b blob)");
+    const std::string binary("a\0b\xFF", 4);
+    const std::string large(300000, '\x5A');
+    const struct {
+        const char* Name;
+        std::string_view Bytes;
+        const char* Type;
+    } cases[] = {
+        {"none, from a string", std::string_view(binary.data(), 0), "blob"},
+        {"none, from no string", std::string_view(), "blob"},
+        {"with a zero byte", binary, "blob"},
+        {"larger than a page", large, "blob"},
+    };
+    for (int k = 0; const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            TSqlStatement insert = sql_prepare(db.get(), "insert into kept values(?, ?)");
+            sql_bind_int(insert.get(), 1, ++k);
+            sql_bind_blob_kept(insert.get(), 2, c.Bytes);
+            sql_step(insert.get());
+        }
+        TSqlStatement read = sql_prepare(db.get(), "select typeof(b), b from kept where k=?");
+        sql_bind_int(read.get(), 1, k);
+        ASSERT_TRUE(sql_step(read.get()));
+        EXPECT_EQ(sql_column_text(read.get(), 0), c.Type);
+        EXPECT_EQ(sql_column_blob(read.get(), 1), QByteArray(c.Bytes.data(), qsizetype(c.Bytes.size())));
+    }
+}
+
+// A value read where it is stored, by its row, is the column's value; none
+// where it cannot be read so, which the caller then reads as a column.
+TEST_F(SqliteTest, AValueReadByItsRowIsTheColumns) {
+    sql_exec(db.get(), "create table c(id integer primary key, data)");
+    sql_exec(db.get(), "create table w(id integer primary key, data) without rowid");
+    const std::string large(300000, '\x5A');
+    sql_exec_params(db.get(), "insert into c values(1, ?)", {large});
+    sql_exec(db.get(), "insert into c values(2, x'00ff00'), (3, 'text'), (4, x''), (5, null)");
+    sql_exec(db.get(), "insert into w values(1, x'01')");
+    const struct {
+        const char* Name;
+        const char* Table;
+        long long Row;
+        std::optional<QByteArray> Read;
+    } cases[] = {
+        {"larger than a page", "c", 1, QByteArray::fromStdString(large)},
+        {"bytes with a zero", "c", 2, QByteArray("\0\xFF\0", 3)},
+        {"text", "c", 3, QByteArray("text")},
+        {"none", "c", 4, QByteArray()},
+        {"NULL", "c", 5, std::nullopt},
+        {"no such row", "c", 6, std::nullopt},
+        {"a table without rowids", "w", 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(sql_read_blob(db.get(), c.Table, "data", c.Row), c.Read);
+    }
+}
+
 TEST_F(SqliteTest, FailuresCarryTheLibraryCodeAndMessage) {
     sql_exec(db.get(), "create table t(a unique)");
     EXPECT_EQ(ErrorOf([&] { sql_exec(db.get(), "selec 1"); }), "[1]: near \"selec\": syntax error");

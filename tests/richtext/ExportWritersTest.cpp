@@ -106,7 +106,7 @@ TEST_F(ExportWriters, DocxTextReadByDocx2txt) {
 
 TEST_F(ExportWriters, DocxOfEmptyDocumentAndPicture) {
     TRVDocument empty(sheet);
-    EXPECT_TRUE(Unzip(SaveDOCX(empty)).at("word/document.xml").find("<w:body><w:sectPr/>") !=
+    EXPECT_TRUE(Unzip(SaveDOCX(empty)).at("word/document.xml").find("<w:body><w:sectPr><w:pgSz ") !=
                 std::string::npos);
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(Qt::red);

@@ -172,7 +172,7 @@ TEST_F(Notes, DocxHoldsFootnotesAndEndnotes) {
     EXPECT_EQ(text.find("at first"), std::string::npos);
     // Word numbers them as the document does.
     EXPECT_NE(text.find("<w:sectPr><w:footnotePr><w:numFmt w:val=\"decimal\"/></w:footnotePr>"
-                        "<w:endnotePr><w:numFmt w:val=\"decimal\"/></w:endnotePr></w:sectPr>"),
+                        "<w:endnotePr><w:numFmt w:val=\"decimal\"/></w:endnotePr><w:pgSz "),
               std::string::npos);
     ASSERT_TRUE(files.count("word/footnotes.xml"));
     ASSERT_TRUE(files.count("word/endnotes.xml"));

@@ -10,6 +10,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVDocxWriter.h"
 #include "platform/richtext/RVHtmlWriter.h"
+#include "platform/richtext/RVPage.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVPictureOut.h"
@@ -24,6 +25,7 @@
 #include "tests/support/SlowPictures.h"
 #include "tests/support/TurnedPictures.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
@@ -217,7 +219,8 @@ TEST_F(PicturesOut, AMetafileIsDrawnAtTheSizeItTakes) {
 // and a stored RTF write, which then find every picture there) and by the
 // writer alone. A writing that is stored keeps a GIF, BMP or ICO at its
 // own pixels (within a picture's bounds), whatever size it takes. RTF read
-// back takes the size the picture takes, a long one too.
+// back takes the size the picture takes, a long one too; Word fits it to
+// its page's text.
 TEST_F(PicturesOut, ARasterPictureIsWrittenAtTheSizeItTakes) {
     const QColor green(40, 200, 60);
     static const QByteArray hugePng = LargePng::Make(10000, 10000, green);
@@ -297,7 +300,7 @@ TEST_F(PicturesOut, ARasterPictureIsWrittenAtTheSizeItTakes) {
                 const bool browserTakesItsOwn =
                     writer == TWriter::Html && png.isEmpty() && c.Set == QSize(0, 0);
                 EXPECT_EQ(out.Goal, writer == TWriter::Rtf    ? taken * 15
-                                    : writer == TWriter::Docx ? taken * 9525
+                                    : writer == TWriter::Docx ? FittedTo(taken, DefaultPage().TextPixels()) * 9525
                                     : browserTakesItsOwn      ? QSize()
                                                               : taken);
                 // Stored, a GIF, BMP or ICO keeps its own bytes beside its PNG.
@@ -678,6 +681,71 @@ TEST_F(PicturesOut, ATurnedPhotoIsWrittenUprightForOtherPrograms) {
         EXPECT_EQ(read->Data, c.Bytes);
         EXPECT_EQ(read->NaturalSize(), own);
     }
+}
+
+// Written out on a page (an export), RTF and Word fit a picture to the
+// page's text as print does: one with no size set, or one wider or taller
+// than the text (less its paragraph's indents), is made smaller with its
+// proportions; a set size that fits is kept. The page itself is written.
+// RTF without a page (a copy, what is stored) keeps the size it takes.
+TEST_F(PicturesOut, PicturesFitThePageTheyAreWrittenOn) {
+    // A4 within 20 mm: 642.5 x 971.3 pixels of text at 96 dpi.
+    const TRVPage page{QSizeF(210, 297), QMarginsF(20, 20, 20, 20)};
+    TRVParaStyle indented;
+    indented.LeftIndent = 100;
+    const int indentedNo = sheet.AddParaStyle(indented);
+    const struct {
+        const char* Name;
+        QSize Own;
+        QSize Set; // 0: its own side
+        int ParaNo;
+        QSize Written;
+    } cases[] = {
+        {"no set size, 8000 x 8000", {8000, 8000}, {0, 0}, 0, {642, 642}},
+        {"no set size, wider than the text", {1600, 1200}, {0, 0}, 0, {642, 481}},
+        {"its width set wider than the text", {1600, 1200}, {1000, 0}, 0, {642, 771}},
+        {"set size within the text", {1600, 1200}, {300, 200}, 0, {300, 200}},
+        {"set size as wide as the text", {1600, 1200}, {642, 100}, 0, {642, 100}},
+        {"taller than the text", {200, 2000}, {0, 0}, 0, {97, 971}},
+        {"in a paragraph indented by 100", {1600, 1200}, {0, 0}, indentedNo, {542, 406}},
+    };
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRVDocument& written = DocWith(png, "png");
+        auto& picture = static_cast<TRVPictureItem&>(written.GetItem(1));
+        // Its own size as a note shown knows it.
+        picture.Natural = c.Own;
+        picture.Width = c.Set.width();
+        picture.Height = c.Set.height();
+        picture.ParaNo = written.GetItem(0).ParaNo = c.ParaNo;
+        const std::vector<TWritten> rtf = PicturesIn(TWriter::Rtf, SaveRTF(written, page));
+        const std::vector<TWritten> docx = PicturesIn(TWriter::Docx, SaveDOCX(written, page));
+        ASSERT_EQ(rtf.size(), 1u);
+        ASSERT_EQ(docx.size(), 1u);
+        EXPECT_EQ(rtf[0].Goal, c.Written * 15);
+        EXPECT_EQ(rtf[0].Own, c.Own) << "its own size as it is";
+        EXPECT_EQ(docx[0].Goal, c.Written * 9525);
+        EXPECT_EQ(rtf[0].Bytes, png);
+        EXPECT_EQ(docx[0].Bytes, png);
+        const QSize taken(c.Set.width() > 0 ? c.Set.width() : c.Own.width(),
+                          c.Set.height() > 0 ? c.Set.height() : c.Own.height());
+        EXPECT_EQ(PicturesIn(TWriter::Rtf, SaveRTF(written)).at(0).Goal, taken * 15) << "a copy keeps its size";
+    }
+    const std::string rtf = SaveRTF(doc, page);
+    EXPECT_NE(rtf.find("\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134"),
+              std::string::npos);
+    EXPECT_EQ(SaveRTF(doc).find("\\paperw"), std::string::npos);
+    EXPECT_NE(Unzip(SaveDOCX(doc, page))
+                  .at("word/document.xml")
+                  .find("<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1134\" w:right=\"1134\" "
+                        "w:bottom=\"1134\" w:left=\"1134\""),
+              std::string::npos);
 }
 
 } // namespace

@@ -235,4 +235,40 @@ TEST(Clipboard, PicturesPastedBackFromEachFormatKeepTheirBytesAndSetSize) {
     }
 }
 
+// A copy's HTML holds each of its pictures inside the page, in its place
+// and whole (the base64 written into the HTML as it is made, after text
+// beyond ASCII too), its native format is the text copied, and its plain
+// text is the document's.
+TEST(Clipboard, ACopysHtmlHoldsEachPictureWholeInItsPlace) {
+    const QByteArray pictures[] = {SlowPictures::Raster(12, 8, Qt::green, "PNG"),
+                                   SlowPictures::Raster(5, 7, Qt::blue, "JPEG")};
+    TRVStyle style;
+    TRVDocument doc(style);
+    doc.AddNL(QStringLiteral("\u1F10\u03BD \U0001F54A"), 0, 0);
+    for (const QByteArray& bytes : pictures) {
+        auto picture = std::make_unique<TRVPictureItem>();
+        ASSERT_TRUE(picture->LoadFromData(bytes, TRVPictureItem::FormatOf(bytes)));
+        picture->Start = TRVItemStart::Continue;
+        doc.AddItem({}, std::move(picture));
+        doc.Add(QStringLiteral(" \u00E0 "), 0);
+    }
+    const std::string rvf = SaveRVF(doc);
+    const std::unique_ptr<QMimeData> copy(RVClipboard::MakeCopyMimeData(rvf, nullptr));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->data(QLatin1String(RVClipboard::MimeRvf)).toStdString(), rvf);
+    const QString html = QString::fromUtf8(copy->data(QLatin1String(RVClipboard::MimeHtml)));
+    EXPECT_FALSE(html.contains(QStringLiteral("ovpicture:"))) << "no mark left";
+    static const QRegularExpression img(QStringLiteral(R"re(<img src="data:image/(\w+);base64,([^"]*)")re"));
+    std::vector<QByteArray> found;
+    for (auto it = img.globalMatch(html); it.hasNext();)
+        found.push_back(QByteArray::fromBase64(it.next().captured(2).toLatin1()));
+    EXPECT_EQ(found, (std::vector<QByteArray>{pictures[0], pictures[1]})) << html.toStdString();
+    const qsizetype text = html.indexOf(QStringLiteral("\u1F10\u03BD \U0001F54A"));
+    const qsizetype first = html.indexOf(QStringLiteral("<img"));
+    EXPECT_TRUE(text >= 0 && text < first);
+    EXPECT_EQ(html.count(QStringLiteral(" \u00E0 ")), 2);
+    EXPECT_TRUE(copy->text().startsWith(QStringLiteral("\u1F10\u03BD \U0001F54A"))) << copy->text().toStdString();
+    EXPECT_EQ(copy->text().count(u'\u00E0'), 2);
+}
+
 } // namespace

@@ -277,6 +277,37 @@ TEST_F(CommentaryTest, TopicsOfABookAChapterOrAVerseAreListedWhenLoaded) {
     EXPECT_EQ(target.front().Name, QStringLiteral("Gen 1:1  "));
 }
 
+// A topic's text is read where it is stored, by its row, whatever the
+// table of a file made elsewhere is like: rows whose ids are not their
+// topics', a table without rowids, compressed text, text stored as NULL.
+TEST_F(CommentaryTest, ContentIsReadWhateverItsTableIsLike) {
+    const struct {
+        const char* Name;
+        const char* Table;
+        const char* Rows;
+        std::optional<QByteArray> Topic2;
+    } cases[] = {
+        {"rows of their own ids", "create table content(topic_id integer, data blob)",
+         "insert into content values(3, 'three'), (1, 'one'), (2, 'two')", QByteArray("two")},
+        {"without rowids", "create table content(topic_id integer primary key, data blob) without rowid",
+         "insert into content values(1, 'one'), (2, 'two')", QByteArray("two")},
+        {"compressed", "create table content(topic_id integer primary key, data blob)",
+         "insert into content values(2, compress('two'))", QByteArray("two")},
+        {"NULL", "create table content(topic_id integer primary key, data blob)",
+         "insert into content values(2, null)", QByteArray()},
+        {"no row", "create table content(topic_id integer primary key, data blob)",
+         "insert into content values(1, 'one')", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto module = MakeCommentary({});
+        sql_exec(module->Connection(), "drop table content");
+        sql_exec(module->Connection(), c.Table);
+        sql_exec(module->Connection(), c.Rows);
+        EXPECT_EQ(module->ReadTopicContent(2, false), c.Topic2);
+    }
+}
+
 TEST_F(CommentaryTest, SavingContentStoresTextAndSearchTextAndMarksTheType) {
     auto c = MakeCommentary({});
     c->LoadTopicList(CommentaryFlatLayout);
