@@ -365,7 +365,8 @@ public:
     // more than a unit (its shares go back to the others).
     void Give(const THelper& helper) {
         std::unique_lock lock(FLock);
-        if (helper.Units > 1 || std::find(FRetiring.begin(), FRetiring.end(), helper.Serial) != FRetiring.end()) {
+        if (helper.Units > 1 ||
+            std::find(FRetiring.begin(), FRetiring.end(), helper.Serial) != FRetiring.end()) {
             lock.unlock();
             return Discard(helper, false, false);
         }

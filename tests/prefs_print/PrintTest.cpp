@@ -340,8 +340,8 @@ TEST_F(PreviewFixture, AClosedPreviewRetiresTheHelpersItStarted) {
     // Six pictures a page each, slow enough that they are drawn together.
     for (int k = 0; k < 6; ++k) {
         auto picture = std::make_unique<TRVPictureItem>();
-        picture->Data = SlowPictures::Marked(SlowPictures::Raster(60, 80, QColor::fromHsv(k * 60, 200, 230), "PNG"),
-                                             "slow 500");
+        picture->Data = SlowPictures::Marked(
+            SlowPictures::Raster(60, 80, QColor::fromHsv(k * 60, 200, 230), "PNG"), "slow 500");
         picture->Format = QStringLiteral("png");
         picture->Width = 600;
         picture->Height = 800;
