@@ -618,4 +618,10 @@ void EndIdleHelpers() {
     Pool::EndIdle();
 }
 
+TRetiringHelpers::TRetiringHelpers() : FFirst(Pool::NextSerial()) {}
+
+TRetiringHelpers::~TRetiringHelpers() {
+    Pool::Retire(FFirst);
+}
+
 } // namespace PictureHelper

@@ -254,4 +254,22 @@ bool OnTheirWayEnded(int msecs);
 // on.
 void EndIdleHelpers();
 
+// For its life, the helpers started (for whatever picture) are its own:
+// once it goes they retire, an idle one at once and a busy or starting one
+// once its picture is answered, while those that ran before it go on. Held
+// by a window that asks many pictures at once for a while (the print
+// preview, from its first layout to its close), so that the helpers it
+// made run (each some 20 to 40 MB while idle) leave with it. Never waits.
+// Any thread; each of several retires what was started in its own life.
+class TRetiringHelpers {
+public:
+    TRetiringHelpers();
+    ~TRetiringHelpers();
+    TRetiringHelpers(const TRetiringHelpers&) = delete;
+    TRetiringHelpers& operator=(const TRetiringHelpers&) = delete;
+
+private:
+    qint64 FFirst; // the first start of its life
+};
+
 } // namespace PictureHelper

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -65,6 +66,7 @@ struct THelper {
     pid_t Pid = -1;
     int Socket = -1; // ours, non-blocking, closed on exec
     int Units = 1;   // its shares of the helpers' memory
+    qint64 Serial = 0; // its start's number, counted from 1 in the order taken
 };
 
 // How an exchange with a helper ended.
@@ -330,6 +332,8 @@ public:
             if (FUnits + need <= std::max(1, FLimits.MaxHelpers) && (large || FLargeWaiting == 0)) {
                 FUnits += need;
                 ++FRunning;
+                const qint64 serial = ++FSerials;
+                FAlive.push_back(serial);
                 const TLimits limits = FLimits;
                 lock.unlock();
                 bool failed = false;
@@ -338,6 +342,8 @@ public:
                 if (!helper) {
                     FUnits -= need;
                     --FRunning;
+                    std::erase(FAlive, serial);
+                    std::erase(FRetiring, serial);
                     if (failed) {
                         // Not paid again at every picture: a start fails
                         // again for as long as the install stays as it is.
@@ -345,6 +351,7 @@ public:
                         noHelper = true;
                     }
                 } else {
+                    helper->Serial = serial;
                     FNoHelperUntil.reset();
                     ++FCounts.Started;
                 }
@@ -357,9 +364,12 @@ public:
     // A helper done with its picture: kept for the next one, but one of
     // more than a unit (its shares go back to the others).
     void Give(const THelper& helper) {
-        if (helper.Units > 1)
+        std::unique_lock lock(FLock);
+        if (helper.Units > 1 ||
+            std::find(FRetiring.begin(), FRetiring.end(), helper.Serial) != FRetiring.end()) {
+            lock.unlock();
             return Discard(helper, false, false);
-        const std::lock_guard lock(FLock);
+        }
         FIdle.push_back(helper);
         FFreed.notify_all();
     }
@@ -451,6 +461,30 @@ public:
         }
     }
 
+    // The number the next helper's start takes.
+    qint64 NextSerial() {
+        const std::lock_guard lock(FLock);
+        return FSerials + 1;
+    }
+
+    // The helpers started from that number on retire: the idle ones end now
+    // (their sockets closed, reaped at a later take, so that the caller
+    // never waits for them), a busy or starting one once it is given back.
+    void Retire(qint64 first) {
+        const std::lock_guard lock(FLock);
+        std::erase_if(FIdle, [&](const THelper& helper) {
+            if (helper.Serial < first)
+                return false;
+            Close(helper, false);
+            Freed(helper);
+            return true;
+        });
+        for (const qint64 serial : FAlive)
+            if (serial >= first && std::find(FRetiring.begin(), FRetiring.end(), serial) == FRetiring.end())
+                FRetiring.push_back(serial);
+        FFreed.notify_all();
+    }
+
     // The status of a helper that is ending, waited for up to ms (less when
     // the drawings are stopped); false when it has not ended by then.
     static bool EndStatus(pid_t pid, int ms, int& status) {
@@ -480,6 +514,8 @@ private:
     void Freed(const THelper& helper) {
         FUnits -= helper.Units;
         --FRunning;
+        std::erase(FAlive, helper.Serial);
+        std::erase(FRetiring, helper.Serial);
     }
 
     // Under the lock.
@@ -608,6 +644,9 @@ private:
     int FLargeWaiting = 0; // requests waiting for a helper of more than a share
     int FHere = 0;         // pictures drawn in this process now
     std::vector<pid_t> FUnreaped;
+    qint64 FSerials = 0;           // helpers' starts taken so far
+    std::vector<qint64> FAlive;    // the serials of the helpers idle, busy and starting
+    std::vector<qint64> FRetiring; // of these, the busy or starting ones that end when given back
     TLimits FLimits;
     TCounts FCounts;
     // Until when pictures are drawn in this process, after a start failed.
@@ -788,6 +827,14 @@ TCounts Counts() {
 
 void EndIdle() {
     TPool::Get().EndIdle();
+}
+
+qint64 NextSerial() {
+    return TPool::Get().NextSerial();
+}
+
+void Retire(qint64 first) {
+    TPool::Get().Retire(first);
 }
 
 } // namespace Pool

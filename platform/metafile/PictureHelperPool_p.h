@@ -24,5 +24,9 @@ TLimits SetLimits(const TLimits& limits);
 // The helpers' counts (Started, Ended, Requests, DrawnHere, Running).
 TCounts Counts();
 void EndIdle();
+// The number the next helper's start takes, and the retirement of those
+// started from a number on (TRetiringHelpers).
+qint64 NextSerial();
+void Retire(qint64 first);
 
 } // namespace PictureHelper::Pool

@@ -207,6 +207,18 @@ void TfrmPrintPreview::SetBibleHeaderFooterVisible(bool visible) {
 
 bool TfrmPrintPreview::LoadDocument(TRichView* source, bool reuse, bool whiteTables) {
     FWhiteTables = whiteTables;
+    // A showing's pictures are asked from its first layout on, many at once;
+    // the helpers started for them leave with it (done), or now when it
+    // does not show.
+    if (!FHelpers)
+        FHelpers.emplace();
+    const bool shown = LoadAndPaginate(source, reuse);
+    if (!shown && !isVisible())
+        FHelpers.reset();
+    return shown;
+}
+
+bool TfrmPrintPreview::LoadAndPaginate(TRichView* source, bool reuse) {
     if (Printers().Names().isEmpty()) {
         AppMessageBox(GetMessageText("rc_pp_noinstalledprinted"), MB_OK | MB_ICONERROR, this);
         return false;
@@ -449,6 +461,9 @@ void TfrmPrintPreview::done(int result) {
     // The allocator kept the pages' memory (some 40 MB after three hundred
     // pictures) for the program's next use: the system has it back.
     FreedMemory::GiveBack();
+    // And the helpers its pictures made run (some 20 to 40 MB each while
+    // idle).
+    FHelpers.reset();
     FSourceEditor = nullptr;
     if (TTntCustomIniFile* ini = Ini()) {
         const QString section = PrintSettings::Section;

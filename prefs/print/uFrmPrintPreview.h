@@ -7,12 +7,14 @@
 
 #include "bibleview/PrintPreviewService.h"
 #include "foundation/ui/ovForms.h"
+#include "platform/metafile/PictureHelper.h"
 
 #include <QDateTime>
 #include <QFont>
 #include <QPrinter>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -87,6 +89,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // LoadDocument's work, FWhiteTables set.
+    bool LoadAndPaginate(TRichView* source, bool reuse);
     void Prepare(TRichView& source);
     // False when the wait for the pictures was given up.
     bool Paginate();
@@ -106,6 +110,9 @@ private:
     std::vector<int> FBaseFontSizes;
     TfrmPageSetup* FPageSetup = nullptr; // made on first use, a child
     int FWheelRest = 0;                  // wheel turned and not yet scrolled, in 1/120 pixels
+    // From the first layout of a showing to its close: the picture helpers
+    // started meanwhile retire with it.
+    std::optional<PictureHelper::TRetiringHelpers> FHelpers;
 };
 
 // The preview as the views reach it (IPrintPreview of bibleview/).

@@ -711,6 +711,43 @@ TEST(PictureHelperAskFor, TheProgramsEndEndsWhatIsOnItsWay) {
     EXPECT_FALSE(Metafile::Drawings().Find(ask)) << "nothing kept";
 }
 
+// The helpers started in a TRetiringHelpers' life retire when it goes: an
+// idle one at once, one busy with a picture once it is answered; one started
+// after it is kept for the next picture.
+TEST(PictureHelperRetiring, TheHelpersStartedInItsLifeRetireWhenItGoes) {
+    ASSERT_TRUE(RunUntil(NothingOnItsWay));
+    PictureHelper::EndIdleHelpers();
+    ASSERT_EQ(PictureHelper::Counts().Running, 0);
+    const auto alive = [] {
+        const std::vector<TPictureHelperProcess> helpers = PictureHelperProcesses();
+        return std::count_if(helpers.begin(), helpers.end(),
+                             [](const TPictureHelperProcess& helper) { return helper.State != 'Z'; });
+    };
+    QObject receiver;
+    int came = 0;
+    const auto count = [&came](const PictureHelper::TAnswer&) { ++came; };
+    const auto asked = [](const char* what) {
+        PictureHelper::TAsk ask;
+        ask.Data = Misbehaving(Misbehaving(Wmf, "retiring " + QByteArray(what)), what);
+        return ask;
+    };
+    auto retiring = std::make_unique<PictureHelper::TRetiringHelpers>();
+    const qint64 requests = PictureHelper::Counts().Requests;
+    const PictureHelper::TTicket quick = PictureHelper::AskFor(asked("slow 100"), &receiver, count);
+    const PictureHelper::TTicket busy = PictureHelper::AskFor(asked("slow 3000"), &receiver, count);
+    ASSERT_TRUE(RunUntil([&] { return came == 1 && PictureHelper::Counts().Requests == requests + 2; }));
+    retiring.reset();
+    EXPECT_EQ(PictureHelper::Counts().Running, 1) << "the idle one ended, the busy one goes on";
+    ASSERT_TRUE(RunUntil([&] { return came == 2; }));
+    EXPECT_EQ(PictureHelper::Counts().Running, 0) << "retired once its picture was answered";
+    EXPECT_TRUE(RunUntil([&] { return alive() == 0; })) << "their processes ended";
+
+    const PictureHelper::TTicket after = PictureHelper::AskFor(asked("slow 1"), &receiver, count);
+    ASSERT_TRUE(RunUntil([&] { return came == 3; }));
+    EXPECT_EQ(PictureHelper::Counts().Running, 1) << "a helper started after it is kept";
+    EXPECT_EQ(alive(), 1);
+}
+
 // An installed program finds its helper beside it and nowhere else: a copy
 // of a program outside the build tree draws the pictures in its own process
 // without one, saying why once, and through the program's helper beside it.

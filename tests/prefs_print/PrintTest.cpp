@@ -26,6 +26,7 @@
 #include "tests/support/MetafileBytes.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfFiles.h"
+#include "tests/support/PictureHelperProcesses.h"
 #include "tests/support/PictureWait.h"
 #include "tests/support/SlowPictures.h"
 #include "tests/support/ProgramFixture.h"
@@ -58,6 +59,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace PrintSettings;
 
@@ -311,6 +313,58 @@ TEST_F(PreviewFixture, AClosedPreviewGivesItsPicturesBack) {
         EXPECT_EQ(preview->Print().PictureBytes(), 0) << "given back";
         EXPECT_FALSE(preview->Print().HasSource());
         EXPECT_EQ(preview->RVpp->pageCount(), 1) << "the pages shown let go of";
+    }
+}
+
+// The preview asks its pictures all at once, as many helpers drawing them
+// as may run: the helpers a showing started retire when it closes, those
+// that ran before it go on. Left idle, they stayed for the run (after a
+// preview of six page-wide PNGs of 8000 x 8000, four held some 120 MB).
+TEST_F(PreviewFixture, AClosedPreviewRetiresTheHelpersItStarted) {
+    // The helpers alive (an ended one waits as a zombie until it is reaped).
+    const auto alive = [] {
+        std::set<pid_t> pids;
+        for (const TPictureHelperProcess& helper : PictureHelperProcesses())
+            if (helper.State != 'Z')
+                pids.insert(helper.Pid);
+        return pids;
+    };
+    // One that ran before: a view's picture.
+    {
+        const PictureHelper::TWaitingFully waiting;
+        ASSERT_FALSE(PictureHelper::Decode(SlowPictures::Raster(8, 8, Qt::red, "PNG")).isNull());
+    }
+    const std::set<pid_t> before = alive();
+    ASSERT_FALSE(before.empty());
+    const int runningBefore = PictureHelper::Counts().Running;
+    // Six pictures a page each, slow enough that they are drawn together.
+    for (int k = 0; k < 6; ++k) {
+        auto picture = std::make_unique<TRVPictureItem>();
+        picture->Data = SlowPictures::Marked(
+            SlowPictures::Raster(60, 80, QColor::fromHsv(k * 60, 200, 230), "PNG"), "slow 500");
+        picture->Format = QStringLiteral("png");
+        picture->Width = 600;
+        picture->Height = 800;
+        view.Document().AddItem({}, std::move(picture));
+    }
+    view.Format();
+    // The program's preview, as it is installed: one window for the run.
+    TPrintPreviewService service;
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        const qint64 startedBefore = PictureHelper::Counts().Started;
+        qint64 started = 0;
+        std::set<pid_t> shownAlive;
+        TModalAnswer answer(TModalAnswer::Of<TfrmPrintPreview>([&](TfrmPrintPreview& shown) {
+            started = PictureHelper::Counts().Started - startedBefore;
+            shownAlive = alive();
+            shown.reject();
+        }));
+        service.ShowPreview(view, TPrintPreviewRequest(), nullptr);
+        ASSERT_GE(started, 1) << "helpers started for the preview's pictures";
+        EXPECT_GT(shownAlive.size(), before.size());
+        EXPECT_EQ(PictureHelper::Counts().Running, runningBefore) << "the helpers it started retired";
+        EXPECT_TRUE(WaitUntil([&] { return alive() == before; })) << "the helpers it started ended";
     }
 }
 
