@@ -4,10 +4,14 @@
 // focus is, and its close box (the close Qt makes of the window system's
 // request). Qt sends a close event for the last alone.
 
+#include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/ui/UiSettings.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QRect>
 
 namespace DialogEnds {
 
@@ -45,6 +49,17 @@ inline void End(QDialog& dialog, TWay way, QAbstractButton* ok, QAbstractButton*
         dialog.close();
         break;
     }
+}
+
+// The place and size a dialog kept in the section (FormUtils' keys: its
+// pos(), frame included, and size()); an empty rectangle where none was
+// written.
+inline QRect SavedPlacement(TTntCustomIniFile& ini, const QString& section) {
+    using namespace UiSettings;
+    if (Config::Read(ini, kFormWindowState.For(section)) < 0)
+        return {};
+    return {Config::Read(ini, kFormLeft.For(section)), Config::Read(ini, kFormTop.For(section)),
+            Config::Read(ini, kFormWidth.For(section)), Config::Read(ini, kFormHeight.For(section))};
 }
 
 } // namespace DialogEnds
