@@ -54,7 +54,9 @@ private:
 TModuleInstaller::TModuleInstaller(IInstallQuestions& questions)
     : FQuestions(questions), FInstallLocation(GetCommonDataFolder()) {}
 
-TModuleInstaller::~TModuleInstaller() = default;
+// A program that ends with the window open (its end's signal, a restart)
+// leaves no password behind either.
+TModuleInstaller::~TModuleInstaller() { ForgetPasswords(); }
 
 void TModuleInstaller::SetInstallLocation(const QString& folder) {
     FInstallLocation = folder.endsWith(u'/') ? folder : folder + u'/';
