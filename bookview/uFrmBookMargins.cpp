@@ -28,6 +28,7 @@ const QString MarginsPlacementSection = QStringLiteral("BookMargins");
 TfrmBookMargins::TfrmBookMargins(QWidget* owner) : TOVForm(owner) {
     setObjectName(QStringLiteral("frmBookMargins"));
     setWindowTitle(QStringLiteral("Page Margins"));
+    KeepPlacement([] { return GetConfigIni(); }, MarginsPlacementSection);
     setModal(false);
     setAttribute(Qt::WA_ShowWithoutActivating);
     lblTitle = Named(new QLabel(QStringLiteral("Select page margins for your book view"), this), "lblTitle");
@@ -183,17 +184,6 @@ bool TfrmBookMargins::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return TOVForm::eventFilter(watched, event);
-}
-
-void TfrmBookMargins::showEvent(QShowEvent* event) {
-    TOVForm::showEvent(event);
-    RestoreFormPlacement(this, GetConfigIni(), MarginsPlacementSection, false);
-}
-
-void TfrmBookMargins::done(int result) {
-    if (isVisible())
-        SaveFormPlacement(this, GetConfigIni(), MarginsPlacementSection);
-    TOVForm::done(result);
 }
 
 void TfrmBookMargins::reject() {

@@ -95,6 +95,7 @@ TfrmBookmarks::TfrmBookmarks(QWidget* owner) : TOVForm(owner) {
     setWindowTitle(QStringLiteral("Bookmarks"));
     setSizeGripEnabled(true);
     resize(GlobalUtils::ScaleFrom96DPI(480), GlobalUtils::ScaleFrom96DPI(340));
+    KeepPlacement([] { return GetConfigIni(); }, PlacementSection);
 
     pages = Named(new QTabWidget(this), "pages");
     tabEdit = Named(new QWidget, "tabEdit");
@@ -254,7 +255,6 @@ void TfrmBookmarks::showEvent(QShowEvent* event) {
 }
 
 void TfrmBookmarks::TntFormShow() {
-    RestoreFormPlacement(this, GetConfigIni(), PlacementSection, false);
     txtName->setFocus(Qt::OtherFocusReason);
     if (txtName->text().isEmpty()) {
         QStringList captions;
@@ -265,16 +265,6 @@ void TfrmBookmarks::TntFormShow() {
     }
     raise();
     activateWindow();
-}
-
-void TfrmBookmarks::done(int result) {
-    TntFormClose();
-    TOVForm::done(result);
-}
-
-void TfrmBookmarks::TntFormClose() {
-    if (isVisible())
-        SaveFormPlacement(this, GetConfigIni(), PlacementSection);
 }
 
 bool TfrmBookmarks::NameAccepted() {

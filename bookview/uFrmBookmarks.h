@@ -77,7 +77,6 @@ public:
     // The handlers (public for the tests).
     void ListCheckpoints();
     void TntFormShow();
-    void TntFormClose();
     void cmdInsertClick();
     void cmdUpdateClick();
     void cmdDeleteClick();
@@ -104,7 +103,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void done(int result) override;
 
 private:
     // The name box holds a valid name; else the warning, the box focused.

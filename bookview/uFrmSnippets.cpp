@@ -64,6 +64,7 @@ TfrmSnippets::TfrmSnippets(TTntCustomIniFile& ini, std::function<TRichViewEdit*(
     : TOVForm(parent), FIni(ini), FActiveEditor(std::move(activeEditor)) {
     setObjectName(QStringLiteral("frmSnippets"));
     setWindowTitle(QStringLiteral("Insert Manager"));
+    KeepPlacement([this] { return &FIni; }, Snippets::Section);
     Now = [] { return QDateTime::currentDateTime(); };
 
     sgSnippets = Named(new QTableWidget(Snippets::MaxSnippets, 3, this), "sgSnippets");
@@ -289,19 +290,13 @@ void TfrmSnippets::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmSnippets::showEvent(QShowEvent* event) {
-    RestoreFormPlacement(this, &FIni, Snippets::Section, false);
     LoadSnippets();
     SelectRow(std::max(1, sgSnippets->currentRow() + 1));
     TOVForm::showEvent(event);
     FitColumns();
 }
 
-void TfrmSnippets::closeEvent(QCloseEvent* event) {
-    TOVForm::closeEvent(event);
-}
-
-void TfrmSnippets::done(int result) {
-    SaveFormPlacement(this, &FIni, Snippets::Section);
+void TfrmSnippets::FormEnding(int result) {
     MenuFavs();
-    TOVForm::done(result);
+    TOVForm::FormEnding(result);
 }

@@ -61,8 +61,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void done(int result) override;
+    void FormEnding(int result) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -1,11 +1,13 @@
 #include "foundation/ui/ovForms.h"
 
 #include "foundation/lang/TbsPolyglotTranslator.h"
+#include "foundation/ui/FormUtils.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QShowEvent>
 #include <QPointer>
 #include <QWindow>
 #include <algorithm>
@@ -53,6 +55,27 @@ void TOVForm::SetOwnerWindow(QWidget* owner) {
     // window for its handle does.
     ownerWindow->winId();
     window->setTransientParent(ownerWindow->windowHandle());
+}
+
+void TOVForm::KeepPlacement(TPlacementSettings settings, const QString& section) {
+    FPlacementSettings = std::move(settings);
+    FPlacementSection = section;
+}
+
+void TOVForm::FormEnding(int /*result*/) {}
+
+void TOVForm::done(int result) {
+    if (FPlacementSettings && isVisible())
+        SaveFormPlacement(this, FPlacementSettings(), FPlacementSection);
+    FormEnding(result);
+    QDialog::done(result);
+}
+
+void TOVForm::showEvent(QShowEvent* event) {
+    // Not when the window system shows it again (restored from minimised).
+    if (FPlacementSettings && !event->spontaneous())
+        RestoreFormPlacement(this, FPlacementSettings(), FPlacementSection, false);
+    QDialog::showEvent(event);
 }
 
 bool TOVForm::event(QEvent* e) {

@@ -10,8 +10,12 @@
 // platform scaling to switch off.
 
 #include <QDialog>
+#include <QString>
+
+#include <functional>
 
 class QAbstractButton;
+class TTntCustomIniFile;
 class TbsPolyglotTranslator;
 
 // The application's main form: the start-up sets the main window as soon as
@@ -31,6 +35,12 @@ public:
 
     bool OwnedByMainForm() const { return FOwnedByMainForm; }
 
+    // The one end of the form, whichever way it ends (OK, Cancel, Esc, its
+    // close box, the program's accept or reject; Qt sends no close event
+    // for the first four): the placement it keeps is written while it still
+    // shows, the clean-up it owes runs (FormEnding), then it ends.
+    void done(int result) override;
+
     // The dialog's translator. Each dialog, in its constructor, gives it the
     // program's manager (GetPolyglotManager) and has it translate the
     // dialog, then re-arranges its controls after translation.
@@ -45,10 +55,24 @@ protected:
     // The window that owns this one (none: the platform's default).
     void SetOwnerWindow(QWidget* owner);
 
+    // The settings a form keeps its placement in, asked each time (none:
+    // not kept this time).
+    using TPlacementSettings = std::function<TTntCustomIniFile*()>;
+    // The form keeps its placement (position, size, maximised) in the
+    // section: put back each time it is shown (RestoreFormPlacement, not
+    // placed anew) and written each time it ends while shown.
+    void KeepPlacement(TPlacementSettings settings, const QString& section);
+    // What the form owes each time it ends, whichever way (what it listed,
+    // passwords it was given): run by done() before the form hides.
+    virtual void FormEnding(int result);
+
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool FOwnedByMainForm;
+    TPlacementSettings FPlacementSettings;
+    QString FPlacementSection;
 };
 
 // Layout helpers. Positions and sizes are the widgets' geometry within their

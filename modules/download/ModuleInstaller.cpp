@@ -54,7 +54,9 @@ private:
 TModuleInstaller::TModuleInstaller(IInstallQuestions& questions)
     : FQuestions(questions), FInstallLocation(GetCommonDataFolder()) {}
 
-TModuleInstaller::~TModuleInstaller() = default;
+// A program that ends with the window open (its end's signal, a restart)
+// leaves no password behind either.
+TModuleInstaller::~TModuleInstaller() { ForgetPasswords(); }
 
 void TModuleInstaller::SetInstallLocation(const QString& folder) {
     FInstallLocation = folder.endsWith(u'/') ? folder : folder + u'/';
@@ -65,6 +67,35 @@ int TModuleInstaller::CheckedCount() const {
 }
 
 void TModuleInstaller::Clear() { FEntries.clear(); }
+
+namespace {
+
+// A password's characters overwritten where this string alone holds them
+// (the copies a run handed out have gone with it), then the string emptied.
+void Wipe(QString& secret) {
+    if (!secret.isEmpty() && secret.isDetached()) {
+        volatile char16_t* at = reinterpret_cast<char16_t*>(secret.data());
+        for (qsizetype i = 0; i < secret.size(); ++i)
+            at[i] = 0;
+    }
+    secret.clear();
+}
+
+} // namespace
+
+void TModuleInstaller::ForgetPasswords() {
+    for (auto& entry : FPasswords)
+        Wipe(entry.second);
+    FPasswords.clear();
+}
+
+void TModuleInstaller::ForgetPassword(const QString& archive) {
+    const auto found = FPasswords.find(archive);
+    if (found == FPasswords.end())
+        return;
+    Wipe(found->second);
+    FPasswords.erase(found);
+}
 
 int32_t TModuleInstaller::ArchivePasswordPrompt(const QString& sender, QString& password) {
     const auto cached = FPasswords.find(sender);
@@ -108,7 +139,7 @@ void TModuleInstaller::StartSession() {
 }
 
 void TModuleInstaller::TellWrongPassword(const QString& archive) {
-    FPasswords.erase(QFileInfo(archive).absoluteFilePath());
+    ForgetPassword(QFileInfo(archive).absoluteFilePath());
     FQuestions.Message(InstallerText("rc_instmod_wrongpassword", {archive}), MB_OK | MB_ICONWARNING);
 }
 
@@ -171,7 +202,7 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
         } catch (const EArchiveToolError& e) {
             FQuestions.ShowReading(QString());
             // Told once; the archive is passed over.
-            FPasswords.erase(full);
+            ForgetPassword(full);
             ReportToolError(e);
             continue;
         } catch (const std::exception& e) {
@@ -187,13 +218,13 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
         // Cancel at the question for its password: the user's choice, the
         // archive is left out and the others go on.
         if (FSession->PasswordRefused) {
-            FPasswords.erase(full);
+            ForgetPassword(full);
             FQuestions.LeftOut(path);
             continue;
         }
         if (!IsArchiveFormatSet(format)) {
             // A password that did not open it is not offered again.
-            FPasswords.erase(full);
+            ForgetPassword(full);
             FQuestions.Message(InstallerText("rc_instmod_unknowntype", {path}), MB_OK);
             continue;
         }
@@ -473,7 +504,7 @@ TModuleInstaller::TEntryResult TModuleInstaller::ExtractEntry(const TExtractInfo
         if (!QFileInfo::exists(source))
             return TEntryResult::Failed;
         QFile::remove(source);
-        FPasswords.erase(info.ArchiveFile);
+        ForgetPassword(info.ArchiveFile);
         if (FQuestions.Message(InstallerText("rc_instmod_extractretry", {info.ItemPath}), MB_YESNO | MB_ICONQUESTION) !=
             IDYES)
             return TEntryResult::Failed;
@@ -678,7 +709,7 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
             break;
         }
         if (result == TEntryResult::LeftOut) {
-            FPasswords.erase(entry.Extract->ArchiveFile);
+            ForgetPassword(entry.Extract->ArchiveFile);
             run.LeftOut.append(entry.Extract->ArchiveFile);
             FQuestions.LeftOut(entry.Extract->ArchiveFile);
             continue;

@@ -130,7 +130,8 @@ public:
     // The password callback given to the archive reader: cached per
     // archive.
     int32_t ArchivePasswordPrompt(const QString& sender, QString& password);
-    void ForgetPasswords() { FPasswords.clear(); }
+    // Forgets every password typed, its characters overwritten first.
+    void ForgetPasswords();
 
     // Why the module file cannot be installed, in the user's words (the
     // text after "The module [...] cannot be installed: "); empty when it
@@ -176,6 +177,8 @@ private:
     // Tells the user that the password typed for the archive was wrong and
     // forgets it, so that it is asked for again.
     void TellWrongPassword(const QString& archive);
+    // Forgets the archive's password, its characters overwritten first.
+    void ForgetPassword(const QString& archive);
     bool FReplaceAll = false;
     TArchiveLimits FModuleLimits;
     TArchiveLimits FCompanionLimits;

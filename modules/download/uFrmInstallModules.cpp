@@ -11,7 +11,6 @@
 #include "modules/download/uFrmDownloadFiles.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -183,6 +182,8 @@ void TfrmInstallModules::ClearLeftOut() {
     lblLeftOut->hide();
 }
 
+// Closing (Close, Esc, the close box) while a run installs or files are
+// examined stops it first; the window stays open until it has stopped.
 void TfrmInstallModules::reject() {
     if (Busy()) {
         CancelInstall();
@@ -323,7 +324,7 @@ void TfrmInstallModules::cmdInstallSelectedClick() {
             hide();
             if (FRestart)
                 FRestart();
-            close();
+            done(QDialog::Accepted);
             return;
         }
     }
@@ -406,17 +407,11 @@ void TfrmInstallModules::TntFormShow() {
         });
 }
 
-void TfrmInstallModules::closeEvent(QCloseEvent* event) {
-    // Closing while a run installs or files are examined stops it first.
-    if (Busy()) {
-        CancelInstall();
-        event->ignore();
-        return;
-    }
+void TfrmInstallModules::FormEnding(int result) {
     FInstaller.Clear();
     FInstaller.ForgetPasswords();
     RefreshList();
-    TOVForm::closeEvent(event);
+    TOVForm::FormEnding(result);
 }
 
 void TfrmInstallModules::hideEvent(QHideEvent* event) {

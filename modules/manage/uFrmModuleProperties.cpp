@@ -155,6 +155,7 @@ TfrmModuleProperties::TfrmModuleProperties(QWidget* owner) : TOVForm(owner) {
     layout->addWidget(pages);
     layout->addLayout(buttons);
     resize(640, 620);
+    KeepPlacement([] { return GetConfigIni(); }, PlacementSection);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOKClick(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -810,16 +811,6 @@ void TfrmModuleProperties::cmdCustomFixesClick() {
         return;
     }
     ShowCompactError(run);
-}
-
-void TfrmModuleProperties::showEvent(QShowEvent* event) {
-    RestoreFormPlacement(this, GetConfigIni(), PlacementSection, false);
-    TOVForm::showEvent(event);
-}
-
-void TfrmModuleProperties::closeEvent(QCloseEvent* event) {
-    SaveFormPlacement(this, GetConfigIni(), PlacementSection);
-    TOVForm::closeEvent(event);
 }
 
 void TfrmModuleProperties::hideEvent(QHideEvent* event) {

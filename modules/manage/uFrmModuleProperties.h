@@ -85,8 +85,6 @@ public:
     QPushButton *cmdOK, *cmdCancel;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

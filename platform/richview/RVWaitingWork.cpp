@@ -61,19 +61,23 @@ private:
     QPointer<QWidget> FWindow;
 };
 
-// The close box of a window the dialog blocks. Qt drops a window system's
-// request to close a window that a modal dialog blocks, so the main
-// window's close box did nothing while the dialog showed (the work ran to
-// its end). On X11 (where the program runs, through XWayland on a Wayland
-// desktop) the window manager asks by a client message (WM_PROTOCOLS,
-// WM_DELETE_WINDOW), seen here before Qt drops it: for the watched window
-// or a main window, the work is given up and the window closed once the
+// The close box of a window a modal dialog blocks while the work runs:
+// the work's own dialog, or the one the work was started from (OK of a
+// modal dialog over the main window). Qt drops a window system's request
+// to close a window that a modal dialog blocks, so the main window's close
+// box did nothing while the dialog showed (the work ran to its end), and
+// one clicked before it showed was dropped when the input held until then
+// was let through (the program stayed open after the work). On X11 (where
+// the program runs, through XWayland on a Wayland desktop) the window
+// manager asks by a client message (WM_PROTOCOLS, WM_DELETE_WINDOW), seen
+// here before Qt drops it, from the run's start: for the watched window or
+// a main window, the work is given up and the window closed once the
 // dialog is gone.
 class TCloseBoxes final : public QAbstractNativeEventFilter {
 public:
     std::function<void(QWidget& window)> OnCloseBox;
 
-    TCloseBoxes(QWidget* watched, QWidget* dialog) : FWatched(watched), FDialog(dialog) {
+    explicit TCloseBoxes(QWidget* watched) : FWatched(watched) {
         auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
         if (!connection)
@@ -89,6 +93,9 @@ public:
     }
     TCloseBoxes(const TCloseBoxes&) = delete;
     TCloseBoxes& operator=(const TCloseBoxes&) = delete;
+
+    // The work's dialog, once it shows: its own close box is its Cancel.
+    void SetDialog(QWidget* dialog) { FDialog = dialog; }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t" || !OnCloseBox)
@@ -262,8 +269,17 @@ bool TWaitingWork::Run(const TWork& work) {
         wakeUp(TWake::GiveUp);
     };
     FWatch->Watch(FWindow.data());
+    // From the start: a close box clicked before the dialog shows waits in
+    // the queue with the other input, and is seen when that is let through.
+    auto closeBoxes = std::make_unique<TCloseBoxes>(FWindow.data());
+    closeBoxes->OnCloseBox = [&](QWidget& window) {
+        closeAfter = &window;
+        if (finishFirst)
+            return; // carried out once the work is done
+        giveUp();
+        wakeUp(TWake::GiveUp);
+    };
     QMetaObject::Connection canceled;
-    std::unique_ptr<TCloseBoxes> closeBoxes;
     const auto watchDialog = [&] {
         if (!FDialog)
             return;
@@ -271,14 +287,7 @@ bool TWaitingWork::Run(const TWork& work) {
             giveUp();
             wakeUp(TWake::GiveUp);
         });
-        closeBoxes = std::make_unique<TCloseBoxes>(FWindow.data(), FDialog.get());
-        closeBoxes->OnCloseBox = [&](QWidget& window) {
-            closeAfter = &window;
-            if (finishFirst)
-                return; // carried out once the work is done
-            giveUp();
-            wakeUp(TWake::GiveUp);
-        };
+        closeBoxes->SetDialog(FDialog.get());
     };
     watchDialog();
     std::unique_ptr<TKeysBeforeDialog> keys;

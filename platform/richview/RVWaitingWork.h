@@ -5,8 +5,9 @@
 // events. For about the first half second the windows repaint and take no
 // input (it waits in the queue); then a progress dialog with Cancel shows,
 // modal, and the input goes to it. Cancel (also the dialog's Esc or close),
-// a close of the window (its close box while the dialog blocks it, or a
-// main window's, closes it once the work is given up) and the end of the
+// a close of the window (its close box while a modal dialog blocks it, or
+// a main window's, also one clicked before the progress shows, closes it
+// once the work is given up) and the end of the
 // event loops (the program's end:
 // its SIGTERM ends every loop running) give the work up: its waits for
 // pictures end at once (PictureHelper::TGivingUp: the picture's helper is

@@ -13,6 +13,7 @@
 #include "store/TDictionary.h"
 #include "tests/bookview/BookViewFixture.h"
 #include "tests/richtext/DocDump.h"
+#include "tests/support/DialogEnds.h"
 #include "tests/support/RecordedBoxes.h"
 
 #include <QLineEdit>
@@ -96,6 +97,24 @@ TEST_F(BookmarksDialogTest, NamesAreCheckedAndProposed) {
     ASSERT_EQ(boxes.Texts.size(), 1);
     EXPECT_TRUE(boxes.Texts[0].startsWith(u"The \"Name\" of the bookmark should only contain"_qs));
     EXPECT_EQ(Dialog().result(), 0);
+}
+
+// Moved and sized, the dialog keeps its place whichever way it ends
+// (Insert its OK).
+TEST_F(BookmarksDialogTest, KeepsItsPlaceWhicheverWayItEnds) {
+    int moved = 0;
+    for (const DialogEnds::TEnd& end : DialogEnds::All) {
+        SCOPED_TRACE(end.Name);
+        Dialog().LoadBookmarks(&editor, false, 1, nullptr);
+        Dialog().show();
+        Dialog().move(30 + 20 * moved, 20 + 10 * moved);
+        Dialog().resize(Dialog().width() + 10 * moved, Dialog().height() + 10 * moved);
+        ++moved;
+        const QRect placed(Dialog().pos(), Dialog().size());
+        DialogEnds::End(Dialog(), end.Way, Dialog().cmdInsert, Dialog().cmdCancel);
+        EXPECT_FALSE(Dialog().isVisible());
+        EXPECT_EQ(DialogEnds::SavedPlacement(*GetConfigIni(), u"Bookmarks"_qs), placed);
+    }
 }
 
 TEST_F(BookmarksDialogTest, ACheckpointInATableCellIsListedReachedAndDeleted) {

@@ -4,7 +4,9 @@
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmBookMargins.h"
 #include "platform/richview/ovRichViewEditEx.h"
+#include "foundation/program/ovGlobals.h"
 #include "tests/bookview/BookViewFixture.h"
+#include "tests/support/DialogEnds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,6 +69,22 @@ TEST_F(MarginsDialogTest, EqualValuesMirrorAndCancelRestores) {
     EXPECT_EQ(Margins(), Coords(20, 8, 9, 10));
     dialog->cmdOK->click();
     EXPECT_EQ(Margins(), Coords(20, 8, 9, 10));
+}
+
+// Moved, the dialog keeps its place whichever way it ends.
+TEST_F(MarginsDialogTest, KeepsItsPlaceWhicheverWayItEnds) {
+    int moved = 0;
+    for (const DialogEnds::TEnd& end : DialogEnds::All) {
+        SCOPED_TRACE(end.Name);
+        view->cmdReaderMargins->trigger();
+        ASSERT_TRUE(dialog->isVisible());
+        dialog->move(30 + 20 * moved, 20 + 10 * moved);
+        ++moved;
+        const QRect placed(dialog->pos(), dialog->size());
+        DialogEnds::End(*dialog, end.Way, dialog->cmdOK, dialog->cmdCancel);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(DialogEnds::SavedPlacement(*GetConfigIni(), u"BookMargins"_qs), placed);
+    }
 }
 
 TEST_F(MarginsDialogTest, WheelStepsTheEditUnderThePointerByOne) {

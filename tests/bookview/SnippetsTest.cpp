@@ -10,6 +10,7 @@
 #include "foundation/system/MessageBoxService.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "tests/support/DialogEnds.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,6 +118,26 @@ TEST(SnippetsStore, RecentEntriesOfTheCurrentDateAndTime) {
     EXPECT_EQ(Snippets::RecentEntryText(ini, u"Current_Date"_qs, When, english),
               english.toString(When.date(), QLocale::ShortFormat));
     EXPECT_EQ(Snippets::RecentEntryText(ini, u"Currently"_qs, When, english), u"Currently"_qs);
+}
+
+// Moved and sized, the dialog keeps its place whichever way it is closed,
+// and each close keeps the recent list.
+TEST(SnippetsDialog, KeepsItsPlaceWhicheverWayItCloses) {
+    TTntMemIniFile ini{QString()};
+    TRichViewEdit editor;
+    int moved = 0;
+    for (const DialogEnds::TEnd& end : DialogEnds::Closing) {
+        SCOPED_TRACE(end.Name);
+        TfrmSnippets dialog(ini, [&editor] { return &editor; });
+        dialog.show();
+        dialog.move(30 + 20 * moved, 20 + 10 * moved);
+        dialog.resize(dialog.width() + 10 * moved, dialog.height() + 10 * moved);
+        ++moved;
+        const QRect placed(dialog.pos(), dialog.size());
+        DialogEnds::End(dialog, end.Way, nullptr, dialog.btnClose);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(DialogEnds::SavedPlacement(ini, Snippets::Section), placed);
+    }
 }
 
 TEST(SnippetsDialog, AddInsertAndDelete) {

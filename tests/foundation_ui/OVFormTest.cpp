@@ -1,8 +1,13 @@
 #include "foundation/ui/ovForms.h"
 
+#include "foundation/ini/TTntMemIniFile.h"
+#include "tests/support/DialogEnds.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWindow>
 
@@ -28,6 +33,26 @@ public:
         f.setFamily(QStringLiteral("DejaVu Serif"));
         setFont(f);
     }
+};
+
+// A dialog that keeps its placement in the settings given and counts the
+// clean-ups it was owed.
+class TfrmKept : public TOVForm {
+public:
+    explicit TfrmKept(TTntCustomIniFile& settings) : TOVForm(nullptr, false) {
+        auto* row = new QHBoxLayout(this);
+        row->addWidget(new QLineEdit(this));
+        row->addWidget(ok = new QPushButton(QStringLiteral("OK"), this));
+        row->addWidget(cancel = new QPushButton(QStringLiteral("Cancel"), this));
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        KeepPlacement([&settings] { return &settings; }, QStringLiteral("Kept"));
+    }
+    QPushButton *ok, *cancel;
+    std::vector<int> endings;
+
+protected:
+    void FormEnding(int result) override { endings.push_back(result); }
 };
 
 QWindow* OwnerOf(QWidget& dialog) {
@@ -69,6 +94,37 @@ TEST(OVForm, ShowsTheDefaultFaceWhateverItsDesignSays) {
     ASSERT_EQ(dialog.font().family(), QStringLiteral("DejaVu Serif"));
     dialog.show();
     EXPECT_EQ(dialog.font().family(), QApplication::font().family());
+}
+
+// Whichever way the dialog ends, it is where it was left when it shows
+// again (also a new one of its kind), and its clean-up ran once.
+TEST(OVForm, KeepsItsPlacementAndCleansUpWhicheverWayItEnds) {
+    TTntMemIniFile settings{QString()};
+    int moved = 0;
+    for (const DialogEnds::TEnd& end : DialogEnds::All) {
+        SCOPED_TRACE(end.Name);
+        const QRect left(40 + 20 * moved, 30 + 10 * moved, 420 + 30 * moved, 160 + 20 * moved);
+        ++moved;
+        TfrmKept dialog(settings);
+        dialog.show();
+        dialog.setGeometry(left);
+        DialogEnds::End(dialog, end.Way, dialog.ok, dialog.cancel);
+        EXPECT_FALSE(dialog.isVisible());
+        const int result = end.Way == DialogEnds::TWay::OK ? QDialog::Accepted : QDialog::Rejected;
+        EXPECT_EQ(dialog.endings, std::vector<int>{result});
+
+        TfrmKept again(settings);
+        again.show();
+        EXPECT_EQ(again.geometry(), left);
+        again.reject();
+    }
+    // Ended without showing: nothing of its place is written, the clean-up
+    // still runs.
+    TTntMemIniFile untouched{QString()};
+    TfrmKept hidden(untouched);
+    hidden.reject();
+    EXPECT_EQ(hidden.endings, std::vector<int>{QDialog::Rejected});
+    EXPECT_FALSE(untouched.SectionExists(QStringLiteral("Kept")));
 }
 
 TEST(LayoutHelpers, EachMovesOrSizesOneControlOnly) {

@@ -797,6 +797,7 @@ TEST_F(Installer, MessagesBreakTheirLinesEverywhere) {
 } // namespace
 
 #include "modules/download/uFrmInstallModules.h"
+#include "tests/support/DialogEnds.h"
 #include "tests/support/ModalAnswer.h"
 
 #include <QApplication>
@@ -897,6 +898,40 @@ TEST_F(Installer, WindowStaysWithItsFilesWhenThePasswordIsCancelled) {
         EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
         window.close();
         QDir(location).removeRecursively();
+    }
+}
+
+// However the window is closed (Close, Esc, its close box), it forgets what
+// it listed and the archive passwords typed into it at once, not only when
+// it opens again: asked for the same archive, it asks again.
+TEST_F(Installer, WindowForgetsItsListAndPasswordsWhicheverWayItCloses) {
+    const QString archive = Archive(u"listed.zip"_s, {{"a.ovm", ModuleBytes(3, u"a"_s)}});
+    for (const DialogEnds::TEnd& end : DialogEnds::Closing) {
+        SCOPED_TRACE(end.Name);
+        int asked = 0;
+        const TModalAnswer typing(TModalAnswer::Of<QInputDialog>([&](QInputDialog& dialog) {
+                                      ++asked;
+                                      dialog.setTextValue(u"secret"_s);
+                                      dialog.accept();
+                                  }),
+                                  0);
+        TfrmInstallModules window;
+        window.show();
+        window.ExamineFiles({archive});
+        ASSERT_EQ(window.lstFiles->count(), 1);
+        QString password;
+        window.Installer().ArchivePasswordPrompt(archive, password);
+        window.Installer().ArchivePasswordPrompt(archive, password);
+        EXPECT_EQ(password, u"secret"_s);
+        EXPECT_EQ(asked, 1) << "kept while the window is open";
+
+        DialogEnds::End(window, end.Way, nullptr, window.cmdClose);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(window.lstFiles->count(), 0);
+        EXPECT_TRUE(window.Installer().Entries().empty());
+        password.clear();
+        window.Installer().ArchivePasswordPrompt(archive, password);
+        EXPECT_EQ(asked, 2) << "the password was still held";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "tests/modules_manage/ModuleManageFixture.h"
+#include "tests/support/DialogEnds.h"
 
 #include <QBuffer>
 
@@ -118,6 +119,32 @@ TEST_F(ModulePropertiesTest, OKStoresTheAboutWithItsPicturesWhole) {
     EXPECT_EQ(stored->Format, u"bmp"_s);
     EXPECT_TRUE(stored->Data == bmp);
     EXPECT_NE(Mine().About().find("\\pngblip\\picw12\\pich8"), std::string::npos) << "the PNG beside it";
+}
+
+// Moved and sized by the user, the window opens where it was left,
+// whichever way it ended (only its close box kept the place).
+TEST_F(ModulePropertiesTest, ItsPlaceAndSizeAreKeptWhicheverWayItEnds) {
+    int moved = 0;
+    for (const DialogEnds::TEnd& end : DialogEnds::All) {
+        SCOPED_TRACE(end.Name);
+        const QRect left(30 + 20 * moved, 20 + 10 * moved, 620 + 20 * moved, 520 + 10 * moved);
+        ++moved;
+        window->LoadModule(&Mine());
+        window->show();
+        window->setGeometry(left);
+        // As large as its controls let it be.
+        const QRect placed = window->geometry();
+        EXPECT_EQ(placed.topLeft(), left.topLeft());
+        DialogEnds::End(*window, end.Way, window->cmdOK, window->cmdCancel);
+        EXPECT_FALSE(window->isVisible());
+
+        // The next run's window.
+        TfrmModuleProperties again(nullptr);
+        again.LoadModule(&Mine());
+        again.show();
+        EXPECT_EQ(again.geometry(), placed);
+        again.reject();
+    }
 }
 
 TEST_F(ModulePropertiesTest, AModuleTheUserDidNotMakeIsReadOnlyButItsAbbreviation) {

@@ -82,6 +82,10 @@
 //   expand:NAME:R/R..  the same, opening every row of the path
 //   properties:ID   shows the properties of the module of that id (as the
 //                   book view's "Module properties..." does)
+//   place:X.Y.W.H   moves and sizes the modal dialog open now, as the user
+//                   drags its title bar and its edge
+//   dialog:         writes where the modal dialog open now is ("dialog:
+//                   CLASS X Y W H", its position frame included, its size)
 //   start:STEP      sets the step (at:, later:, laterkeys:) going before
 //                   the window has settled, for the boxes of its start
 //   check:NAME:R/R..   the same, then ticks the row's check box (as a
@@ -615,6 +619,23 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         if (module)
             ModuleManagement().ShowModuleProperties(&form, module);
         return module != nullptr;
+    }
+    if (kind == QLatin1String("place") || kind == QLatin1String("dialog")) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return false;
+        if (kind == QLatin1String("place")) {
+            const QStringList parts = value.split(QLatin1Char('.'));
+            if (parts.size() != 4)
+                return false;
+            modal->move(parts[0].toInt(), parts[1].toInt());
+            modal->resize(parts[2].toInt(), parts[3].toInt());
+            return true;
+        }
+        std::printf("dialog: %s %d %d %d %d\n", modal->metaObject()->className(), modal->x(), modal->y(),
+                    modal->width(), modal->height());
+        std::fflush(stdout);
+        return true;
     }
     if (kind == QLatin1String("theme"))
         return ShowToolbarTheme(value);
