@@ -34,6 +34,18 @@ const struct {
      [] { return HR::JpegOfScans({12000, 12000}, 499); }, {1000, 1000}},
     {"JPEG progressive grey of 8 scans claiming 16384 x 16384",
      [] { return HR::JpegOfScans({16384, 16384}, 8); }, {1000, 1000}},
+    // Read by Qt's reader at an eighth, outside the budget.
+    {"JPEG baseline grey of 16 x 16 claiming 32000 x 32000",
+     [] {
+         QByteArray jpeg = LargePictures::Jpeg(16, 16, false, true);
+         const qsizetype frame = jpeg.indexOf("\xff\xc0");
+         jpeg[frame + 5] = char(32000 >> 8);
+         jpeg[frame + 6] = char(32000 & 0xFF);
+         jpeg[frame + 7] = char(32000 >> 8);
+         jpeg[frame + 8] = char(32000 & 0xFF);
+         return jpeg;
+     },
+     {1000, 1000}},
 };
 
 qint64 OwnPeak() {
