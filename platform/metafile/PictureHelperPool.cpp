@@ -679,8 +679,9 @@ Frames::TReply RefusalReply(TRefusal why) {
 }
 
 // Without a helper: the picture drawn or decoded in this process, by the
-// helper's own answer and within its bounds (what the helper's hard limits
-// hold beyond them is not held here), no more at once than helpers would.
+// helper's own answer and within its bounds (a raster picture's budget, and
+// the memory of a helper's share; what the helper's hard limits hold
+// beyond them is not held here), no more at once than helpers would.
 Frames::TReply DrawnHere(const Frames::TRequest& request) {
     TPool& pool = TPool::Get();
     TRefusal why = TRefusal::TooComplex;
@@ -688,7 +689,8 @@ Frames::TReply DrawnHere(const Frames::TRequest& request) {
         return RefusalReply(why);
     Frames::TReply reply;
     try {
-        reply = Answer(request);
+        const TLimits limits = pool.Limits();
+        reply = Answer(request, limits.MemoryTotalMb / std::max(1, limits.MaxHelpers));
     } catch (const std::bad_alloc&) {
         reply = RefusalReply(TRefusal::TooComplex);
     }

@@ -3,6 +3,7 @@
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/PictureOrientation.h"
 #include "platform/metafile/RasterRead_p.h"
+#include "platform/metafile/RasterScale_p.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -239,7 +240,7 @@ QImage Scaled(QImage image, QSize size) {
 // A JPEG or PNG whose Exif says it is stored turned is answered upright:
 // its natural size, the size asked and the clip are the upright picture's,
 // decoded as stored at the size and clip they are there, then turned.
-Frames::TReply DecodeRaster(const Frames::TRequest& request) {
+Frames::TReply DecodeRaster(const Frames::TRequest& request, qint64 memoryMb) {
     Frames::TReply reply;
     const Raster::TType type = Raster::TypeOf(request.Data, request.Format);
     const TOrientation orientation = type == Raster::TType::Jpeg || type == Raster::TType::Png
@@ -302,7 +303,9 @@ Frames::TReply DecodeRaster(const Frames::TRequest& request) {
             return reply;
         }
         if (type != Raster::TType::Jpeg || header.Progressive) {
-            Raster::TDecoded decoded = Raster::Decode(type, request.Data, header, storedSize, storedClip);
+            Raster::TRasterBudget budget(request.Data.size());
+            Raster::TDecoded decoded =
+                Raster::Decode(type, request.Data, header, storedSize, storedClip, budget, memoryMb * 1024 * 1024);
             if (decoded.Image.isNull())
                 return refused(decoded.Refusal, decoded.OutOfMemory);
             return upright(std::move(decoded.Image));
@@ -389,9 +392,9 @@ qint64 DefaultShareMb() {
     return limits.MemoryTotalMb / std::max(1, limits.MaxHelpers);
 }
 
-Frames::TReply Answer(const Frames::TRequest& request) {
+Frames::TReply Answer(const Frames::TRequest& request, qint64 memoryMb) {
     if (request.Kind == Frames::TKind::Raster)
-        return DecodeRaster(request);
+        return DecodeRaster(request, memoryMb);
     Frames::TReply reply;
     reply.Image = Metafile::RenderPart(request.Data, request.Size, request.Part, &reply.Refusal);
     if (!reply.Image.isNull()) {
@@ -455,7 +458,7 @@ int Serve(int argc, char** argv, const TMisbehave& misbehave) {
                 ::_exit(3);
             if (misbehave)
                 misbehave(request, ServeSocket);
-            reply = Answer(request);
+            reply = Answer(request, shareMb);
         } catch (const std::bad_alloc&) {
             // The memory limit: this picture is too large for the share,
             // and the next one gets a fresh helper.

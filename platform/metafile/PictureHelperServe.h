@@ -78,8 +78,11 @@ using TMisbehave = std::function<void(const PictureHelperFrames::TRequest& reque
 // else decoded whole and scaled; for its own size alone the header alone), within
 // the helper's bounds, with the picture's natural size; a step whose memory
 // cannot be had refused as too complex and out of memory. The helper's,
-// and the program's own where it has no helper.
-PictureHelperFrames::TReply Answer(const PictureHelperFrames::TRequest& request);
+// and the program's own where it has no helper. A raster picture's decoding
+// works within a budget of its own (too complex once spent) and holds at
+// most memoryMb beside its rows (the helper's share; in the program, a
+// helper's share of its limits), more too complex for want of memory.
+PictureHelperFrames::TReply Answer(const PictureHelperFrames::TRequest& request, qint64 memoryMb = DefaultShareMb());
 
 // main() of the helper: "--serve" [MemoryArgument N] with the socket as
 // descriptor 3.

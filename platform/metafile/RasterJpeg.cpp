@@ -33,6 +33,10 @@ struct TJpegError {
     jpeg_error_mgr Manager{};
     std::jmp_buf Jump{};
     bool TooManyScans = false;
+    // While the scans are read (jpeg_start_decompress): the budget each
+    // iMCU row of a scan is charged to; spent, the reading stops.
+    TRasterBudget* Budget = nullptr;
+    bool Spent = false;
 };
 
 void OnJpegError(j_common_ptr info) {
@@ -41,10 +45,27 @@ void OnJpegError(j_common_ptr info) {
 
 void OnJpegMessage(j_common_ptr) {}
 
+// Called before each iMCU row of a scan is read (and before the first
+// scan): the row's blocks of the scan's components are charged, a scan
+// coding nothing (an end-of-band run over them all) as much as one of many
+// bytes, since libjpeg passes over every block.
 void OnJpegProgress(j_common_ptr info) {
-    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MostScans) {
-        auto* error = reinterpret_cast<TJpegError*>(info->err);
+    if (!info->is_decompressor)
+        return;
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    auto* error = reinterpret_cast<TJpegError*>(info->err);
+    if (decompress->input_scan_number > MostScans) {
         error->TooManyScans = true;
+        std::longjmp(error->Jump, 1);
+    }
+    if (!error->Budget)
+        return;
+    qint64 blocks = 0;
+    for (int c = 0; c < decompress->comps_in_scan && c < MAX_COMPS_IN_SCAN; ++c)
+        if (const jpeg_component_info* component = decompress->cur_comp_info[c])
+            blocks += qint64(component->width_in_blocks) * component->v_samp_factor;
+    if (!error->Budget->Pixels(double(blocks), TRasterBudget::BlocksPerUnit)) {
+        error->Spent = true;
         std::longjmp(error->Jump, 1);
     }
 }
@@ -131,7 +152,7 @@ QSize JpegDecodedSize(QSize own, QSize size) {
     return {(own.width() + denominator - 1) / denominator, (own.height() + denominator - 1) / denominator};
 }
 
-TRefusal ReadJpeg(QByteArrayView data, QSize size, TScaler& scaler, bool* outOfMemory) {
+TRefusal ReadJpeg(QByteArrayView data, QSize size, TScaler& scaler, qint64 memory, bool* outOfMemory) {
     TJpegRead read;
     if (!StartJpeg(read, data))
         return TRefusal::Damaged;
@@ -139,9 +160,16 @@ TRefusal ReadJpeg(QByteArrayView data, QSize size, TScaler& scaler, bool* outOfM
     // What two shares of the helpers' memory cannot hold is too complex.
     if (CoefficientBytes(info) > 3 * PictureHelper::MaxRasterBytes)
         return TRefusal::TooComplex;
+    // Beyond what this decoding may hold: too complex for want of memory
+    // (a helper of more shares may decode it), before any is taken.
+    if (CoefficientBytes(info) > memory) {
+        *outOfMemory = true;
+        return TRefusal::TooComplex;
+    }
     const auto stopped = [&read, outOfMemory] {
-        *outOfMemory = !read.Error.TooManyScans && read.Error.Manager.msg_code == JERR_OUT_OF_MEMORY;
-        return *outOfMemory || read.Error.TooManyScans ? TRefusal::TooComplex : TRefusal::Damaged;
+        const bool beyond = read.Error.TooManyScans || read.Error.Spent;
+        *outOfMemory = !beyond && read.Error.Manager.msg_code == JERR_OUT_OF_MEMORY;
+        return *outOfMemory || beyond ? TRefusal::TooComplex : TRefusal::Damaged;
     };
     const QSize own(int(info.image_width), int(info.image_height));
     const QSize decoded = JpegDecodedSize(own, size);
@@ -150,13 +178,18 @@ TRefusal ReadJpeg(QByteArrayView data, QSize size, TScaler& scaler, bool* outOfM
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         return TRefusal::Damaged;
     info.out_color_space = JCS_EXT_BGRX;
-    if (!StartDecompress(read))
+    read.Error.Budget = &scaler.Budget();
+    const bool started = StartDecompress(read);
+    read.Error.Budget = nullptr;
+    if (!started)
         return stopped();
     if (int(info.output_width) != decoded.width() || int(info.output_height) != decoded.height() ||
         info.output_components != 4)
         return TRefusal::Damaged;
     std::vector<JSAMPLE> line(size_t(info.output_width) * 4);
     for (int y = 0; y < int(info.output_height); ++y) {
+        if (scaler.Spent())
+            return TRefusal::TooComplex;
         if (!ReadJpegLine(read, line.data()))
             return stopped();
         const JSAMPLE* at = line.data();

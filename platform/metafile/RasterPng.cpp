@@ -169,6 +169,8 @@ TRefusal ReadPng(QByteArrayView data, TScaler& scaler, bool* outOfMemory) {
     };
     if (interlace == PNG_INTERLACE_NONE) {
         for (int y = 0; y < height; ++y) {
+            if (scaler.Spent())
+                return TRefusal::TooComplex;
             if (!ReadPngRow(read, row.data()))
                 return stopped();
             add(y, 0, 1, width);
@@ -182,6 +184,8 @@ TRefusal ReadPng(QByteArrayView data, TScaler& scaler, bool* outOfMemory) {
         if (rows == 0 || columns == 0)
             continue;
         for (int r = 0; r < rows; ++r) {
+            if (scaler.Spent())
+                return TRefusal::TooComplex;
             if (!ReadPngRow(read, row.data()))
                 return stopped();
             add(int(PNG_PASS_START_ROW(pass) + quint32(r) * (1u << PNG_PASS_ROW_SHIFT(pass))),

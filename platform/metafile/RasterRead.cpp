@@ -129,17 +129,23 @@ bool ReadGif(QByteArrayView data, TGif& gif) {
     return false;
 }
 
-// The frame's LZW data decoded into its rows, each handed on as a row of
-// the screen once (a row of the screen's fill alone as null); false for a
-// code no table holds. Data that ends early leaves the rest filled, as
-// Qt's reader shows such a picture.
-bool DecodeGif(QByteArrayView data, const TGif& gif, const std::function<void(int y, const QRgb* row)>& each) {
+// The frame's LZW data decoded into the rows wanted (on the screen, kept by
+// the scaler: wanted(y)), each handed on once (a row of the screen's fill
+// alone as null); false for a code no table holds. Only what is kept is
+// worked: a string whose pixels land in rows not wanted or in columns
+// beyond the screen is passed over by its length, and the reading stops
+// once the last row wanted is done (the codes after it are not read).
+// Data that ends early leaves the rest filled, as Qt's reader shows such a
+// picture. Each code is charged to the budget; spent, the reading stops.
+bool DecodeGif(QByteArrayView data, const TGif& gif, TRasterBudget& budget, const std::function<bool(int y)>& wanted,
+               const std::function<void(int y, const QRgb* row)>& each) {
     const uchar* at = Bytes(data);
     const qsizetype size = data.size();
     const int width = gif.Screen.width(), height = gif.Screen.height();
     std::vector<QRgb> line(size_t(width), gif.Fill);
     const QRect frame = gif.Frame;
-    // The screen's rows in the order the frame's come.
+    // The screen's rows in the order the frame's come, whether each is
+    // wanted, and the last of those.
     std::vector<int> order;
     order.reserve(size_t(frame.height()));
     if (gif.Interlaced) {
@@ -151,32 +157,46 @@ bool DecodeGif(QByteArrayView data, const TGif& gif, const std::function<void(in
         for (int r = 0; r < frame.height(); ++r)
             order.push_back(frame.top() + r);
     }
+    std::vector<bool> kept(order.size());
+    qint64 lastKept = -1;
+    for (size_t r = 0; r < order.size(); ++r)
+        if (order[r] < height && wanted(order[r])) {
+            kept[r] = true;
+            lastKept = qint64(r);
+        }
     for (int y = 0; y < std::min(frame.top(), height); ++y)
-        each(y, nullptr);
-    const qint64 pixels = qint64(frame.width()) * frame.height();
+        if (wanted(y))
+            each(y, nullptr);
+    const qint64 frameWidth = frame.width();
+    // The frame's pixels up to the end of the last row wanted.
+    const qint64 needed = (lastKept + 1) * frameWidth;
     qint64 done = 0, row = 0;
-    int x = 0;
+    qint64 x = 0;
     const int within = std::clamp(width - frame.left(), 0, frame.width()); // of a row, on the screen
-    // A code names the colour of its low byte, as Qt's reader takes it (a
-    // first code of a code size above 8 may be beyond the 256 colours).
-    const auto put = [&](int code) {
-        if (x < within)
-            line[size_t(frame.left() + x)] = gif.Colours[uchar(code)];
-        ++done;
-        if (++x == frame.width()) {
-            const int y = order[size_t(row++)];
-            if (y < height)
-                each(y, line.data());
+    const auto rowEnded = [&] {
+        if (kept[size_t(row)]) {
+            each(order[size_t(row)], line.data());
             if (within > 0)
                 std::fill(line.begin() + frame.left(), line.begin() + frame.left() + within, gif.Fill);
-            x = 0;
         }
+        ++row;
+        x = 0;
+    };
+    // Whether any pixel of a string of so many, from where the rows stand,
+    // is kept.
+    const auto lands = [&](qint64 length) {
+        for (qint64 r = row, from = x; length > 0 && r < qint64(order.size()); ++r, from = 0) {
+            if (kept[size_t(r)] && from < within)
+                return true;
+            length -= frameWidth - from;
+        }
+        return false;
     };
     bool sound = true;
     const int codeSize = at[gif.Data];
-    if (codeSize >= 1 && codeSize <= 11 && pixels > 0) {
+    if (codeSize >= 1 && codeSize <= 11 && needed > 0) {
         const int clear = 1 << codeSize, end = clear + 1;
-        std::vector<quint16> prefix(4096);
+        std::vector<quint16> prefix(4096), length(4096, 1);
         std::vector<uchar> suffix(4096), first(4096);
         std::vector<uchar> stack(4097);
         for (int i = 0; i < clear; ++i)
@@ -187,7 +207,39 @@ bool DecodeGif(QByteArrayView data, const TGif& gif, const std::function<void(in
         qsizetype pos = gif.Data + 1;
         qsizetype blockEnd = pos;
         bool ended = false;
-        while (!ended && done < pixels) {
+        // The pixels of a string held on the stack (last first) into the
+        // rows, where they are kept. A code names the colour of its low
+        // byte, as Qt's reader takes it (a first code of a code size above 8
+        // may be beyond the 256 colours).
+        const auto lay = [&](size_t depth, qint64 count) {
+            while (count > 0 && done < needed) {
+                const qint64 inRow = std::min(count, frameWidth - x);
+                if (kept[size_t(row)] && x < within) {
+                    const qint64 shown = std::min<qint64>(inRow, within - x);
+                    QRgb* into = line.data() + frame.left() + x;
+                    for (qint64 i = 0; i < shown; ++i)
+                        into[i] = gif.Colours[stack[depth - 1 - size_t(i)]];
+                }
+                depth -= size_t(inRow);
+                count -= inRow;
+                done += inRow;
+                x += inRow;
+                if (x == frameWidth)
+                    rowEnded();
+            }
+        };
+        // Passed over: only where the rows stand moves.
+        const auto pass = [&](qint64 count) {
+            while (count > 0 && done < needed) {
+                const qint64 inRow = std::min(count, frameWidth - x);
+                count -= inRow;
+                done += inRow;
+                x += inRow;
+                if (x == frameWidth)
+                    rowEnded();
+            }
+        };
+        while (!ended && done < needed) {
             while (held < bits) {
                 if (pos >= blockEnd) { // the next block
                     if (blockEnd >= size || at[blockEnd] == 0) {
@@ -221,7 +273,10 @@ bool DecodeGif(QByteArrayView data, const TGif& gif, const std::function<void(in
                     sound = false;
                     break;
                 }
-                put(code);
+                if (!budget.Spend(TRasterBudget::CodeUnits))
+                    break;
+                stack[0] = uchar(code);
+                lay(1, 1);
                 old = code;
                 continue;
             }
@@ -229,43 +284,55 @@ bool DecodeGif(QByteArrayView data, const TGif& gif, const std::function<void(in
                 sound = false;
                 break;
             }
-            // The string, last character first, onto the stack.
-            size_t depth = 0;
-            int walk = code;
-            if (code == next) {
-                stack[depth++] = first[size_t(old)];
-                walk = old;
+            const qint64 count = code == next ? qint64(length[size_t(old)]) + 1 : qint64(length[size_t(code)]);
+            // A string walked where a pixel of it is kept, else passed over
+            // by its length (the rows it crosses).
+            const bool walked = lands(count);
+            const double steps = walked ? double(count) : double(std::min(count, count / frameWidth + 2));
+            if (!budget.Spend(TRasterBudget::CodeUnits +
+                              TMetafileBudget::PixelUnits(steps, TRasterBudget::CodePixelsPerUnit)))
+                break;
+            // The string, last character first, onto the stack; its first
+            // character (the new entry's last) is first[] of its code.
+            int walk = code == next ? old : code;
+            const uchar head = first[size_t(walk)];
+            if (walked) {
+                size_t depth = 0;
+                if (code == next)
+                    stack[depth++] = head;
+                while (walk >= clear) {
+                    stack[depth++] = suffix[size_t(walk)];
+                    walk = prefix[size_t(walk)];
+                }
+                stack[depth++] = uchar(walk);
+                lay(depth, count);
+            } else {
+                pass(count);
             }
-            while (walk >= clear) {
-                stack[depth++] = suffix[size_t(walk)];
-                walk = prefix[size_t(walk)];
-            }
-            stack[depth++] = uchar(walk);
             if (next < 4096) {
                 prefix[size_t(next)] = quint16(old);
-                suffix[size_t(next)] = uchar(walk);
+                suffix[size_t(next)] = head;
                 first[size_t(next)] = first[size_t(old)];
+                length[size_t(next)] = quint16(length[size_t(old)] + 1);
                 ++next;
                 if (next == (1 << bits) && bits < 12)
                     ++bits;
             }
-            while (depth > 0 && done < pixels)
-                put(stack[--depth]);
             old = code;
         }
     }
     if (!sound)
         return false;
-    // What the data did not reach: the row begun, then the screen's fill.
-    const qint64 begun = done / std::max(frame.width(), 1);
-    const bool part = done % std::max(frame.width(), 1) != 0;
-    for (qint64 row = begun; row < frame.height(); ++row) {
-        const int y = order[size_t(row)];
-        if (y < height)
-            each(y, row == begun && part ? line.data() : nullptr);
-    }
+    if (budget.Spent())
+        return true;
+    // What the data did not reach of the rows wanted: the row begun, then
+    // the screen's fill.
+    for (qint64 r = row; r <= lastKept; ++r)
+        if (kept[size_t(r)])
+            each(order[size_t(r)], r == row && x > 0 ? line.data() : nullptr);
     for (int y = std::max(frame.top() + frame.height(), 0); y < height; ++y)
-        each(y, nullptr);
+        if (wanted(y))
+            each(y, nullptr);
     return true;
 }
 
@@ -404,7 +471,8 @@ THeader HeaderOf(TType type, QByteArrayView data) {
     return header;
 }
 
-TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize size, QRect clip) {
+TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize size, QRect clip,
+                TRasterBudget& budget, qint64 memory) {
     TDecoded decoded;
     const auto refused = [&decoded](TRefusal why, bool outOfMemory = false) {
         decoded.Image = QImage();
@@ -414,6 +482,8 @@ TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize si
     };
     // What reads the whole picture once, and in what order its rows come.
     std::function<TRefusal(TScaler&, bool*)> read;
+    // The picture's work is too complex once its budget is spent.
+    const auto spent = [&budget](TRefusal why) { return budget.Spent() ? TRefusal::TooComplex : why; };
     TRowOrder order = TRowOrder::Sequential;
     QSize source = header.Size;
     TGif gif;
@@ -428,7 +498,9 @@ TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize si
         break;
     case TType::Jpeg:
         source = JpegDecodedSize(header.Size, size);
-        read = [data, size](TScaler& scaler, bool* outOfMemory) { return ReadJpeg(data, size, scaler, outOfMemory); };
+        read = [data, size, memory](TScaler& scaler, bool* outOfMemory) {
+            return ReadJpeg(data, size, scaler, memory, outOfMemory);
+        };
         break;
     case TType::Gif:
         if (!ReadGif(data, gif))
@@ -436,7 +508,9 @@ TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize si
         order = gif.Interlaced ? TRowOrder::Shuffled : TRowOrder::Sequential;
         read = [&gif, data](TScaler& scaler, bool*) {
             const int width = gif.Screen.width();
-            return DecodeGif(data, gif, [&](int y, const QRgb* row) { AddRgb(scaler, y, width, row, gif.Fill); })
+            return DecodeGif(
+                       data, gif, scaler.Budget(), [&scaler](int y) { return scaler.Wanted(y); },
+                       [&](int y, const QRgb* row) { AddRgb(scaler, y, width, row, gif.Fill); })
                        ? TRefusal::None
                        : TRefusal::Damaged;
         };
@@ -456,7 +530,7 @@ TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize si
         if (!OpenIcon(data, icon))
             return refused(TRefusal::Damaged);
         if (icon.Png)
-            return Decode(TType::Png, icon.Entry, header, size, clip);
+            return Decode(TType::Png, icon.Entry, header, size, clip, budget, memory);
         if (!OpenIconBitmap(icon.Entry, rows))
             return refused(TRefusal::Damaged);
         read = [&rows, &icon](TScaler& scaler, bool*) {
@@ -469,15 +543,15 @@ TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize si
     case TType::Other:
         return refused(TRefusal::Damaged);
     }
-    TScaler scaler(source, size, clip, header.Alpha, order);
+    TScaler scaler(source, size, clip, header.Alpha, order, budget);
     if (!scaler.Valid())
         return refused(TRefusal::TooComplex, true);
     for (int band = 0; band < scaler.Bands(); ++band) {
         scaler.StartBand(band);
         bool outOfMemory = false;
-        const TRefusal why = read(scaler, &outOfMemory);
+        const TRefusal why = spent(read(scaler, &outOfMemory));
         if (why != TRefusal::None)
-            return refused(why, outOfMemory);
+            return refused(why, outOfMemory && !budget.Spent());
         scaler.EndBand();
     }
     decoded.Image = scaler.Take();

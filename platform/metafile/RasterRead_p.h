@@ -22,6 +22,7 @@
 namespace Metafile::Raster {
 
 class TScaler;
+class TRasterBudget;
 
 enum class TType { Other, Png, Jpeg, Gif, Bmp, Ico };
 
@@ -45,14 +46,21 @@ struct TDecoded {
     bool OutOfMemory = false; // too complex: a step's memory could not be had
 };
 // The picture decoded at size (not empty), clip (in its pixels; empty: all
-// of it) kept. The header must have been read sound (HeaderOf).
-TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize size, QRect clip);
+// of it) kept, its work charged to the budget (spent: too complex). memory:
+// the most a step may hold beside the rows (a progressive JPEG's
+// coefficients); more is too complex for want of memory. The header must
+// have been read sound (HeaderOf).
+TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize size, QRect clip,
+                TRasterBudget& budget, qint64 memory);
 
 // The readers of libraries: each hands the whole picture's rows to the
 // scaler, once for each band of it; None, else why it stopped (out of
 // memory: too complex and *outOfMemory).
 TRefusal ReadPng(QByteArrayView data, TScaler& scaler, bool* outOfMemory);
-TRefusal ReadJpeg(QByteArrayView data, QSize size, TScaler& scaler, bool* outOfMemory);
+// A progressive JPEG's scans are charged to the scaler's budget as libjpeg
+// reads them (every block of the scan's components); coefficients of more
+// than memory bytes are not made.
+TRefusal ReadJpeg(QByteArrayView data, QSize size, TScaler& scaler, qint64 memory, bool* outOfMemory);
 // The size libjpeg decodes the picture at for a size asked (a fraction of
 // its blocks no smaller than the size).
 QSize JpegDecodedSize(QSize own, QSize size);

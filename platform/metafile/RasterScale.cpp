@@ -88,14 +88,17 @@ int KeptCount(int clipFirst, int clipCount, int target) {
 
 } // namespace
 
-TScaler::TScaler(QSize source, QSize target, QRect clip, bool alpha, TRowOrder order)
+TRasterBudget::TRasterBudget(qint64 bytes)
+    : FBudget(BaseUnits + std::max<qint64>(bytes, 0) * UnitsPerByte) {}
+
+TScaler::TScaler(QSize source, QSize target, QRect clip, bool alpha, TRowOrder order, TRasterBudget& budget)
     : FColumns(source.width(), target.width(), KeptFirst(clip.isEmpty() ? 0 : clip.left()),
                KeptCount(clip.isEmpty() ? 0 : clip.left(), clip.isEmpty() ? target.width() : clip.width(),
                          target.width())),
       FRows(source.height(), target.height(), KeptFirst(clip.isEmpty() ? 0 : clip.top()),
             KeptCount(clip.isEmpty() ? 0 : clip.top(), clip.isEmpty() ? target.height() : clip.height(),
                       target.height())),
-      FClip(clip.isEmpty() ? QRect(QPoint(0, 0), target) : clip), FAlpha(alpha), FWholeRows(order != TRowOrder::InParts) {
+      FBudget(budget), FClip(clip.isEmpty() ? QRect(QPoint(0, 0), target) : clip), FAlpha(alpha), FWholeRows(order != TRowOrder::InParts) {
     FKeptLeft = KeptFirst(FClip.left()) - FClip.left();
     FKeptTop = KeptFirst(FClip.top()) - FClip.top();
     const int keptColumns = int(FColumns.Sources.size()), keptRows = int(FRows.Sources.size());
@@ -132,6 +135,9 @@ float* TScaler::Open(int row) {
 }
 
 void TScaler::AddLine(int y) {
+    if (!FBudget.Pixels(double(FRows.Start[size_t(y) + 1] - FRows.Start[size_t(y)]) * double(FLine.size() / 4),
+                        TRasterBudget::MadePixelsPerUnit))
+        return;
     for (int e = FRows.Start[size_t(y)]; e < FRows.Start[size_t(y) + 1]; ++e) {
         const TAxis::TEntry& entry = FRows.Entries[size_t(e)];
         if (entry.To < FBandFirst || entry.To >= FBandFirst + FBandRows)

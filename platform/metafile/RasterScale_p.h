@@ -6,7 +6,11 @@
 // alone. It holds the rows it makes that are not done yet, not the
 // picture's: a reader that hands each row once (in any order) costs a few
 // rows; one that hands parts of rows (an interlaced picture's passes) is
-// read once for each band of rows made, a band within BandBytes.
+// read once for each band of rows made, a band within BandBytes. What the
+// readers and the scaler work is charged to the decoding's own budget
+// (TRasterBudget) as it is done; spent, the picture is too complex.
+
+#include "platform/metafile/GdiBudget_p.h"
 
 #include <QImage>
 #include <QRect>
@@ -17,6 +21,57 @@
 #include <vector>
 
 namespace Metafile::Raster {
+
+// The work of a raster picture's decoding, in a drawing's units (about
+// 10 ns of one processor each, the same bytes at the same size the same
+// units everywhere: TMetafileBudget's, whose clock stays the backstop). A
+// decoding's budget is its own: MaxWork, and so many units more for each
+// byte of the picture, so that the work a picture may ask follows its
+// bytes (a photo's hundreds of megabytes are decoded whole) while a file of
+// a few kilobytes that claims a huge picture (a GIF frame far beyond its
+// screen, a progressive JPEG of hundreds of scans) is refused as too complex
+// within MaxWork. bench/metafile "RasterUnits" prints what each kind of
+// step spends a microsecond.
+class TRasterBudget {
+public:
+    // Pixels a reader decodes and hands to the scaler (a row of the
+    // picture's), and the pixels of rows made each adds to, where kept.
+    static constexpr double PixelsPerUnit = 1.5;
+    static constexpr double MadePixelsPerUnit = 4;
+    // A row all of one colour: the pixels of the row made.
+    static constexpr double UniformPixelsPerUnit = 8;
+    // A GIF's LZW code read, the pixels of its string walked into a row,
+    // and a string passed over whole (it lands where nothing is kept) the
+    // rows it crosses.
+    static constexpr qint64 CodeUnits = 2;
+    static constexpr double CodePixelsPerUnit = 4;
+    // Blocks of coefficients a progressive JPEG's scan passes over (each
+    // scan all the blocks of its components, however few its bytes).
+    static constexpr double BlocksPerUnit = 1;
+    // The budget: half a drawing's MaxWork, and so much more a byte.
+    static constexpr qint64 BaseUnits = MaxWork / 2;
+    static constexpr qint64 UnitsPerByte = 16;
+
+    // The budget of a picture of so many bytes.
+    explicit TRasterBudget(qint64 bytes);
+    // A budget of so many units (the tests', and none at all: 0).
+    TRasterBudget(qint64 units, qint64 timeLimitMs) : FBudget(units, timeLimitMs) {}
+    TRasterBudget(const TRasterBudget&) = delete;
+    TRasterBudget& operator=(const TRasterBudget&) = delete;
+
+    // Takes the units; false once they are beyond what is left (or the
+    // clock ran out, or the drawings were stopped), for good.
+    bool Spend(qint64 units) { return FBudget.Spend(units); }
+    bool Pixels(double pixels, double perUnit) {
+        return Spend(TMetafileBudget::PixelUnits(pixels, perUnit));
+    }
+    bool Spent() const { return FBudget.Spent(); }
+    qint64 Used() const { return FBudget.Used(); }
+    qint64 Limit() const { return FBudget.Limit(); }
+
+private:
+    TMetafileBudget FBudget;
+};
 
 // Where each pixel of a side lands on the side made: for each source
 // index, the made indices it gives to and with what weight (theirs add up
@@ -62,10 +117,13 @@ public:
     // when the picture has alpha, else RGB32. A row made is done once its
     // source rows have come (whole rows), else when its band's reading ends;
     // a band is every row made where they come in order. Not Valid() when
-    // its memory cannot be had.
-    TScaler(QSize source, QSize target, QRect clip, bool alpha, TRowOrder order);
+    // its memory cannot be had. Every row handed is charged to the budget.
+    TScaler(QSize source, QSize target, QRect clip, bool alpha, TRowOrder order, TRasterBudget& budget);
 
     bool Valid() const { return !FImage.isNull(); }
+    // The budget is spent: nothing more is kept, and the reader stops.
+    bool Spent() const { return FBudget.Spent(); }
+    TRasterBudget& Budget() { return FBudget; }
     // The bands to read the picture in: 1 when its rows come whole.
     int Bands() const { return FBands; }
     // Reading for this band starts.
@@ -73,7 +131,7 @@ public:
     // Whether anything of source row y is kept in this band (else the
     // reader may leave it undecoded, where it can).
     bool Wanted(int y) const {
-        return y >= 0 && y < int(FRows.Start.size()) - 1 && FRows.Start[y] < FRows.Start[y + 1] &&
+        return !FBudget.Spent() && y >= 0 && y < int(FRows.Start.size()) - 1 && FRows.Start[y] < FRows.Start[y + 1] &&
                FRows.Entries[FRows.Start[y + 1] - 1].To >= FBandFirst &&
                FRows.Entries[FRows.Start[y]].To < FBandFirst + FBandRows;
     }
@@ -81,7 +139,7 @@ public:
     // next dx further each; colour(i) gives the i-th's straight colour.
     template <class TColourOf>
     void Add(int y, int x0, int dx, int count, TColourOf colour) {
-        if (!Wanted(y))
+        if (!FBudget.Pixels(count, TRasterBudget::PixelsPerUnit) || !Wanted(y))
             return;
         const int width = int(FColumns.Start.size()) - 1;
         if (x0 == 0 && dx == 1 && count >= width && !FColumns.Spans.empty()) {
@@ -116,7 +174,7 @@ public:
     // Source row y all of one colour (a screen's fill, rows no run
     // reached): the cost of the row made, not of the source's.
     void AddUniform(int y, TColour colour) {
-        if (!Wanted(y))
+        if (!FBudget.Pixels(double(FLine.size() / 4), TRasterBudget::UniformPixelsPerUnit) || !Wanted(y))
             return;
         const float a = colour.A * (1.0f / 255.0f);
         for (size_t i = 0; i < FLine.size(); i += 4) {
@@ -167,6 +225,7 @@ private:
     float* Open(int row);
 
     TAxis FColumns, FRows;
+    TRasterBudget& FBudget;
     QRect FClip; // in the made picture's pixels
     int FKeptLeft = 0, FKeptTop = 0; // where the made pixels kept lie in the image
     bool FAlpha;

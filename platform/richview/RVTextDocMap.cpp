@@ -36,8 +36,11 @@ int TextLengthOf(const TRVItemPlace& place, const TRVDocument& part) {
 
 QString PictureName(int id) { return QStringLiteral("rvpic:%1").arg(id); }
 
-// A picture's side while its size is not known.
+// A picture's side while its size is not known, and once it is known that
+// its size cannot be (its header cannot be read): the placeholder of a
+// picture that cannot be drawn at the size paper gives such a picture.
 constexpr int PlaceholderShownSize = 8;
+constexpr int RefusedShownSize = 32;
 
 int ValidPara(const TRVStyle& sheet, int paraNo) { return paraNo >= 0 && paraNo < sheet.ParaStyleCount() ? paraNo : 0; }
 
@@ -265,8 +268,8 @@ TRVItem* TRVItemStore::Prototype(int id) {
 
 QSize PictureLaidOutSize(const TRVPictureItem& picture) {
     const QSize natural = picture.NaturalSize();
-    const QSize unset = natural.isValid() && !natural.isEmpty() ? natural
-                                                                 : QSize(PlaceholderShownSize, PlaceholderShownSize);
+    const int placeholder = picture.CannotBeDrawnAt(QSize()) ? RefusedShownSize : PlaceholderShownSize;
+    const QSize unset = natural.isValid() && !natural.isEmpty() ? natural : QSize(placeholder, placeholder);
     return {picture.Width > 0 ? picture.Width : unset.width(), picture.Height > 0 ? picture.Height : unset.height()};
 }
 

@@ -113,7 +113,9 @@ private:
 
 // The size a picture takes in the document: its set sides, else its own
 // size, else a small square until an answer tells it (a raster picture not
-// yet decoded).
+// yet decoded), or the placeholder of one that cannot be drawn (32 pixels a
+// side, as paper lays it out) where the answer says its size cannot be
+// known (a header that cannot be read).
 QSize PictureLaidOutSize(const TRVPictureItem& picture);
 
 // Prototypes of the items put down, by id, and the controls of control items.

@@ -461,6 +461,71 @@ TEST(ShownPictures, EachKindLandsInItsBoxAtItsSetSizeAndItsOwn) {
         }
 }
 
+// A picture whose header cannot be read (cut short, of no size, its bits
+// beyond its bytes) cannot be drawn at any size and has no size of its
+// own: once its answer says so it shows, in its place in the text, as the
+// placeholder of a picture that cannot be drawn at 32 pixels a side, the
+// size paper prints it at (it stayed the 8 pixels of a picture whose size
+// was still to come, a dot in the line). A picture refused with a size of
+// its own keeps it.
+TEST(ShownPictures, APictureWhoseHeaderCannotBeReadShowsAsOneThatCannotBeDrawn) {
+    const QRgb placeholder = qRgb(224, 224, 224);
+    const QByteArray png = SlowPictures::Raster(100, 50, QColor(Green), "PNG");
+    QByteArray pngOfNoSize = png;
+    pngOfNoSize.replace(16, 8, QByteArray(8, '\0'));
+    const QByteArray gif = SlowPictures::Raster(100, 50, QColor(Green), "GIF");
+    QByteArray bmpBitsBeyond = SlowPictures::Raster(100, 50, QColor(Green), "BMP");
+    bmpBitsBeyond.truncate(14 + 40 + 8);
+    const QByteArray jpeg = SlowPictures::Raster(100, 50, QColor(Green), "JPEG");
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QSize Box;
+    } cases[] = {
+        {"a PNG cut in its header", png.left(20), {32, 32}},
+        {"a PNG of no size", pngOfNoSize, {32, 32}},
+        {"a GIF cut in its header", gif.left(10), {32, 32}},
+        {"a BMP cut before its bits", bmpBitsBeyond, {32, 32}},
+        {"a JPEG cut in its header", jpeg.left(30), {32, 32}},
+        {"a PNG cut in its data (its size known)", png.left(png.size() - 40), {100, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Metafile::Drawings().Clear();
+        TWindow main;
+        TRichView& view = *main.View;
+        TRVDocument& doc = view.Document();
+        doc.AddNL(QStringLiteral("Beside "), 0, 0);
+        auto picture = std::make_unique<TRVPictureItem>();
+        ASSERT_TRUE(picture->LoadFromData(c.Bytes, TRVPictureItem::FormatOf(c.Bytes)));
+        picture->Start = TRVItemStart::Continue;
+        doc.AddItem({}, std::move(picture));
+        const int at = doc.ItemCount() - 1;
+        doc.Add(QStringLiteral(" the text"), 0);
+        view.Format();
+        ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
+        const auto& item = static_cast<const TRVPictureItem&>(doc.GetItem(at));
+        const TShown shown{placeholder, &doc, at, c.Box};
+        // Painted as the window paints, so asked; the answer lays it out anew.
+        WindowPicture(main.Window(), 1);
+        ASSERT_TRUE(WaitUntil([&] {
+            WindowPicture(main.Window(), 1);
+            return item.Refusal == Metafile::TRefusal::Damaged && NothingOnItsWay();
+        }));
+        // Its item's box holds its line's room besides; the placeholder's
+        // inside within its edge (smoothed where it is made larger).
+        QRect box;
+        const int inside = (c.Box.width() - 2) * (c.Box.height() - 2);
+        EXPECT_TRUE(WaitUntil([&] {
+            box = InWindow(view, main.Window(), shown);
+            return std::abs(box.width() - c.Box.width()) <= 4 && std::abs(box.height() - c.Box.height()) <= 4 &&
+                   Count(WindowPicture(main.Window(), 1), box, placeholder) >= inside * 8 / 10;
+        })) << "the placeholder fills its box " << Text(box);
+        const QPoint place = view.viewport()->mapTo(&main.Window(), QPoint());
+        EXPECT_TRUE(box.left() > place.x() && box.top() > place.y()) << "in its place in the text " << Text(box);
+    }
+}
+
 // A phone's photo stored turned (its Exif orientation) shows upright in a
 // view at its upright size, also where a file kept the stored pixels' size
 // for it (written before it showed upright): on the screen's pixels and at
