@@ -4,7 +4,8 @@
 // each piece where the caret was: after "Save changes now" and after a link
 // from the hyperlink dialog, whose saving first re-renders both Bible views;
 // and in a second book view on the same note, each view going on from what
-// the other saved.
+// the other saved. A picture put into a note in the narrow book view of the
+// Default layout shows in its box, its words on their own line.
 
 #include "ProgramRun.h"
 #include "bibleview/uFmBibleView.h"
@@ -14,18 +15,26 @@
 #include "store/TTypedReferences.h"
 #include "foundation/sql/ovSQLite3.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/ActionList.h"
+#include "shell/layouts/LayoutText.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "store/TCommentary.h"
 #include "store/TModuleManager.h"
+#include "tests/richview/WindowPicture.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/PictureWait.h"
+#include "tests/support/SlowPictures.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -245,6 +254,118 @@ TEST_F(VerseNoteTest, TwoBookViewsOnOneNoteKeepWhatEachTyped) {
         second->CommitEdits();
         EXPECT_EQ(Stored(*VerseNotes(), VerseNotes()->FindTopicByRange(John316)).toStdString(),
                   "God loves the world. Second. First.");
+    });
+}
+
+// The Default layout's book view at the top right, narrow beside the
+// Bible, on John 3:16's new note. A picture put in after words on a line,
+// wider than what is left of it (wider than the view, or narrower), begins
+// the next line: the words keep a line of their own height (Qt gave their
+// line the picture's height, the words floating half-way down, and the view
+// showed blank there), the caret stands after the picture and stays in view
+// once the picture's size has come (laid out as a small square until then,
+// the view stayed where the words' line began), and back at the start the
+// picture fills its box right under the words.
+TEST_F(VerseNoteTest, APictureWiderThanTheRestOfTheLineBeginsTheNextInANarrowView) {
+    Run([&](TMainReaderForm& form) {
+        form.resize(1180, 924);
+        QString arrangement;
+        for (const LayoutText::TPredefinedLayout& layout : LayoutText::PredefinedLayouts())
+            if (layout.Name == u"Default"_s)
+                arrangement = layout.Text;
+        ASSERT_TRUE(form.Layouts().ApplyLayout(arrangement));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        const TVolumePtr test = VolumeManager()->FindByName(u"test"_s);
+        auto* bible = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+        ASSERT_TRUE(test && bible);
+        bible->ShowVerseInVolume(Index(43, 3, 16), test);
+        TFmBookView* book = nullptr;
+        for (IBookView* view : form.Views().BookViews()) {
+            auto* found = dynamic_cast<TFmBookView*>(view);
+            if (found && (!book || found->mapTo(&form, QPoint()).y() < book->mapTo(&form, QPoint()).y()))
+                book = found;
+        }
+        ASSERT_TRUE(book && VerseNotes() && book->SelectTab(VerseNotes()));
+        Click(*book->Editor(), u"Click here"_s);
+        ASSERT_EQ(book->CurrentTopicId(), VerseNotes()->FindTopicByRange(John316));
+        // The view active, as the click makes it: the window's editing
+        // commands act on its note.
+        TTbxDockablePanelEx* panel = TViewHost::PanelOf(book);
+        ASSERT_TRUE(panel);
+        panel->SetActive(true);
+        QCoreApplication::processEvents();
+        TRichViewEdit& reader = *book->Editor();
+        QWidget& view = *reader.viewport();
+        ASSERT_GT(view.mapTo(&form, QPoint()).x(), form.width() / 2);
+        ASSERT_LT(view.width(), 800);
+
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QRgb colour = qRgb(0, 0, 255);
+        const struct {
+            const char* Name;
+            QSize Size;
+        } cases[] = {{"wider than the view", {800, 600}},
+                     {"narrower than the view", {view.width() - 40, 160}}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            const QString path = folder.filePath(QString::fromLatin1(c.Name) + u".png"_s);
+            {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(WithHelperMark(SlowPictures::Raster(c.Size.width(), c.Size.height(), QColor(colour), "PNG"),
+                                          "slow 300"));
+            }
+            Press(reader, Qt::Key_A, Qt::ControlModifier);
+            Press(reader, Qt::Key_Delete, {});
+            Type(reader, u"Some words before "_s);
+            form.ChoosePictureFile = [&] { return path; };
+            form.Actions().Action("rvActionInsertPicture")->trigger();
+
+            const auto picture = [&]() -> std::pair<int, const TRVPictureItem*> {
+                const TRVDocument& doc = reader.Document();
+                for (int i = 0; i < doc.ItemCount(); ++i)
+                    if (const auto* found = dynamic_cast<const TRVPictureItem*>(&doc.GetItem(i)))
+                        return {i, found};
+                return {-1, nullptr};
+            };
+            ASSERT_TRUE(picture().second);
+            ASSERT_TRUE(WaitUntil([&] { return picture().second->Natural == c.Size; }));
+            QCoreApplication::processEvents();
+            TRVDocument& doc = reader.Document();
+            const int pictureNo = picture().first;
+            ASSERT_EQ(pictureNo, 1);
+            const std::optional<QRect> words = reader.GetItemRect(doc, 0);
+            const std::optional<QRect> box = reader.GetItemRect(doc, pictureNo);
+            ASSERT_TRUE(words && box);
+            EXPECT_LT(words->height(), 40) << "the words' line as tall as the picture";
+            EXPECT_EQ(box->left(), words->left()) << "the picture does not begin a line";
+            EXPECT_LE(box->top() - words->bottom(), 4) << "blank between the words and the picture";
+
+            // The text edit tells its caret in its viewport's coordinates.
+            QWidget* edit = reader.focusProxy();
+            ASSERT_TRUE(edit);
+            const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            EXPECT_TRUE(view.rect().contains(caret.center())) << "the caret out of view";
+            EXPECT_NEAR(caret.left(), reader.DocumentToClient(box->topLeft()).x() + c.Size.width(), 1)
+                << "the caret not after the picture";
+
+            Press(reader, Qt::Key_Home, Qt::ControlModifier);
+            QRect seen;
+            EXPECT_TRUE(WaitUntil([&] {
+                seen = QRect(view.mapTo(&form, reader.DocumentToClient(box->topLeft())), c.Size) &
+                       QRect(view.mapTo(&form, QPoint()), view.size());
+                if (seen.height() < 40)
+                    return false;
+                const QImage shot = WindowPicture(form, 1);
+                for (int y = seen.top(); y <= seen.bottom(); ++y)
+                    for (int x = seen.left(); x <= seen.right(); ++x)
+                        if (shot.pixel(x, y) != colour)
+                            return false;
+                return true;
+            })) << "the picture fills what is seen of its box";
+        }
     });
 }
 
