@@ -16,6 +16,9 @@
 #include "foundation/sql/ovSQLite3.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/RVClipboard.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/ActionList.h"
 #include "shell/layouts/LayoutText.h"
@@ -31,7 +34,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -366,6 +371,63 @@ TEST_F(VerseNoteTest, APictureWiderThanTheRestOfTheLineBeginsTheNextInANarrowVie
                 return true;
             })) << "the picture fills what is seen of its box";
         }
+    });
+}
+
+// A note of a line of words and pictures with blank lines between them and
+// after them, all of it copied with Ctrl+A and Ctrl+C: the clipboard holds
+// the program's own format and RTF, with each picture's bytes (Enter
+// in an empty paragraph left it no paragraph of the note: the whole note had
+// no bounds, and the copy came as Qt's HTML, each picture a name no other
+// program knows at 8 x 8).
+TEST_F(VerseNoteTest, ACopyOfANoteWithBlankLinesHoldsItsPictures) {
+    Run([&](TMainReaderForm& form) {
+        TFmBookView* book = NewNote(form);
+        ASSERT_NE(book, nullptr);
+        TRichViewEdit& reader = *book->Editor();
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        struct {
+            QString Path;
+            QSize Size;
+            QByteArray Bytes;
+        } pictures[] = {{folder.filePath(u"wide.png"_s), {60, 40}, {}}, {folder.filePath(u"small.png"_s), {30, 20}, {}}};
+        for (auto& picture : pictures) {
+            picture.Bytes = SlowPictures::Raster(picture.Size.width(), picture.Size.height(), QColor(Qt::red), "PNG");
+            QFile file(picture.Path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(picture.Bytes);
+        }
+        Type(reader, u"A line of words "_s);
+        for (const auto& picture : pictures) {
+            form.ChoosePictureFile = [&] { return picture.Path; };
+            form.Actions().Action("rvActionInsertPicture")->trigger();
+            Press(reader, Qt::Key_Return, {});
+            Press(reader, Qt::Key_Return, {});
+        }
+        EXPECT_EQ(Shown(reader).toStdString(), "A line of words \n\n\n\n") << "a blank line gone";
+        // Shown, their own sizes come.
+        reader.viewport()->repaint();
+        ASSERT_TRUE(WaitUntil([] { return PictureHelper::Counts().OnTheirWay == 0; }));
+        QCoreApplication::processEvents();
+
+        Press(reader, Qt::Key_A, Qt::ControlModifier);
+        Press(reader, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* copy = QGuiApplication::clipboard()->mimeData();
+        ASSERT_TRUE(copy);
+        ASSERT_TRUE(copy->hasFormat(QLatin1String(RVClipboard::MimeRvf))) << copy->formats().join(u' ').toStdString();
+        EXPECT_TRUE(copy->hasFormat(QLatin1String(RVClipboard::MimeRtf)));
+        TRVStyle sheet;
+        TRVDocument pasted(sheet);
+        ASSERT_TRUE(LoadRVF(pasted, copy->data(QLatin1String(RVClipboard::MimeRvf)).toStdString()));
+        std::vector<const TRVPictureItem*> found;
+        for (int i = 0; i < pasted.ItemCount(); ++i)
+            if (const auto* picture = dynamic_cast<const TRVPictureItem*>(&pasted.GetItem(i)))
+                found.push_back(picture);
+        ASSERT_EQ(found.size(), std::size(pictures));
+        for (size_t i = 0; i < found.size(); ++i)
+            EXPECT_EQ(found[i]->Data, pictures[i].Bytes) << i;
+        EXPECT_EQ(pasted.GetItemText(0).toStdString(), "A line of words ");
     });
 }
 
