@@ -376,7 +376,7 @@ TEST_F(VerseNoteTest, APictureWiderThanTheRestOfTheLineBeginsTheNextInANarrowVie
 
 // A note of a line of words and pictures with blank lines between them and
 // after them, all of it copied with Ctrl+A and Ctrl+C: the clipboard holds
-// the program's own format and RTF, with each picture's bytes (Enter
+// the program's own format and RTF, with each picture's bytes and size (Enter
 // in an empty paragraph left it no paragraph of the note: the whole note had
 // no bounds, and the copy came as Qt's HTML, each picture a name no other
 // program knows at 8 x 8).
@@ -416,7 +416,7 @@ TEST_F(VerseNoteTest, ACopyOfANoteWithBlankLinesHoldsItsPictures) {
         const QMimeData* copy = QGuiApplication::clipboard()->mimeData();
         ASSERT_TRUE(copy);
         ASSERT_TRUE(copy->hasFormat(QLatin1String(RVClipboard::MimeRvf))) << copy->formats().join(u' ').toStdString();
-        EXPECT_TRUE(copy->hasFormat(QLatin1String(RVClipboard::MimeRtf)));
+        ASSERT_TRUE(copy->hasFormat(QLatin1String(RVClipboard::MimeRtf)));
         TRVStyle sheet;
         TRVDocument pasted(sheet);
         ASSERT_TRUE(LoadRVF(pasted, copy->data(QLatin1String(RVClipboard::MimeRvf)).toStdString()));
@@ -428,6 +428,12 @@ TEST_F(VerseNoteTest, ACopyOfANoteWithBlankLinesHoldsItsPictures) {
         for (size_t i = 0; i < found.size(); ++i)
             EXPECT_EQ(found[i]->Data, pictures[i].Bytes) << i;
         EXPECT_EQ(pasted.GetItemText(0).toStdString(), "A line of words ");
+        // Each at its own size in the RTF a word processor takes.
+        const QByteArray rtf = copy->data(QLatin1String(RVClipboard::MimeRtf));
+        for (const auto& picture : pictures)
+            EXPECT_TRUE(rtf.contains(QByteArray("\\picw" + QByteArray::number(picture.Size.width()) + "\\pich" +
+                                                QByteArray::number(picture.Size.height()))))
+                << picture.Path.toStdString();
     });
 }
 
