@@ -5,6 +5,8 @@
 #include "platform/richview/RVQtFormats.h"
 #include "platform/richview/RVTextDocMap.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMetaObject>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
+#include <QTextLayout>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -79,6 +82,47 @@ bool CannotBeDrawn(Metafile::TRefusal refusal) {
     return refusal != Metafile::TRefusal::None && refusal != Metafile::TRefusal::Pending;
 }
 
+// The size a picture takes on the line Qt is laying out. Qt asks it each
+// time its line breaking reaches the picture, and takes its height into
+// that line before it knows whether the picture fits there: a line that
+// then ends before the picture (it goes on to begin the next) was as tall
+// as the picture, its text floating half-way down (a word before a picture
+// wider than the rest of its line stood in some 600 pixels of blank). Where
+// the picture will not fit in what is left of the line being laid out, it
+// takes no height there; asked at the start of a line, or once the line is
+// past it (its layout done), it takes its size.
+QSizeF SizeOnTheLine(QTextDocument* doc, int position, const QSizeF& size) {
+    if (!doc || size.height() <= 0)
+        return size;
+    const QTextBlock block = doc->findBlock(position);
+    const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+    if (!layout || layout->lineCount() == 0)
+        return size;
+    const QTextOption::WrapMode wrap = layout->textOption().wrapMode();
+    if (wrap == QTextOption::NoWrap || wrap == QTextOption::ManualWrap)
+        return size;
+    const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+    const int at = position - block.position();
+    const int laidOut = line.textStart() + line.textLength();
+    if (line.textLength() == 0 || laidOut > at)
+        return size;
+    // The blanks after the line's last word wait to be taken into its width
+    // until what follows them is.
+    qreal width = line.naturalTextWidth() + size.width();
+    const QString text = block.text();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int from = std::max(fragment.position() - block.position(), laidOut);
+        const int to = std::min(fragment.position() - block.position() + fragment.length(), at);
+        if (from < to)
+            width += QFontMetricsF(fragment.charFormat().font(), doc->documentLayout()->paintDevice())
+                         .horizontalAdvance(text.mid(from, to - from));
+    }
+    // Within half a pixel of the room, its height is left to Qt: a picture
+    // given none that then fits on the line would not show.
+    return width > line.width() + 0.5 ? QSizeF(size.width(), 0) : size;
+}
+
 } // namespace
 
 void DrawOnDevicePixels(QPainter& painter, const QRectF& rect, const QImage& image) {
@@ -107,7 +151,11 @@ TRVShownPictures::TRVShownPictures(TRVItemStore& store, QTextDocument& doc, THoo
 
 TRVShownPictures::~TRVShownPictures() = default;
 
-QSizeF TRVShownPictures::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) {
+QSizeF TRVShownPictures::intrinsicSize(QTextDocument* doc, int position, const QTextFormat& format) {
+    return SizeOnTheLine(doc, position, Size(doc, format));
+}
+
+QSizeF TRVShownPictures::Size(QTextDocument* doc, const QTextFormat& format) const {
     if (const auto* picture = dynamic_cast<const TRVPictureItem*>(FStore.Prototype(format.intProperty(PropItemId))))
         return QSizeF(PictureLaidOutSize(*picture));
     // A picture put in by Qt itself (an image pasted into an editor): its

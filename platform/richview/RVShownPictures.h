@@ -80,6 +80,8 @@ private:
         QSize Size;                        // asked at (empty: the picture's own size)
     };
     TAsked& Slot(const QByteArray& key);
+    // The size the picture of the format is laid out at.
+    QSizeF Size(QTextDocument* doc, const QTextFormat& format) const;
 
     void Came(const QByteArray& key, const PictureHelper::TAnswer& answer);
     // What the answer at the size tells the pictures at the places

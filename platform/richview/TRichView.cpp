@@ -282,6 +282,11 @@ TRichView::TRichView(QWidget* parent)
     };
     pictures.Learned = [this](int position, const TRVPictureItem& picture) { PictureLearned(position, picture); };
     pictures.Sized = [this] {
+        // The caret the user saw stays in view: after a picture just put in
+        // (laid out as a small square until its size came) the view showed
+        // where the picture's line began, or blank.
+        if (FCaretSeen && !FEdit->isReadOnly())
+            FEdit->ensureCursorVisible();
         if (FOnPictureSized)
             FOnPictureSized(this);
     };
@@ -478,8 +483,11 @@ QPoint TRichView::DocumentToClient(const QPoint& doc) const {
 void TRichView::SetMargins(int left, int top, int right, int bottom) { FMargins = QMargins(left, top, right, bottom); }
 
 QPointF TRichView::LayoutOrigin(const QTextBlock& block) const {
-    const QRectF bounds = FEdit->document()->documentLayout()->blockBoundingRect(block);
-    return bounds.topLeft() - block.layout()->boundingRect().topLeft();
+    // Qt's block rectangle begins at the layout's place, not where its lines
+    // begin: a paragraph's left indent is in its lines' x (the items of a
+    // note, indented by 3 pixels, were placed that much left of where they
+    // show).
+    return FEdit->document()->documentLayout()->blockBoundingRect(block).topLeft();
 }
 
 std::optional<QRectF> TRichView::PositionRect(int position) const {
@@ -1542,6 +1550,7 @@ void TRichView::EditPaint(QPaintEvent* event) {
         PaintParagraphs(painter, event->rect());
     }
     FEdit->QTextEdit::paintEvent(event);
+    FCaretSeen = !FEdit->isReadOnly() && viewport()->rect().intersects(FEdit->cursorRect());
     if (!FBuilding && (FOptions & rvoShowCheckpoints)) {
         QPainter painter(viewport());
         PaintCheckpoints(painter, event->rect());

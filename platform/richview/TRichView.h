@@ -385,6 +385,7 @@ private:
     void PlaceControls();
     // Where a document position is drawn: x, the line's top and height.
     std::optional<QRectF> PositionRect(int position) const;
+    // The point of the document that the block's lines are placed from.
     QPointF LayoutOrigin(const QTextBlock& block) const;
     void PaintBackground(QPainter& painter, const QRect& rect);
     void PaintParagraphs(QPainter& painter, const QRect& rect);
@@ -421,6 +422,7 @@ private:
     bool FNoteMarksDirty = true;
     std::vector<TRVNoteMark> FLaidOutMarks;
     bool FNoteRelayoutPending = false;
+    bool FCaretSeen = false; // an editor's caret was in view at its last paint
     int FPressJump = -1;
     QPoint FPressPos;
     struct TColumnDrag {

@@ -343,10 +343,32 @@ bool TRichViewEdit::KeyEditAllowed(QKeyEvent* event) {
         // the paragraph keeps its own style: Qt's ending leaves it a bare
         // format, read back as no paragraph at all (the caret then has no
         // item, and the paragraph is gone at the next reading).
-        if (!cursor.hasSelection() && cursor.block().textList() && cursor.block().length() <= 1 &&
-            !(event->modifiers() & Qt::ShiftModifier)) {
-            if (EditAllowed(start, end, true))
+        if (!cursor.hasSelection() && cursor.block().length() <= 1 && !(event->modifiers() & Qt::ShiftModifier)) {
+            if (!EditAllowed(start, end, true))
+                return false;
+            if (cursor.block().textList()) {
                 ApplyListFormat(TRVListKind::None, 1);
+                return false;
+            }
+            // Anywhere else in an empty paragraph Qt's key makes the
+            // paragraph a bare one (a blank line ends a quote in its
+            // Markdown-like editing) and adds none: the paragraph was gone
+            // at the next reading, the places in it no item's (a selection
+            // over it had no bounds: a copy of the whole note came as Qt's
+            // HTML without its pictures), and the key seemed to do nothing.
+            // The new paragraph is of the empty one's style, as after text
+            // (after a break line, a paragraph of the line's style).
+            QTextBlockFormat block = cursor.blockFormat();
+            if (block.hasProperty(PropBreak))
+                for (const int property : {int(QTextFormat::BlockTrailingHorizontalRulerWidth), int(PropBreak),
+                                           int(PropBreakColor), int(PropBreakWidth), int(PropItemId)})
+                    block.clearProperty(property);
+            QTextCharFormat text = cursor.charFormat();
+            text.clearProperty(QTextFormat::ObjectType);
+            QTextCursor edit = cursor;
+            edit.insertBlock(block, text);
+            TextEdit().setTextCursor(edit);
+            TextEdit().ensureCursorVisible();
             return false;
         }
         return EditAllowed(start, end, true);

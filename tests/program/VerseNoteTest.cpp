@@ -5,7 +5,8 @@
 // from the hyperlink dialog, whose saving first re-renders both Bible views;
 // and in a second book view on the same note, each view going on from what
 // the other saved. The topic box names the note shown, and none when the
-// page shows none.
+// page shows none. A picture put into a note in the narrow book view of the
+// Default layout shows in its box, its words on their own line.
 
 #include "ProgramRun.h"
 #include "ReaderSteps.h"
@@ -16,21 +17,34 @@
 #include "bookview/uFrmNewComment.h"
 #include "foundation/sql/ovSQLite3.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/RVClipboard.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/ActionList.h"
 #include "shell/nav/ReaderNav.h"
+#include "shell/layouts/LayoutText.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
 #include "store/TModuleManager.h"
 #include "store/TTypedReferences.h"
+#include "tests/richview/WindowPicture.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/PictureWait.h"
+#include "tests/support/SlowPictures.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -272,6 +286,181 @@ TEST_F(VerseNoteTest, TheTopicBoxNamesOnlyTheNoteShown) {
             EXPECT_EQ(ReaderText(*book->Editor()).toStdString(), "Sixteen.");
             EXPECT_EQ(book->edtTopics->text().toStdString(), "Jn 3:16");
         }
+    });
+}
+
+// The Default layout's book view at the top right, narrow beside the
+// Bible, on John 3:16's new note. A picture put in after words on a line,
+// wider than what is left of it (wider than the view, or narrower), begins
+// the next line: the words keep a line of their own height (Qt gave their
+// line the picture's height, the words floating half-way down, and the view
+// showed blank there), the caret stands after the picture and stays in view
+// once the picture's size has come (laid out as a small square until then,
+// the view stayed where the words' line began), and back at the start the
+// picture fills its box right under the words.
+TEST_F(VerseNoteTest, APictureWiderThanTheRestOfTheLineBeginsTheNextInANarrowView) {
+    Run([&](TMainReaderForm& form) {
+        form.resize(1180, 924);
+        QString arrangement;
+        for (const LayoutText::TPredefinedLayout& layout : LayoutText::PredefinedLayouts())
+            if (layout.Name == u"Default"_s)
+                arrangement = layout.Text;
+        ASSERT_TRUE(form.Layouts().ApplyLayout(arrangement));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        const TVolumePtr test = VolumeManager()->FindByName(u"test"_s);
+        auto* bible = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+        ASSERT_TRUE(test && bible);
+        bible->ShowVerseInVolume(Index(43, 3, 16), test);
+        TFmBookView* book = nullptr;
+        for (IBookView* view : form.Views().BookViews()) {
+            auto* found = dynamic_cast<TFmBookView*>(view);
+            if (found && (!book || found->mapTo(&form, QPoint()).y() < book->mapTo(&form, QPoint()).y()))
+                book = found;
+        }
+        ASSERT_TRUE(book && VerseNotes() && book->SelectTab(VerseNotes()));
+        ClickText(*book->Editor(), u"Click here"_s);
+        ASSERT_EQ(book->CurrentTopicId(), VerseNotes()->FindTopicByRange(John316));
+        // The view active, as the click makes it: the window's editing
+        // commands act on its note.
+        TTbxDockablePanelEx* panel = TViewHost::PanelOf(book);
+        ASSERT_TRUE(panel);
+        panel->SetActive(true);
+        QCoreApplication::processEvents();
+        TRichViewEdit& reader = *book->Editor();
+        QWidget& view = *reader.viewport();
+        ASSERT_GT(view.mapTo(&form, QPoint()).x(), form.width() / 2);
+        ASSERT_LT(view.width(), 800);
+
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QRgb colour = qRgb(0, 0, 255);
+        const struct {
+            const char* Name;
+            QSize Size;
+        } cases[] = {{"wider than the view", {800, 600}},
+                     {"narrower than the view", {view.width() - 40, 160}}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            const QString path = folder.filePath(QString::fromLatin1(c.Name) + u".png"_s);
+            {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(WithHelperMark(SlowPictures::Raster(c.Size.width(), c.Size.height(), QColor(colour), "PNG"),
+                                          "slow 300"));
+            }
+            Press(reader, Qt::Key_A, Qt::ControlModifier);
+            Press(reader, Qt::Key_Delete, {});
+            Type(reader, u"Some words before "_s);
+            form.ChoosePictureFile = [&] { return path; };
+            form.Actions().Action("rvActionInsertPicture")->trigger();
+
+            const auto picture = [&]() -> std::pair<int, const TRVPictureItem*> {
+                const TRVDocument& doc = reader.Document();
+                for (int i = 0; i < doc.ItemCount(); ++i)
+                    if (const auto* found = dynamic_cast<const TRVPictureItem*>(&doc.GetItem(i)))
+                        return {i, found};
+                return {-1, nullptr};
+            };
+            ASSERT_TRUE(picture().second);
+            ASSERT_TRUE(WaitUntil([&] { return picture().second->Natural == c.Size; }));
+            QCoreApplication::processEvents();
+            TRVDocument& doc = reader.Document();
+            const int pictureNo = picture().first;
+            ASSERT_EQ(pictureNo, 1);
+            const std::optional<QRect> words = reader.GetItemRect(doc, 0);
+            const std::optional<QRect> box = reader.GetItemRect(doc, pictureNo);
+            ASSERT_TRUE(words && box);
+            EXPECT_LT(words->height(), 40) << "the words' line as tall as the picture";
+            EXPECT_EQ(box->left(), words->left()) << "the picture does not begin a line";
+            EXPECT_LE(box->top() - words->bottom(), 4) << "blank between the words and the picture";
+
+            // The text edit tells its caret in its viewport's coordinates.
+            QWidget* edit = reader.focusProxy();
+            ASSERT_TRUE(edit);
+            const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            EXPECT_TRUE(view.rect().contains(caret.center())) << "the caret out of view";
+            EXPECT_NEAR(caret.left(), reader.DocumentToClient(box->topLeft()).x() + c.Size.width(), 1)
+                << "the caret not after the picture";
+
+            Press(reader, Qt::Key_Home, Qt::ControlModifier);
+            QRect seen;
+            EXPECT_TRUE(WaitUntil([&] {
+                seen = QRect(view.mapTo(&form, reader.DocumentToClient(box->topLeft())), c.Size) &
+                       QRect(view.mapTo(&form, QPoint()), view.size());
+                if (seen.height() < 40)
+                    return false;
+                const QImage shot = WindowPicture(form, 1);
+                for (int y = seen.top(); y <= seen.bottom(); ++y)
+                    for (int x = seen.left(); x <= seen.right(); ++x)
+                        if (shot.pixel(x, y) != colour)
+                            return false;
+                return true;
+            })) << "the picture fills what is seen of its box";
+        }
+    });
+}
+
+// A note of a line of words and pictures with blank lines between them and
+// after them, all of it copied with Ctrl+A and Ctrl+C: the clipboard holds
+// the program's own format and RTF, with each picture's bytes and size (Enter
+// in an empty paragraph left it no paragraph of the note: the whole note had
+// no bounds, and the copy came as Qt's HTML, each picture a name no other
+// program knows at 8 x 8).
+TEST_F(VerseNoteTest, ACopyOfANoteWithBlankLinesHoldsItsPictures) {
+    Run([&](TMainReaderForm& form) {
+        TFmBookView* book = NewNote(form);
+        ASSERT_NE(book, nullptr);
+        TRichViewEdit& reader = *book->Editor();
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        struct {
+            QString Path;
+            QSize Size;
+            QByteArray Bytes;
+        } pictures[] = {{folder.filePath(u"wide.png"_s), {60, 40}, {}}, {folder.filePath(u"small.png"_s), {30, 20}, {}}};
+        for (auto& picture : pictures) {
+            picture.Bytes = SlowPictures::Raster(picture.Size.width(), picture.Size.height(), QColor(Qt::red), "PNG");
+            QFile file(picture.Path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(picture.Bytes);
+        }
+        Type(reader, u"A line of words "_s);
+        for (const auto& picture : pictures) {
+            form.ChoosePictureFile = [&] { return picture.Path; };
+            form.Actions().Action("rvActionInsertPicture")->trigger();
+            Press(reader, Qt::Key_Return, {});
+            Press(reader, Qt::Key_Return, {});
+        }
+        EXPECT_EQ(ReaderText(reader).toStdString(), "A line of words \n\n\n\n") << "a blank line gone";
+        // Shown, their own sizes come.
+        reader.viewport()->repaint();
+        ASSERT_TRUE(WaitUntil([] { return PictureHelper::Counts().OnTheirWay == 0; }));
+        QCoreApplication::processEvents();
+
+        Press(reader, Qt::Key_A, Qt::ControlModifier);
+        Press(reader, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData* copy = QGuiApplication::clipboard()->mimeData();
+        ASSERT_TRUE(copy);
+        ASSERT_TRUE(copy->hasFormat(QLatin1String(RVClipboard::MimeRvf))) << copy->formats().join(u' ').toStdString();
+        ASSERT_TRUE(copy->hasFormat(QLatin1String(RVClipboard::MimeRtf)));
+        TRVStyle sheet;
+        TRVDocument pasted(sheet);
+        ASSERT_TRUE(LoadRVF(pasted, copy->data(QLatin1String(RVClipboard::MimeRvf)).toStdString()));
+        std::vector<const TRVPictureItem*> found;
+        for (int i = 0; i < pasted.ItemCount(); ++i)
+            if (const auto* picture = dynamic_cast<const TRVPictureItem*>(&pasted.GetItem(i)))
+                found.push_back(picture);
+        ASSERT_EQ(found.size(), std::size(pictures));
+        for (size_t i = 0; i < found.size(); ++i)
+            EXPECT_EQ(found[i]->Data, pictures[i].Bytes) << i;
+        EXPECT_EQ(pasted.GetItemText(0).toStdString(), "A line of words ");
+        // Each at its own size in the RTF a word processor takes.
+        const QByteArray rtf = copy->data(QLatin1String(RVClipboard::MimeRtf));
+        for (const auto& picture : pictures)
+            EXPECT_TRUE(rtf.contains(QByteArray("\\picw" + QByteArray::number(picture.Size.width()) + "\\pich" +
+                                                QByteArray::number(picture.Size.height()))))
+                << picture.Path.toStdString();
     });
 }
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -651,6 +652,54 @@ TEST(EditorEx, AfterClearIsCalledOnceTheDocumentIsEmpty) {
     });
     editor.Clear();
     EXPECT_EQ(emptyAtCall, std::vector<bool>{true});
+}
+
+
+// Enter in an empty paragraph (of the empty note, of a style of its own
+// between words, on a break line) puts a new paragraph after it, of its
+// style (a break line's for one after the line), the caret in it; each
+// paragraph stays an item and the whole document has its bounds (Qt's key
+// made the empty paragraph a bare one and added none: read back as no
+// paragraph, so a selection of everything had no bounds).
+TEST_F(Editor, EnterInAnEmptyParagraphAddsAParagraphOfItsStyle) {
+    const struct {
+        const char* Name;
+        std::function<void(TRVDocument&)> Fill;
+        int CaretItem;
+        const char* After;
+    } cases[] = {
+        {"the empty note", [](TRVDocument&) {}, 0, "P p0 t0 ''\nP p0 t0 ''\n"},
+        {"a centred empty paragraph",
+         [](TRVDocument& doc) {
+             doc.AddNL(QStringLiteral("before"), 0, 0);
+             doc.AddNL(QString(), 2, 1);
+             doc.AddNL(QStringLiteral("after"), 0, 0);
+         },
+         1, "P p0 t0 'before'\nP p1 t2 ''\nP p1 t2 ''\nP p0 t0 'after'\n"},
+        {"a break line",
+         [](TRVDocument& doc) {
+             doc.AddNL(QStringLiteral("before"), 0, 0);
+             doc.AddBreak(1);
+             doc.AddNL(QStringLiteral("after"), 0, 0);
+         },
+         1, "P p0 t0 'before'\nP p1 kind-1\nP p1 t0 ''\nP p0 t0 'after'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Doc().Clear();
+        c.Fill(Doc());
+        editor.Format();
+        editor.SetSelectionBounds(Doc(), c.CaretItem, 0, c.CaretItem, 0);
+        QTest::keyClick(editor.focusProxy(), Qt::Key_Return);
+        EXPECT_EQ(DumpPart(Doc()), c.After);
+        int item = -1, offset = 0;
+        EXPECT_TRUE(editor.CaretItem(item, offset));
+        EXPECT_EQ(item, c.CaretItem + 1);
+        editor.SelectAll();
+        int s = 0, so = 0, e = 0, eo = 0;
+        EXPECT_TRUE(editor.GetSelectionBounds(s, so, e, eo, true));
+        EXPECT_EQ(e, Doc().ItemCount() - 1);
+    }
 }
 
 } // namespace

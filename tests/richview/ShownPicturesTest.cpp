@@ -526,6 +526,105 @@ TEST(ShownPictures, APictureWhoseHeaderCannotBeReadShowsAsOneThatCannotBeDrawn) 
     }
 }
 
+// Words, then a picture on their line: one that fits what is left of the
+// line stands beside them on their baseline, the line as tall as the
+// picture; one wider than what is left (narrower than the view, or wider)
+// begins the next line, and the words' line keeps its own height (Qt gave
+// it the picture's height, the words floating half-way down). Each is drawn
+// whole in its box.
+TEST(ShownPictures, APictureThatDoesNotFitBesideItsWordsBeginsTheNextLine) {
+    Metafile::Drawings().Clear();
+    TWindow main;
+    TRichView& view = *main.View;
+    ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->width() > 300; }));
+    const int room = view.viewport()->width();
+    const struct {
+        const char* Name;
+        QSize Size;
+        bool Beside;
+    } cases[] = {{"fits beside", {120, 90}, true},
+                 {"wider than the rest of the line", {room - 40, 90}, false},
+                 {"wider than the view", {room + 200, 300}, false}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRVDocument& doc = view.Document();
+        doc.Clear();
+        doc.AddNL(QStringLiteral("Words before "), 0, 0);
+        doc.AddItem({}, Slow(Blue, c.Size, QByteArray::number(++round), TRVItemStart::Continue));
+        doc.Add(QStringLiteral(" after"), 0);
+        view.Format();
+        const std::optional<QRect> words = view.GetItemRect(doc, 0);
+        const TShown picture{Blue, &doc, 1, c.Size};
+        const std::optional<QRect> box = view.GetItemRect(doc, 1);
+        ASSERT_TRUE(words && box);
+        if (c.Beside) {
+            EXPECT_EQ(box->top(), words->top());
+            EXPECT_GT(box->left(), words->left());
+            EXPECT_GE(words->height(), c.Size.height()) << "the line as tall as the picture beside its words";
+        } else {
+            EXPECT_LT(words->height(), 40) << "the words' line as tall as the picture";
+            EXPECT_EQ(box->left(), words->left());
+            EXPECT_LE(box->top() - words->bottom(), 4) << "blank between the words and the picture";
+        }
+        WindowPicture(main.Window(), 1);
+        ASSERT_TRUE(WaitUntil(NothingOnItsWay));
+        // The item's box is its line's height (the words' descent below a
+        // picture on their baseline): the picture stands at its top.
+        const QRect seen = QRect(InWindow(view, main.Window(), picture).topLeft(), c.Size) &
+                           QRect(view.viewport()->mapTo(&main.Window(), QPoint()), view.viewport()->size());
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_TRUE(WaitUntil([&] { return Count(WindowPicture(main.Window(), 1), seen, Blue) == seen.width() * seen.height(); }))
+            << "the picture fills its box " << Text(seen);
+    }
+}
+
+// A paragraph's left indent (a note's paragraphs are indented by 3 pixels),
+// a first line's indent and a hanging one: the picture's box is where it is
+// drawn (the view placed each item that many pixels left of where it
+// showed).
+TEST(ShownPictures, APictureOfAnIndentedParagraphIsDrawnInItsBox) {
+    const struct {
+        const char* Name;
+        int Left, First;
+    } cases[] = {{"no indent", 0, 0}, {"a note's indent", 3, 0}, {"indented", 30, 0},
+                 {"first line indented", 0, 20}, {"hanging", 40, -20}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Metafile::Drawings().Clear();
+        TWindow main;
+        TRichView& view = *main.View;
+        TRVDocument& doc = view.Document();
+        TRVParaStyle indented = doc.Style().ParaStyle(0);
+        indented.LeftIndent = c.Left;
+        indented.FirstIndent = c.First;
+        const int para = doc.Style().AddParaStyle(indented);
+        doc.AddNL(QStringLiteral("Beside "), 0, para);
+        // Beside the words, and beginning the paragraph's second line.
+        auto first = Slow(Blue, {60, 40}, "indent " + QByteArray::number(++round), TRVItemStart::Continue);
+        auto second = Slow(Red, {50, 30}, "second line " + QByteArray::number(round), TRVItemStart::NewLine);
+        first->ParaNo = second->ParaNo = para;
+        doc.AddItem({}, std::move(first));
+        doc.Add(QStringLiteral(" the text"), 0);
+        doc.AddItem({}, std::move(second));
+        view.Format();
+        ASSERT_TRUE(WaitUntil([&] { return view.isVisible() && view.viewport()->height() > 200; }));
+        WindowPicture(main.Window(), 1);
+        ASSERT_TRUE(WaitUntil(NothingOnItsWay));
+        for (const TShown& picture : {TShown{Blue, &doc, 1, {60, 40}}, TShown{Red, &doc, 3, {50, 30}}}) {
+            QRect box, drawn;
+            EXPECT_TRUE(WaitUntil([&] {
+                box = InWindow(view, main.Window(), picture);
+                drawn = Bounds(WindowPicture(main.Window(), 1), picture.Colour);
+                return drawn.size() == picture.Size;
+            }));
+            EXPECT_EQ(drawn.topLeft(), box.topLeft()) << "the picture in its box " << Text(box) << ", drawn at "
+                                                      << Text(drawn);
+        }
+    }
+}
+
 // A phone's photo stored turned (its Exif orientation) shows upright in a
 // view at its upright size, also where a file kept the stored pixels' size
 // for it (written before it showed upright): on the screen's pixels and at
