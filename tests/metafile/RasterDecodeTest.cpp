@@ -298,7 +298,7 @@ TEST(RasterDecode, GifOfCodesWiderThanItsColours) {
 }
 
 // Damaged pictures are refused as damaged at a size, and at their own size
-// alone where their header is; never a crash. A GIF whose data ends early
+// alone where their header is (a GIF's code size is in it); never a crash. A GIF whose data ends early
 // is shown as far as it goes, as Qt's reader shows it, and so is a JPEG; a
 // progressive JPEG of scans beyond count is too complex.
 TEST(RasterDecode, DamagedPicturesRefused) {
@@ -312,6 +312,13 @@ TEST(RasterDecode, DamagedPicturesRefused) {
     const qsizetype data = frame + 10 + 1; // past the code size and the block's length
     badCode[data + 2] = char(0xFF);
     badCode[data + 3] = char(0xFF);
+    // A code size no table of 4,096 codes holds, or none: no code can be
+    // read, at any size (it was drawn as a box of the screen's fill).
+    const auto codeSize = [&gif, frame](int bits) {
+        QByteArray bytes = gif;
+        bytes[frame + 10] = char(bits);
+        return bytes;
+    };
     const QByteArray bmp = LP::Bmp(40, 30, {8, false, false});
     QByteArray badBits = bmp;
     badBits[28] = 7; // bits a pixel
@@ -339,6 +346,10 @@ TEST(RasterDecode, DamagedPicturesRefused) {
         {"a PNG cut in its header", png.left(20), TRefusal::Damaged, TRefusal::Damaged},
         {"a GIF without a frame", gif.left(frame) + ';', TRefusal::Damaged, TRefusal::Damaged},
         {"a GIF of a code no table holds", badCode, TRefusal::Damaged, TRefusal::None},
+        {"a GIF of codes of 13 bits", codeSize(12), TRefusal::Damaged, TRefusal::Damaged},
+        {"a GIF of codes of 14 bits", codeSize(13), TRefusal::Damaged, TRefusal::Damaged},
+        {"a GIF of a code size of 255", codeSize(255), TRefusal::Damaged, TRefusal::Damaged},
+        {"a GIF of a code size of 0", codeSize(0), TRefusal::Damaged, TRefusal::Damaged},
         {"a GIF cut in its data (shown)", gif.left(gif.size() / 2), TRefusal::None, TRefusal::None},
         {"a BMP cut in its rows", bmp.left(bmp.size() - 40), TRefusal::Damaged, TRefusal::Damaged},
         {"a BMP of 7 bits a pixel", badBits, TRefusal::Damaged, TRefusal::Damaged},
