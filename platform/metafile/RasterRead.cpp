@@ -432,7 +432,9 @@ TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize si
     case TType::Png:
         PngHeader(data, &interlaced);
         order = interlaced ? TRowOrder::InParts : TRowOrder::Sequential;
-        read = [data](TScaler& scaler, bool* outOfMemory) { return ReadPng(data, scaler, outOfMemory); };
+        read = [data, &decoded](TScaler& scaler, bool* outOfMemory) {
+            return ReadPng(data, scaler, outOfMemory, &decoded.Png);
+        };
         break;
     case TType::Jpeg:
         source = JpegDecodedSize(header.Size, size);
