@@ -9,14 +9,19 @@
 // alone); pictures that say more than 512 a side or 2^18 pixels are left
 // out, so that each input is decided in milliseconds (the program's are
 // bounded by the helper's limits), and so are bytes of no kind these
-// readers take, which Qt's other readers would read.
+// readers take, which Qt's other readers would read. A PNG's chunks (an
+// icon's PNG's too) have their CRCs made good before it is read, so that a
+// mutated chunk reaches libpng's rows rather than its check.
 
 #include "FuzzSupport.h"
 
 #include "platform/metafile/PictureHelper.h"
 #include "platform/metafile/PictureHelperServe.h"
 
+#include <QtEndian>
+
 #include <cstring>
+#include <zlib.h>
 
 namespace {
 
@@ -26,6 +31,21 @@ bool OfOurKinds(const QByteArray& bytes) {
         if (bytes.startsWith(start))
             return true;
     return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) && bytes[3] == 0;
+}
+
+// The CRC of each whole chunk of the PNG at `at` made good.
+void MakeCrcsGood(QByteArray& bytes, qsizetype at) {
+    if (at < 0 || at > bytes.size() || !QByteArrayView(bytes).sliced(at).startsWith("\x89PNG\r\n\x1a\n"))
+        return;
+    auto* data = reinterpret_cast<uchar*>(bytes.data());
+    for (at += 8; at + 12 <= bytes.size();) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        if (length > quint32(bytes.size() - at - 12))
+            return;
+        const uLong crc = crc32(crc32(0, nullptr, 0), data + at + 4, uInt(length + 4));
+        qToBigEndian<quint32>(quint32(crc), data + at + 8 + length);
+        at += 12 + qsizetype(length);
+    }
 }
 
 PictureHelperFrames::TReply Ask(const QByteArray& bytes, const char* format, QSize size, QRect clip,
@@ -56,9 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QSize asked = sizes[data[0] & 7];
     const QRect clip = clips[(data[0] >> 3) & 3];
     const char* format = formats[data[0] >> 5];
-    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     if (!OfOurKinds(bytes))
         return 0;
+    MakeCrcsGood(bytes, 0);
+    if (bytes.size() >= 22 && bytes[0] == 0) // an icon: its first picture's
+        MakeCrcsGood(bytes, qsizetype(qFromLittleEndian<quint32>(bytes.constData() + 18)));
     const PictureHelperFrames::TReply own = Ask(bytes, format, QSize(1, 1), {}, true);
     FUZZ_CHECK(own.Image.isNull() == (own.Refusal != Metafile::TRefusal::None));
     const QSize natural = own.Natural;

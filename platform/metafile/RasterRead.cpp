@@ -63,7 +63,14 @@ struct TGif {
     qsizetype Data = 0;              // the LZW code size, then the blocks
 };
 
-// The header up to the first frame's data; false without a frame.
+// An LZW code size a table of 4,096 codes holds: its clear and end codes
+// and the next free code within 12 bits.
+bool GifCodeSizeHeld(int codeSize) {
+    return codeSize >= 1 && codeSize <= 11;
+}
+
+// The header up to the first frame's data; false without a frame (or with
+// one whose code size no table holds).
 bool ReadGif(QByteArrayView data, TGif& gif) {
     const uchar* at = Bytes(data);
     const qsizetype size = data.size();
@@ -105,7 +112,8 @@ bool ReadGif(QByteArrayView data, TGif& gif) {
         std::vector<QRgb> local;
         if ((frameFlags & 0x80) && !table(2 << (frameFlags & 7), local))
             return false;
-        if (pos >= size)
+        // A code size no table holds: no code of the frame can be read.
+        if (pos >= size || !GifCodeSizeHeld(at[pos]))
             return false;
         gif.Interlaced = (frameFlags & 0x40) != 0;
         gif.Data = pos;
@@ -194,7 +202,7 @@ bool DecodeGif(QByteArrayView data, const TGif& gif, TRasterBudget& budget, cons
     };
     bool sound = true;
     const int codeSize = at[gif.Data];
-    if (codeSize >= 1 && codeSize <= 11 && needed > 0) {
+    if (GifCodeSizeHeld(codeSize) && needed > 0) {
         const int clear = 1 << codeSize, end = clear + 1;
         std::vector<quint16> prefix(4096), length(4096, 1);
         std::vector<uchar> suffix(4096), first(4096);
@@ -494,7 +502,9 @@ TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize si
     case TType::Png:
         PngHeader(data, &interlaced);
         order = interlaced ? TRowOrder::InParts : TRowOrder::Sequential;
-        read = [data](TScaler& scaler, bool* outOfMemory) { return ReadPng(data, scaler, outOfMemory); };
+        read = [data, &decoded](TScaler& scaler, bool* outOfMemory) {
+            return ReadPng(data, scaler, outOfMemory, &decoded.Png);
+        };
         break;
     case TType::Jpeg:
         source = JpegDecodedSize(header.Size, size);

@@ -40,10 +40,18 @@ struct THeader {
 // What the header says, nothing decoded.
 THeader HeaderOf(TType type, QByteArrayView data);
 
+// What a PNG's reading took: the bytes handed to libpng, the rows (of its
+// passes, where it is interlaced) it decoded.
+struct TPngCounts {
+    qint64 Bytes = 0;
+    qint64 Rows = 0;
+};
+
 struct TDecoded {
     QImage Image; // null when refused
     TRefusal Refusal = TRefusal::None;
     bool OutOfMemory = false; // too complex: a step's memory could not be had
+    TPngCounts Png; // of a PNG (an icon's too)
 };
 // The picture decoded at size (not empty), clip (in its pixels; empty: all
 // of it) kept, its work charged to the budget (spent: too complex). memory:
@@ -53,10 +61,10 @@ struct TDecoded {
 TDecoded Decode(TType type, QByteArrayView data, const THeader& header, QSize size, QRect clip,
                 TRasterBudget& budget, qint64 memory);
 
-// The readers of libraries: each hands the whole picture's rows to the
-// scaler, once for each band of it; None, else why it stopped (out of
-// memory: too complex and *outOfMemory).
-TRefusal ReadPng(QByteArrayView data, TScaler& scaler, bool* outOfMemory);
+// The readers of libraries: each hands the picture's rows to the scaler,
+// once for each band of it (a PNG's up to the last the band needs); None,
+// else why it stopped (out of memory: too complex and *outOfMemory).
+TRefusal ReadPng(QByteArrayView data, TScaler& scaler, bool* outOfMemory, TPngCounts* counts = nullptr);
 // A progressive JPEG's scans are charged to the scaler's budget as libjpeg
 // reads them (every block of the scan's components); coefficients of more
 // than memory bytes are not made.

@@ -109,9 +109,30 @@ TScaler::TScaler(QSize source, QSize target, QRect clip, bool alpha, TRowOrder o
     FLine.assign(size_t(keptColumns) * 4, 0.0f);
     FLeft = FRows.Sources;
     const qint64 rowBytes = std::max<qint64>(1, qint64(keptColumns) * 4 * qint64(sizeof(float)));
-    FBandRows = order == TRowOrder::Sequential ? keptRows : int(std::clamp<qint64>(BandBytes / rowBytes, 1, std::max(keptRows, 1)));
+    // Rows in parts are read once, their sums held, where the picture is
+    // no smaller than what is kept of it made (the rows a row of it gives
+    // to then hold no more floats than two of its own width); one made
+    // larger costs less to read again for each band than holding its sums
+    // would.
+    FHeld = order == TRowOrder::InParts &&
+            qint64(source.width()) * source.height() >= qint64(keptRows) * keptColumns;
+    FBandRows = order == TRowOrder::Sequential || FHeld
+                    ? std::max(keptRows, 1)
+                    : int(std::clamp<qint64>(BandBytes / rowBytes, 1, std::max(keptRows, 1)));
     FBands = keptRows == 0 ? 1 : (keptRows + FBandRows - 1) / FBandRows;
     FSlotOf.assign(size_t(FBandRows), -1);
+    if (FHeld) {
+        FLow.reset(new (std::nothrow) uchar[size_t(keptRows) * size_t(keptColumns) * 4]());
+        if (!FLow)
+            FImage = QImage();
+    }
+}
+
+int TScaler::LastWanted() const {
+    for (int y = int(FRows.Start.size()) - 2; y >= 0; --y)
+        if (Wanted(y))
+            return y;
+    return -1;
 }
 
 void TScaler::StartBand(int band) {
@@ -122,6 +143,8 @@ void TScaler::StartBand(int band) {
 float* TScaler::Open(int row) {
     int& slot = FSlotOf[size_t(row - FBandFirst)];
     if (slot < 0) {
+        if (FHeld)
+            FOpenRows.push_back(row);
         if (FFree.empty()) {
             FSlots.emplace_back(FLine.size(), 0.0f);
             slot = int(FSlots.size()) - 1;
@@ -138,6 +161,22 @@ void TScaler::AddLine(int y) {
     if (!FBudget.Pixels(double(FRows.Start[size_t(y) + 1] - FRows.Start[size_t(y)]) * double(FLine.size() / 4),
                         TRasterBudget::MadePixelsPerUnit))
         return;
+    if (FHeld) {
+        // The rows this one gives to are the next of its pass (in the order
+        // made): those open that it does not give to are held.
+        const int first = FRows.Entries[size_t(FRows.Start[size_t(y)])].To;
+        const int last = FRows.Entries[size_t(FRows.Start[size_t(y) + 1] - 1)].To;
+        for (size_t i = 0; i < FOpenRows.size();) {
+            const int row = FOpenRows[i];
+            if (row >= first && row <= last) {
+                ++i;
+                continue;
+            }
+            Hold(row);
+            FOpenRows[i] = FOpenRows.back();
+            FOpenRows.pop_back();
+        }
+    }
     for (int e = FRows.Start[size_t(y)]; e < FRows.Start[size_t(y) + 1]; ++e) {
         const TAxis::TEntry& entry = FRows.Entries[size_t(e)];
         if (entry.To < FBandFirst || entry.To >= FBandFirst + FBandRows)
@@ -151,11 +190,45 @@ void TScaler::AddLine(int y) {
     }
 }
 
+// A row's sums in its slot added to those held (rows in parts), the slot
+// freed.
+void TScaler::Hold(int row) {
+    int& slot = FSlotOf[size_t(row)];
+    const float* from = FSlots[size_t(slot)].data();
+    uchar* high = FImage.scanLine(FKeptTop + row) + 4 * FKeptLeft;
+    uchar* low = FLow.get() + size_t(row) * FLine.size();
+    for (size_t i = 0; i < FLine.size(); ++i) {
+        // Rounded as it is added (a sum a little below 0 is 0).
+        const int held = (int(high[i]) << 8 | low[i]) + int(from[i] * 256.0f + 0.5f);
+        const int sum = std::clamp(held, 0, 0xFFFF);
+        high[i] = uchar(sum >> 8);
+        low[i] = uchar(sum & 0xFF);
+    }
+    FFree.push_back(slot);
+    slot = -1;
+}
+
 void TScaler::Finish(int row) {
+    if (FHeld) {
+        // Rows in parts: from the sums held.
+        uchar* high = FImage.scanLine(FKeptTop + row) + 4 * FKeptLeft;
+        const uchar* low = FLow.get() + size_t(row) * FLine.size();
+        for (size_t i = 0; i < FLine.size(); ++i)
+            FLine[i] = float(int(high[i]) << 8 | low[i]) * (1.0f / 256.0f);
+        Put(row, FLine.data());
+        return;
+    }
     int& slot = FSlotOf[size_t(row - FBandFirst)];
     if (slot < 0)
         return;
-    const float* from = FSlots[size_t(slot)].data();
+    Put(row, FSlots[size_t(slot)].data());
+    FFree.push_back(slot);
+    slot = -1;
+}
+
+// A row made from its sums.
+void TScaler::Put(int row, const float* sums) {
+    const float* from = sums;
     QRgb* out = reinterpret_cast<QRgb*>(FImage.scanLine(FKeptTop + row)) + FKeptLeft;
     const int columns = int(FLine.size() / 4);
     const auto level = [](float value, float most) { return int(std::clamp(value + 0.5f, 0.0f, most)); };
@@ -167,11 +240,12 @@ void TScaler::Finish(int row) {
             out[x] = qRgb(level(from[0], 255.0f), level(from[1], 255.0f), level(from[2], 255.0f));
         }
     }
-    FFree.push_back(slot);
-    slot = -1;
 }
 
 void TScaler::EndBand() {
+    for (const int row : FOpenRows)
+        Hold(row);
+    FOpenRows.clear();
     for (int row = FBandFirst; row < FBandFirst + FBandRows && row < int(FRows.Sources.size()); ++row)
         Finish(row);
 }

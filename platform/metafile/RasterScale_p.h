@@ -4,11 +4,16 @@
 // made covers where a side is made smaller, a blend of the two nearest
 // pixels where it is made larger), in premultiplied colours, of the clip
 // alone. It holds the rows it makes that are not done yet, not the
-// picture's: a reader that hands each row once (in any order) costs a few
-// rows; one that hands parts of rows (an interlaced picture's passes) is
-// read once for each band of rows made, a band within BandBytes. What the
-// readers and the scaler work is charged to the decoding's own budget
-// (TRasterBudget) as it is done; spent, the picture is too complex.
+// picture's: a reader that hands each row once in order costs a few rows;
+// one that hands them in another order is read once for each band of rows
+// made, a band within BandBytes; one that hands parts of rows (an
+// interlaced picture's passes) is read once, its sums between passes held
+// at 8.8 bits a channel beside the picture made (the high byte in its
+// pixels), a few rows of them in floats while they are added to, unless
+// it is made larger: then a reading costs less than the picture made, and
+// it is read once a band. What the readers and the scaler work is charged
+// to the decoding's own budget (TRasterBudget) as it is done; spent, the
+// picture is too complex.
 
 #include "platform/metafile/GdiBudget_p.h"
 
@@ -18,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Metafile::Raster {
@@ -109,25 +115,30 @@ enum class TRowOrder { Sequential, Shuffled, InParts };
 
 class TScaler {
 public:
-    // The most a band of rows made may hold (of an interlaced picture).
+    // The most a band of rows made may hold (of a picture whose rows come
+    // out of order, or in parts of one made larger).
     static constexpr qint64 BandBytes = 48LL * 1024 * 1024;
 
     // A picture of `source` pixels made `target`, of which `clip` (in the
     // made picture's pixels; empty: all of it) is kept; premultiplied ARGB
     // when the picture has alpha, else RGB32. A row made is done once its
-    // source rows have come (whole rows), else when its band's reading ends;
-    // a band is every row made where they come in order. Not Valid() when
-    // its memory cannot be had. Every row handed is charged to the budget.
+    // source rows have come (whole rows), else when its band's reading ends
+    // (see Bands()). Not Valid() when its memory cannot be had. Every row
+    // handed is charged to the budget.
     TScaler(QSize source, QSize target, QRect clip, bool alpha, TRowOrder order, TRasterBudget& budget);
 
     bool Valid() const { return !FImage.isNull(); }
     // The budget is spent: nothing more is kept, and the reader stops.
     bool Spent() const { return FBudget.Spent(); }
     TRasterBudget& Budget() { return FBudget; }
-    // The bands to read the picture in: 1 when its rows come whole.
+    // The bands to read the picture in: 1 where its rows come in order, or
+    // in parts of a picture no smaller than the one made.
     int Bands() const { return FBands; }
     // Reading for this band starts.
     void StartBand(int band);
+    // The last source row anything of which is kept in this band (-1:
+    // none): the reader may stop after it.
+    int LastWanted() const;
     // Whether anything of source row y is kept in this band (else the
     // reader may leave it undecoded, where it can).
     bool Wanted(int y) const {
@@ -222,7 +233,9 @@ private:
     }
     void AddLine(int y);
     void Finish(int row);
+    void Put(int row, const float* sums);
     float* Open(int row);
+    void Hold(int row);
 
     TAxis FColumns, FRows;
     TRasterBudget& FBudget;
@@ -230,6 +243,7 @@ private:
     int FKeptLeft = 0, FKeptTop = 0; // where the made pixels kept lie in the image
     bool FAlpha;
     bool FWholeRows;
+    bool FHeld = false; // rows in parts read once, their sums held
     int FBands = 1;
     int FBandFirst = 0, FBandRows = 0; // rows within the kept ones
     std::vector<float> FLine;
@@ -238,6 +252,10 @@ private:
     std::vector<std::vector<float>> FSlots; // accumulators of open rows
     std::vector<int> FFree;
     QImage FImage;
+    // Rows in parts: each kept row's sums held between its slots, the low
+    // byte here, the high in FImage's pixels; the rows with a slot open.
+    std::unique_ptr<uchar[]> FLow;
+    std::vector<int> FOpenRows;
 };
 
 } // namespace Metafile::Raster

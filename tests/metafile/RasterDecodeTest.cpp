@@ -2,9 +2,11 @@
 // helper (found and started as the program starts it): the pixels of Qt's
 // reader made smaller or larger by QImage's smooth scaling, within a few
 // levels; pictures of 10000 x 10000 at the size shown and at their own size
-// alone within one helper's share; damaged ones refused.
+// alone within one helper's share; damaged ones refused; a PNG read no
+// further than the rows it needs, an interlaced one once.
 
 #include "platform/metafile/PictureHelper.h"
+#include "platform/metafile/RasterRead_p.h"
 
 #include "tests/support/LargePictures.h"
 
@@ -297,8 +299,75 @@ TEST(RasterDecode, GifOfCodesWiderThanItsColours) {
     }
 }
 
+// A PNG is read up to the last row the size and clip asked need, never
+// beyond: not the rows below a clip, not data beyond its last row (a 16 x
+// 16 PNG whose data inflated 12 s past its end held a helper that long);
+// an interlaced one once, however many bands of sums its size takes (it
+// was read once for each of them). Each drawn as Qt draws it.
+TEST(RasterDecode, PngReadNoFurtherThanItsRowsNeeded) {
+    using namespace Metafile::Raster;
+    const QByteArray surplus = LP::RowsPng(16, 16, false, 64LL << 20);
+    // Adam7's seven passes of a picture of 64 rows: 120 rows, of which
+    // 92 reach its row 7.
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QSize Size;
+        QRect Clip;
+        qint64 Rows;     // decoded
+        qint64 MostRead; // bytes handed to libpng (0: all of them)
+    } cases[] = {
+        {"16 x 16, 64 MB of zeros inflated beyond, one IDAT", surplus, {16, 16}, {}, 16, 16 << 10},
+        {"16 x 16, 64 MB of zeros beyond, IDATs of 8 KB", LP::RowsPng(16, 16, false, 64LL << 20, 8192), {16, 16}, {}, 16,
+         16 << 10},
+        {"its top 8 rows", LP::RowsPng(64, 64, false), {64, 64}, {0, 0, 64, 8}, 8, 0},
+        {"made half, its top 4 rows", LP::RowsPng(64, 64, false), {32, 32}, {0, 0, 32, 4}, 8, 0},
+        {"interlaced, whole", LP::RowsPng(64, 64, true), {64, 64}, {}, 120, 0},
+        {"interlaced, its top 8 rows", LP::RowsPng(64, 64, true), {64, 64}, {0, 0, 64, 8}, 92, 0},
+        // Made larger: a reading costs less than the picture made, and it
+        // is read once for each of its four bands of sums.
+        {"interlaced, 3 x 2 made 4000 x 3000", LP::RowsPng(3, 2, true), {4000, 3000}, {}, 4 * 4, 0},
+        // 2000 x 2000 made: 64 MB of sums in floats, two bands of them.
+        {"interlaced, 2000 x 2000 read once", LP::RowsPng(2000, 2000, true), {2000, 2000}, {}, 3750, 0},
+        // Its rows to 1882 make the clip's last: passes 1-6 whole, the
+        // seventh's odd rows to 1881.
+        {"interlaced, 2000 x 2000 made smaller, clipped", LP::RowsPng(2000, 2000, true), {1500, 1700}, {100, 200, 1300, 1400},
+         2750 + 941, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRasterBudget budget(c.Bytes.size());
+        const TDecoded decoded =
+            Decode(TType::Png, c.Bytes, HeaderOf(TType::Png, c.Bytes), c.Size, c.Clip, budget, qint64(1) << 40);
+        ASSERT_EQ(decoded.Refusal, TRefusal::None);
+        EXPECT_EQ(decoded.Png.Rows, c.Rows);
+        if (c.MostRead > 0) {
+            EXPECT_LE(decoded.Png.Bytes, c.MostRead);
+            EXPECT_GT(c.Bytes.size(), 4 * c.MostRead) << "its data beyond its rows is more than that";
+        }
+        // By the helper, as Qt draws it.
+        const PictureHelper::TAnswer answer = RasterAt(c.Bytes, c.Size, c.Clip);
+        ASSERT_EQ(answer.Refusal, TRefusal::None);
+        EXPECT_EQ(answer.Natural, QImage::fromData(c.Bytes).size());
+        EXPECT_LE(Farthest(answer.Image, QtScaled(c.Bytes, c.Size, c.Clip)), 3);
+    }
+    // Small interlaced pictures, some of whose passes are empty: read to
+    // the end of the last pass that has rows, and whole.
+    for (int w = 1; w <= 9; ++w)
+        for (int h = 1; h <= 9; ++h) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+            const QByteArray bytes = LP::RowsPng(w, h, true);
+            TRasterBudget budget(bytes.size());
+            const TDecoded decoded =
+                Decode(TType::Png, bytes, HeaderOf(TType::Png, bytes), {w, h}, {}, budget, qint64(1) << 40);
+            ASSERT_EQ(decoded.Refusal, TRefusal::None);
+            EXPECT_EQ(decoded.Image.convertToFormat(QImage::Format_RGB32),
+                      QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32));
+        }
+}
+
 // Damaged pictures are refused as damaged at a size, and at their own size
-// alone where their header is; never a crash. A GIF whose data ends early
+// alone where their header is (a GIF's code size is in it); never a crash. A GIF whose data ends early
 // is shown as far as it goes, as Qt's reader shows it, and so is a JPEG; a
 // progressive JPEG of scans beyond count is too complex.
 TEST(RasterDecode, DamagedPicturesRefused) {
@@ -312,6 +381,13 @@ TEST(RasterDecode, DamagedPicturesRefused) {
     const qsizetype data = frame + 10 + 1; // past the code size and the block's length
     badCode[data + 2] = char(0xFF);
     badCode[data + 3] = char(0xFF);
+    // A code size no table of 4,096 codes holds, or none: no code can be
+    // read, at any size (it was drawn as a box of the screen's fill).
+    const auto codeSize = [&gif, frame](int bits) {
+        QByteArray bytes = gif;
+        bytes[frame + 10] = char(bits);
+        return bytes;
+    };
     const QByteArray bmp = LP::Bmp(40, 30, {8, false, false});
     QByteArray badBits = bmp;
     badBits[28] = 7; // bits a pixel
@@ -339,6 +415,10 @@ TEST(RasterDecode, DamagedPicturesRefused) {
         {"a PNG cut in its header", png.left(20), TRefusal::Damaged, TRefusal::Damaged},
         {"a GIF without a frame", gif.left(frame) + ';', TRefusal::Damaged, TRefusal::Damaged},
         {"a GIF of a code no table holds", badCode, TRefusal::Damaged, TRefusal::None},
+        {"a GIF of codes of 13 bits", codeSize(12), TRefusal::Damaged, TRefusal::Damaged},
+        {"a GIF of codes of 14 bits", codeSize(13), TRefusal::Damaged, TRefusal::Damaged},
+        {"a GIF of a code size of 255", codeSize(255), TRefusal::Damaged, TRefusal::Damaged},
+        {"a GIF of a code size of 0", codeSize(0), TRefusal::Damaged, TRefusal::Damaged},
         {"a GIF cut in its data (shown)", gif.left(gif.size() / 2), TRefusal::None, TRefusal::None},
         {"a BMP cut in its rows", bmp.left(bmp.size() - 40), TRefusal::Damaged, TRefusal::Damaged},
         {"a BMP of 7 bits a pixel", badBits, TRefusal::Damaged, TRefusal::Damaged},

@@ -4,7 +4,8 @@
 // would take 400 MB of the test's own memory): PNG of every colour type,
 // depth and interlace (libpng), GIF (its LZW written here), BMP, ICO and
 // baseline or progressive JPEG (libjpeg). Their pixels follow a pattern of
-// their position, smooth enough that scaling compares closely.
+// their position, smooth enough that scaling compares closely; and a PNG
+// written by hand, its data going on beyond its rows.
 
 #include <QByteArray>
 #include <QRect>
@@ -16,6 +17,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <vector>
+#include <zlib.h>
 
 namespace LargePictures {
 
@@ -405,6 +407,69 @@ inline QByteArray Jpeg(int w, int h, bool progressive, bool grey = false) {
     jpeg_destroy_compress(&c);
     std::free(buffer);
     return out;
+}
+
+// A PNG of RGB, each pixel (4x, 4y, 2(x + y)), its rows (its passes' where
+// interlaced) unfiltered in one zlib stream that goes on with `surplus`
+// zero bytes beyond its last row, cut in IDAT chunks of `chunk` bytes.
+inline QByteArray RowsPng(int w, int h, bool interlaced, qint64 surplus = 0, qsizetype chunk = 1 << 30) {
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const auto add = [&png](const char* type, const QByteArray& data) {
+        char field[4];
+        qToBigEndian<quint32>(quint32(data.size()), field);
+        png.append(field, 4);
+        const QByteArray body = QByteArray(type, 4) + data;
+        png += body;
+        qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))),
+                              field);
+        png.append(field, 4);
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(w), header.data());
+    qToBigEndian<quint32>(quint32(h), header.data() + 4);
+    header[8] = 8;
+    header[9] = 2;
+    header[12] = interlaced ? 1 : 0;
+    add("IHDR", header);
+    QByteArray rows;
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const int y0 = interlaced ? int(PNG_PASS_START_ROW(pass)) : 0, dy = interlaced ? 1 << PNG_PASS_ROW_SHIFT(pass) : 1;
+        const int x0 = interlaced ? int(PNG_PASS_START_COL(pass)) : 0, dx = interlaced ? 1 << PNG_PASS_COL_SHIFT(pass) : 1;
+        if (x0 >= w)
+            continue;
+        for (int y = y0; y < h; y += dy) {
+            rows += '\0';
+            for (int x = x0; x < w; x += dx) {
+                rows += char(4 * x);
+                rows += char(4 * y);
+                rows += char(2 * (x + y));
+            }
+        }
+    }
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_SPEED);
+    QByteArray packed;
+    const QByteArray zeros(1 << 20, '\0');
+    char out[1 << 16];
+    const auto pack = [&](const QByteArray& in, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        stream.avail_in = uInt(in.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, flush);
+            packed.append(out, qsizetype(sizeof out - stream.avail_out));
+        } while (stream.avail_out == 0 || stream.avail_in > 0);
+    };
+    pack(rows, Z_SYNC_FLUSH);
+    for (qint64 left = surplus; left > 0; left -= zeros.size())
+        pack(zeros.left(qsizetype(std::min<qint64>(left, zeros.size()))), Z_NO_FLUSH);
+    pack(QByteArray(), Z_FINISH);
+    deflateEnd(&stream);
+    for (qsizetype at = 0; at < packed.size(); at += chunk)
+        add("IDAT", packed.mid(at, chunk));
+    add("IEND", QByteArray());
+    return png;
 }
 
 } // namespace LargePictures
