@@ -103,10 +103,50 @@ void TModuleConfig::Remove(std::string_view name) {
 
 TModuleConfig ReadModuleConfig(sqlite3* db) {
     std::vector<TModuleConfig::TLine> lines;
-    TSqlStatement stmt = sql_prepare(db, "select name, value from config");
+    // The library reads a value only when it is asked for: the About's is
+    // never made.
+    TSqlStatement stmt =
+        sql_prepare(db, "select name, value from config where coalesce(name, '') <> 'about' collate nocase");
     while (sql_step(stmt.get()))
         lines.emplace_back(sql_column_text(stmt.get(), 0), sql_column_text(stmt.get(), 1));
     return TModuleConfig(std::move(lines));
+}
+
+namespace {
+
+// The first of the About's rows, as every config row's first counts.
+constexpr std::string_view FirstAboutRow =
+    "from config where name = 'about' collate nocase order by rowid limit 1";
+
+std::string Sql(std::string_view select, std::string_view rest) {
+    return std::string(select) + ' ' + std::string(rest);
+}
+
+} // namespace
+
+std::string ReadModuleAbout(sqlite3* db) {
+    // Read where it is stored, into bytes of its size: a value made whole by
+    // the library and then copied is held twice. A value that is no text
+    // (NULL, a number) or a table without row ids is read as a column.
+    std::optional<long long> row;
+    try {
+        TSqlStatement stmt = sql_prepare(db, Sql("select rowid", FirstAboutRow));
+        if (!sql_step(stmt.get()))
+            return {};
+        row = sql_column_int64(stmt.get(), 0);
+    } catch (const ESqlError&) {
+    }
+    if (row)
+        if (std::optional<std::string> about = sql_read_text(db, "config", "value", *row))
+            return std::move(*about);
+    return sql_query_string(db, "select value from config where name = 'about' collate nocase limit 1",
+                            std::string());
+}
+
+bool ModuleAboutIs(sqlite3* db, std::string_view about) {
+    TSqlStatement stmt = sql_prepare(db, Sql("select coalesce(value, '') = coalesce(?, '')", FirstAboutRow));
+    sql_bind_text_kept(stmt.get(), 1, about);
+    return sql_step(stmt.get()) ? sql_column_bool(stmt.get(), 0) : about.empty();
 }
 
 namespace ModuleFormat {

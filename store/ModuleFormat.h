@@ -75,8 +75,26 @@ private:
     std::vector<TLine> FLines;
 };
 
-// Reads "select name, value from config" (NULL reads as empty).
+// Reads "select name, value from config" (NULL reads as empty), but for the
+// About: its rows are read where it is shown (ReadModuleAbout), for it may
+// hold pictures of any size (the RTF hex of a 125 MB picture is 250 MB),
+// which a module's start never shows.
 TModuleConfig ReadModuleConfig(sqlite3* db);
+
+namespace ModuleFormat {
+
+// The config row of a module's About: UTF-8 HTML, RTF or plain text, as
+// the stored bytes.
+inline constexpr std::string_view AboutName = "about";
+
+} // namespace ModuleFormat
+
+// The About, as stored; empty when the file has none. Raises ESqlError when
+// the config cannot be read.
+std::string ReadModuleAbout(sqlite3* db);
+// Whether the About stored is that text (an empty one: none or empty),
+// compared where it is stored.
+bool ModuleAboutIs(sqlite3* db, std::string_view about);
 
 // The parsed link record of a "meta" topic.
 enum class TMetaKind { None = 0, Link = 1 };

@@ -125,7 +125,6 @@ TModule::TModule(TModuleKind kind, TSqlConnection connection, TModuleConfig conf
     if (FContentType.empty())
         FContentType = ModuleFormat::DefaultContentType;
     FDescription = FConfig.Text("description");
-    FAbout = FConfig.Value("about");
     FToc = FConfig.Value("toc");
     FShowHidden = FConfig.Flag("show.hidden.topics");
     FCanHide = sql_table_exists(db, "topics_flags") && sql_column_exists(db, "topics_flags", "hidden");
@@ -241,25 +240,40 @@ QString TModule::GetTooltipText() const {
     return text;
 }
 
-bool TModule::WriteConfigValue(const std::string& name, const std::string& value) {
+std::string TModule::About() const {
+    try {
+        return ReadModuleAbout(Connection());
+    } catch (const ESqlError&) {
+        DebugLogCaught(QStringLiteral("The About of \"") + FTitle + u'"');
+        return {};
+    }
+}
+
+bool TModule::WriteConfigValue(std::string_view name, std::string_view value) {
     sqlite3* db = Connection();
     try {
         TSqlTransaction transaction(db);
-        sql_exec_params(db, "delete from config where name=?", {name});
-        sql_exec_params(db, "insert into config(name,value) values(?,?)", {name, value});
+        // Every row the config would read under that name.
+        sql_exec_params(db, "delete from config where name=? collate nocase", {name});
+        TSqlStatement insert = sql_prepare(db, "insert into config(name,value) values(?,?)");
+        sql_bind_text(insert.get(), 1, name);
+        sql_bind_text_kept(insert.get(), 2, value);
+        sql_step(insert.get());
+        insert.reset();
         transaction.Commit();
     } catch (const ESqlError&) {
         DebugLogCaught(QStringLiteral("Config value \"") + UTF8ToWide(name) + u"\" of \"" + FTitle +
                        u"\" not written");
         return false;
     }
-    FConfig.Set(name, value);
+    if (!SameTextAscii(name, ModuleFormat::AboutName))
+        FConfig.Set(name, std::string(value));
     return true;
 }
 
 bool TModule::DeleteConfigValue(const std::string& name) {
     try {
-        sql_exec_params(Connection(), "delete from config where name=?", {name});
+        sql_exec_params(Connection(), "delete from config where name=? collate nocase", {name});
     } catch (const ESqlError&) {
         DebugLogCaught(QStringLiteral("Config value \"") + UTF8ToWide(name) + u"\" of \"" + FTitle +
                        u"\" not deleted");

@@ -83,7 +83,10 @@ public:
     // settings' [module:<id>] "abbrev" first); the title when empty.
     const QString& Abbreviation() const { return FAbbreviation; }
     const QString& Description() const { return FDescription; }
-    const std::string& About() const { return FAbout; }
+    // Read from the file each time it is asked for (empty when it cannot
+    // be read): it may hold pictures of any size, which nothing but the
+    // module's properties and a plan's information show.
+    std::string About() const;
     const std::string& Toc() const { return FToc; }
     const std::string& Lang() const { return FLang; }
     // Of topics that name none; "rtf" when the module names none.
@@ -134,12 +137,14 @@ public:
     // A config value decoded from UTF-8.
     QString GetConfigText(std::string_view name) const { return FConfig.Text(name); }
 
-    // Replaces the config row of that name (within a nested transaction) and
-    // then the in-memory copy. False, with both unchanged, when the file
-    // cannot be written.
-    bool WriteConfigValue(const std::string& name, const std::string& value);
-    // Deletes the config rows of that name, then the in-memory copy; false,
-    // with both unchanged, when the file cannot be written.
+    // Replaces the config rows of that name, in any ASCII letter case (within
+    // a nested transaction), with one, its value bound where it is, and then
+    // the in-memory copy (the About has none). False, with both unchanged,
+    // when the file cannot be written.
+    bool WriteConfigValue(std::string_view name, std::string_view value);
+    // Deletes the config rows of that name, in any ASCII letter case, then
+    // the in-memory copy; false, with both unchanged, when the file cannot be
+    // written.
     bool DeleteConfigValue(const std::string& name);
 
     // ---- Topic list ------------------------------------------------------
@@ -268,7 +273,8 @@ public:
     // An empty abbreviation shows the title.
     bool SetAbbreviation(const QString& abbreviation);
     bool SetDescription(const QString& description);
-    bool SetAbout(const std::string& about);
+    // Writes nothing when the About stored is that text.
+    bool SetAbout(std::string_view about);
     bool SetContentType(const std::string& contentType);
     bool SetVersionMajor(int version);
     bool SetVersionMinor(int version);
@@ -501,7 +507,6 @@ private:
     QString FTitle;
     QString FAbbreviation;
     QString FDescription;
-    std::string FAbout;
     std::string FToc;
     std::string FLang;
     std::string FContentType;

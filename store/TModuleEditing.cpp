@@ -85,13 +85,14 @@ bool TModule::SetDescription(const QString& description) {
     return true;
 }
 
-bool TModule::SetAbout(const std::string& about) {
-    if (about == FAbout)
-        return true;
-    if (!WriteConfigValue("about", about))
-        return false;
-    FAbout = about;
-    return true;
+bool TModule::SetAbout(std::string_view about) {
+    try {
+        if (ModuleAboutIs(Connection(), about))
+            return true;
+    } catch (const ESqlError&) {
+        // Written as any changed value is: the write says what fails.
+    }
+    return WriteConfigValue(ModuleFormat::AboutName, about);
 }
 
 bool TModule::SetContentType(const std::string& contentType) {

@@ -389,7 +389,14 @@ QByteArray sql_column_blob(sqlite3_stmt* stmt, int n) {
     return data && size > 0 ? QByteArray(data, size) : QByteArray();
 }
 
-std::optional<QByteArray> sql_read_blob(sqlite3* db, const char* table, const char* column, long long rowid) {
+namespace {
+
+// The value read by its row into bytes of the size made asks (a QByteArray
+// or a std::string of exactly that size: a QByteArray grown by resize()
+// takes room for more).
+template <typename TMake>
+auto ReadValueByRow(sqlite3* db, const char* table, const char* column, long long rowid, TMake make)
+    -> std::optional<decltype(make(0))> {
     sqlite3_blob* blob = nullptr;
     if (sqlite3_blob_open(db, "main", table, column, sqlite3_int64(rowid), 0, &blob) != SQLITE_OK) {
         sqlite3_blob_close(blob);
@@ -397,10 +404,24 @@ std::optional<QByteArray> sql_read_blob(sqlite3* db, const char* table, const ch
     }
     const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> open(blob, sqlite3_blob_close);
     const int size = sqlite3_blob_bytes(blob);
-    QByteArray bytes(size, Qt::Uninitialized);
+    auto bytes = make(size);
     if (size > 0 && sqlite3_blob_read(blob, bytes.data(), size, 0) != SQLITE_OK)
         return std::nullopt;
     return bytes;
+}
+
+} // namespace
+
+std::optional<QByteArray> sql_read_blob(sqlite3* db, const char* table, const char* column, long long rowid) {
+    return ReadValueByRow(db, table, column, rowid,
+                          [](int size) { return QByteArray(size, Qt::Uninitialized); });
+}
+
+std::optional<std::string> sql_read_text(sqlite3* db, const char* table, const char* column,
+                                         long long rowid) {
+    if (sql_query_string(db, "pragma main.encoding", std::string()) != "UTF-8")
+        return std::nullopt;
+    return ReadValueByRow(db, table, column, rowid, [](int size) { return std::string(size_t(size), '\0'); });
 }
 
 bool sql_is_compressed(const QByteArray& data) {
@@ -427,6 +448,11 @@ void sql_bind_blob(sqlite3_stmt* stmt, int n, const void* data, int size) {
 void sql_bind_blob_kept(sqlite3_stmt* stmt, int n, std::string_view data) {
     // Empty bytes as sql_bind_blob binds them: a blob of none, not NULL.
     sqlite3_bind_blob64(stmt, n, data.data() ? data.data() : "", sqlite3_uint64(data.size()), SQLITE_STATIC);
+}
+
+void sql_bind_text_kept(sqlite3_stmt* stmt, int n, std::string_view value) {
+    if (!value.empty())
+        sqlite3_bind_text64(stmt, n, value.data(), sqlite3_uint64(value.size()), SQLITE_STATIC, SQLITE_UTF8);
 }
 
 void sql_bind_bytes(sqlite3_stmt* stmt, int n, const QByteArray& value) {

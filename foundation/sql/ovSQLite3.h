@@ -144,6 +144,10 @@ QByteArray sql_column_blob(sqlite3_stmt* stmt, int n);
 // 125 MB, twice); none where it cannot be read so (no such row, a table
 // without rowids, a NULL), which the caller reads as a column.
 std::optional<QByteArray> sql_read_blob(sqlite3* db, const char* table, const char* column, long long rowid);
+// The same for a text value, into a string of its size: none, besides, in a
+// database whose text is not UTF-8 (its bytes are not what
+// sql_column_text gives).
+std::optional<std::string> sql_read_text(sqlite3* db, const char* table, const char* column, long long rowid);
 // Whether the bytes are the SQL function compress()'s output, which
 // decompress() gives back as they were.
 bool sql_is_compressed(const QByteArray& data);
@@ -159,6 +163,9 @@ void sql_bind_bytes(sqlite3_stmt* stmt, int n, const QByteArray& value);
 // pictures, of any size): the caller keeps them unchanged until the
 // statement is finalised.
 void sql_bind_blob_kept(sqlite3_stmt* stmt, int n, std::string_view data);
+// A text bound where it is, as sql_bind_blob_kept binds bytes; an empty
+// text binds nothing, as sql_bind_text.
+void sql_bind_text_kept(sqlite3_stmt* stmt, int n, std::string_view value);
 
 // Column 0 of the first row, or defaultValue when there is no row. NULL reads
 // as the empty string and as 0.

@@ -856,12 +856,18 @@ void TRichViewEdit::InsertFromMimeData(const QMimeData* source) {
     const auto group = qScopeGuard([this] { EndUndoGroup(); });
     TRVDocument part(Style());
     bool read = false;
+    // Read where the clipboard holds them: a copy of a topic with a large
+    // picture is its base64 or hex, which a string of its own held again.
+    const auto bytes = [](const QByteArray& data) {
+        return std::string_view(data.constData(), size_t(data.size()));
+    };
     if (source->hasFormat(QLatin1String(RVClipboard::MimeRvf)))
-        read = LoadRVF(part, source->data(QLatin1String(RVClipboard::MimeRvf)).toStdString());
+        read = LoadRVF(part, bytes(source->data(QLatin1String(RVClipboard::MimeRvf))));
     for (const char* rtf : {RVClipboard::MimeRtf, RVClipboard::MimeRtfAlt}) {
         if (!read && source->hasFormat(QLatin1String(rtf))) {
             part.Clear();
-            read = LoadRTF(part, source->data(QLatin1String(rtf)).toStdString(), OnReadHyperlink()) || !part.IsEmpty();
+            read =
+                LoadRTF(part, bytes(source->data(QLatin1String(rtf))), OnReadHyperlink()) || !part.IsEmpty();
         }
     }
     if (!read && source->hasHtml()) {

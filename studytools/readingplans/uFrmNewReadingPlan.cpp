@@ -566,8 +566,8 @@ void TfrmNewReadingPlan::ShowPlanInfo() {
         rule->Color = PlanHeadingColor;
         rule->Width = 1;
         doc.AddItem(QString(), std::move(rule));
-        if (!plan->About().empty())
-            FHtml->ShowText(plan->About(), rvPlanInfo);
+        if (const std::string about = plan->About(); !about.empty())
+            FHtml->ShowText(about, rvPlanInfo);
     }
     rvPlanInfo->Format();
     FBand->setGeometry(0, 0, rvPlanInfo->viewport()->width(), 6);

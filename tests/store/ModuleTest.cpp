@@ -209,6 +209,103 @@ TEST_F(ModuleTest, WritingAConfigValueChangesFileAndMemoryOrNeither) {
     EXPECT_EQ(module->Config().Value("title"), "New");
 }
 
+// A value written replaces the rows its name reads in any letter case: a row
+// "Title" another program wrote came first at the next start, the value
+// written after it lost.
+TEST_F(ModuleTest, AValueWrittenIsReadAtTheNextStartWhateverTheCaseOfTheRowBefore) {
+    const QString path = MakeFile(TModuleKind::Book, QStringLiteral("b.ovm"), {},
+                                  "delete from config where name in ('title', 'about');"
+                                  "insert into config values('Title', 'Old'), ('ABOUT', 'Old about');");
+    {
+        const auto module = TTestModule::Open(TModuleKind::Book, path);
+        EXPECT_EQ(module->Title(), QStringLiteral("Old"));
+        EXPECT_EQ(module->About(), "Old about");
+        EXPECT_TRUE(module->SetTitle(QStringLiteral("New")));
+        EXPECT_TRUE(module->SetAbout("New about"));
+        EXPECT_TRUE(module->DeleteConfigValue("TITLE.english"));
+    }
+    const auto reopened = TTestModule::Open(TModuleKind::Book, path);
+    EXPECT_EQ(reopened->Title(), QStringLiteral("New"));
+    EXPECT_EQ(reopened->About(), "New about");
+}
+
+// The About is read from the file where it is shown, never held: its bytes
+// as stored whatever the row holds and whatever the file's text encoding,
+// the first of its rows as for every config value.
+TEST_F(ModuleTest, TheAboutIsReadAsStored) {
+    struct Case {
+        const char* name;
+        const char* encoding;
+        std::string rows; // after the file's own About row is gone
+        std::string about;
+    };
+    const Case cases[] = {
+        {"A character beyond ASCII", "UTF-8", "insert into config values('about', 'caf' || char(233))",
+         "caf\xC3\xA9"},
+        {"Raw bytes", "UTF-8", "insert into config values('about', cast(x'636166e9' as text))", "caf\xE9"},
+        {"The first row of two", "UTF-8", "insert into config values('About', 'first'), ('about', 'second')",
+         "first"},
+        {"A number", "UTF-8", "insert into config values('about', 12)", "12"},
+        {"NULL", "UTF-8", "insert into config values('about', NULL)", ""},
+        {"None", "UTF-8", "", ""},
+        {"Text stored as UTF-16", "UTF-16le",
+         "insert into config values('about', 'Stra' || char(223) || 'e')",
+         "Stra\xC3\x9F"
+         "e"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = PathOf(QString::fromLatin1(c.name) + QStringLiteral(".ovm"));
+        {
+            TSqlConnection db = sql_open(path);
+            sql_exec(db.get(), std::string("pragma encoding='") + c.encoding + "'");
+            sql_exec(db.get(), "create table config(name text, value text);"
+                               "insert into config values('title', 'T');" +
+                                   c.rows);
+        }
+        EXPECT_EQ(TTestModule::Open(TModuleKind::Book, path)->About(), c.about);
+    }
+}
+
+// Storing an About that is already stored writes nothing (the file keeps
+// its date); any other is written, and read back byte for byte.
+TEST_F(ModuleTest, AnAboutIsWrittenOnlyWhenItChanges) {
+    struct Case {
+        const char* name;
+        std::string rows;
+        std::string about;
+        bool written;
+    };
+    const Case cases[] = {
+        {"The same text", "('about', 'Same')", "Same", false},
+        {"Another text", "('about', 'Old')", "New", true},
+        {"A longer text", "('about', 'Same')", "Same and more", true},
+        {"Empty over NULL", "('about', NULL)", "", false},
+        {"Empty over none", "", "", false},
+        {"Empty over text", "('about', 'Old')", "", true},
+        {"Text over none", "", "New", true},
+        {"Bytes that are no UTF-8", "('about', 'Old')", std::string("caf\xE9\0!", 6), true},
+        {"Equal to the second row only", "('about', 'first'), ('about', 'Second')", "Second", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            MakeFile(TModuleKind::Book, QString::fromLatin1(c.name) + QStringLiteral(".ovm"), {},
+                     "delete from config where name='about';"
+                     "create table written(name text);"
+                     "create trigger inserted after insert on config begin "
+                     "insert into written values(new.name); end;" +
+                         (c.rows.empty() ? std::string() : "insert into config values" + c.rows));
+        const auto module = TTestModule::Open(TModuleKind::Book, path);
+        sql_exec(module->Connection(), "delete from written");
+        EXPECT_TRUE(module->SetAbout(c.about));
+        EXPECT_EQ(Rows(module->Connection(), "select name from written"),
+                  c.written ? std::vector<std::string>{"about"} : std::vector<std::string>{});
+        EXPECT_EQ(module->About(), c.about);
+        EXPECT_EQ(TTestModule::Open(TModuleKind::Book, path)->About(), c.about);
+    }
+}
+
 // ---- Content ---------------------------------------------------------------------
 
 TEST_F(ModuleTest, CompressedAndPlainRowsReadAlike) {
