@@ -1,17 +1,15 @@
 // What the print preview holds at its highest, counted at malloc in the
 // picture's bytes, for a note that holds one large picture, its size known
 // as a shown note's is: the bytes of a 16-bit PNG of 6000 x 4000 (64 MB,
-// which the helper refuses; argument 0), or an 8-bit one it draws (72 MB;
-// argument 1). Each step as the preview takes it: the note copied into the
-// preview's hidden view and laid out (prepared), the print copy made, laid
-// out on A4 and its pictures asked (paginated), the pages painted into the
-// preview (painted), then printed into a PDF file (printed); and what is
-// kept once it printed (keptPerPicture). The pictures are drawn in the
-// helper (sent: the pictures sent to it in a run): what it holds is not
-// counted, what the program builds to send it and the pixels it brings
-// back are. Printing holds some tens of MB whatever the picture (the page
-// at the printer's resolution); a picture drawn is held as its pixels at
-// the page's size (at most RVPaper::PaperBytes).
+// which the helper refuses; argument 0), an 8-bit one it draws (72 MB;
+// argument 1), or an EMF of a 46 MB bitmap, drawn in parts (argument 2). Each step as the preview takes it:
+// the note copied into the preview's hidden view and laid out (prepared), the print copy made, laid out on A4
+// and its pictures asked (paginated), the pages painted into the preview (painted), then printed into a PDF
+// file (printed); and what is kept once it printed (keptPerPicture). The pictures are drawn in the helper
+// (sent: the pictures sent to it in a run): what it holds is not counted, what the program builds to send it
+// and the pixels it brings back are. Printing holds some tens of MB whatever the picture (the page at the
+// printer's resolution); a picture drawn is held as its pixels at the page's size (at most
+// RVPaper::PaperBytes).
 
 #include "bench/support/MallocMeter.h"
 #include "platform/metafile/PictureHelper.h"
@@ -21,6 +19,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichView.h"
+#include "tests/support/EmfBytes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -77,16 +76,54 @@ QByteArray DrawablePng() {
     return png;
 }
 
+// An EMF of 4000 x 3000 whose one record stretches a 32-bit bitmap of
+// that size (46 MB) over it: a metafile the paper asks in parts.
+QByteArray LargeMetafile() {
+    constexpr int Width = 4000, Height = 3000;
+    QByteArray bits(qsizetype(Width) * Height * 4, Qt::Uninitialized);
+    quint64 state = 0x9E3779B97F4A7C15ULL;
+    for (qsizetype i = 0; i < bits.size(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        bits[i] = char(state);
+    }
+    const QByteArray dib = EmfBytes::Dib(Width, Height, 32, {}, bits);
+    return EmfBytes::Picture(EmfBytes::StretchDib(QRect(0, 0, Width, Height), dib,
+                                                  EmfBytes::DibInfoSize(dib, bits), Width, Height),
+                             Width, Height);
+}
+
+std::unique_ptr<TRVPictureItem> LargePicture(int kind) {
+    auto picture = std::make_unique<TRVPictureItem>();
+    switch (kind) {
+    case 0:
+        picture->Data = LargePng();
+        picture->Format = QStringLiteral("png");
+        picture->Natural = QSize(6000, 4000);
+        break;
+    case 1:
+        picture->Data = DrawablePng();
+        picture->Format = QStringLiteral("png");
+        picture->Natural = QSize(6000, 4000);
+        break;
+    default:
+        picture->Data = LargeMetafile();
+        picture->Format = QStringLiteral("emf");
+        picture->Width = 4000;
+        picture->Height = 3000;
+        break;
+    }
+    return picture;
+}
+
 void BM_PreviewANoteWithALargePicture(benchmark::State& state) {
     TRVStyle sheet;
     TRichView note;
     note.SetStyle(&sheet);
     note.Document().AddNL(QStringLiteral("A map:"), 0, 0);
-    auto picture = std::make_unique<TRVPictureItem>();
-    picture->Data = state.range(0) == 0 ? LargePng() : DrawablePng();
+    std::unique_ptr<TRVPictureItem> picture = LargePicture(int(state.range(0)));
     const double pictureBytes = double(picture->Data.size());
-    picture->Format = QStringLiteral("png");
-    picture->Natural = QSize(6000, 4000);
     note.Document().AddItem({}, std::move(picture));
     note.Document().AddNL(QStringLiteral("After the map."), 0, 0);
     note.Format();
@@ -136,6 +173,11 @@ void BM_PreviewANoteWithALargePicture(benchmark::State& state) {
     state.counters["heldPerPicture"] = PerPicture(whole);
     state.counters["keptPerPicture"] = PerPicture(kept);
 }
-BENCHMARK(BM_PreviewANoteWithALargePicture)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewANoteWithALargePicture)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
