@@ -383,7 +383,7 @@ TEST(RasterDecode, DamagedPicturesRefused) {
     badCode[data + 3] = char(0xFF);
     // A code size no table of 4,096 codes holds, or none: no code can be
     // read, at any size (it was drawn as a box of the screen's fill).
-    const auto codeSize = [&gif, frame](int bits) {
+    const auto codeSize = [&](int bits) {
         QByteArray bytes = gif;
         bytes[frame + 10] = char(bits);
         return bytes;
