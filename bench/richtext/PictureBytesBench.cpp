@@ -5,6 +5,7 @@
 // as the program writes it (an export within its writing's pictures, the
 // native format as a topic is saved).
 
+#include "bench/support/LargePng.h"
 #include "bench/support/MallocMeter.h"
 
 #include "platform/richtext/RVDocument.h"
@@ -25,34 +26,13 @@
 
 namespace {
 
-constexpr qsizetype PictureBytes = 64 * 1024 * 1024;
+using LargePng::PictureBytes;
 
-// A PNG's signature and header (6000 x 4000, 16-bit RGBA), then filler
-// that does not compress, as a picture's data does not: bytes the format
-// takes as a picture (nothing here decodes them).
-QByteArray LargePng() {
-    QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
-    char size[8];
-    qToBigEndian<quint32>(6000, size);
-    qToBigEndian<quint32>(4000, size + 4);
-    png.append(size, 8);
-    png.append("\x10\x06\0\0\0\0\0\0\0", 9);
-    const qsizetype header = png.size();
-    png.resize(PictureBytes);
-    quint64 state = 0x9E3779B97F4A7C15ULL;
-    for (qsizetype i = header; i < png.size(); ++i) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        png[i] = char(state);
-    }
-    return png;
-}
 
 void AddNote(TRVDocument& note) {
     note.AddNL(QStringLiteral("A map:"), 0, 0);
     auto picture = std::make_unique<TRVPictureItem>();
-    picture->Data = LargePng();
+    picture->Data = LargePng::Bytes();
     picture->Format = QStringLiteral("png");
     picture->Natural = QSize(6000, 4000);
     note.AddItem({}, std::move(picture));

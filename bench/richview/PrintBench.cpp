@@ -11,6 +11,7 @@
 // printer's resolution); a picture drawn is held as its pixels at the page's size (at most
 // RVPaper::PaperBytes).
 
+#include "bench/support/LargePng.h"
 #include "bench/support/MallocMeter.h"
 #include "platform/metafile/PictureHelper.h"
 #include "platform/richtext/RVDocument.h"
@@ -33,27 +34,8 @@
 
 namespace {
 
-constexpr qsizetype PictureBytes = 64 * 1024 * 1024;
+using LargePng::PictureBytes;
 
-// A PNG's signature and header, then filler that does not compress.
-QByteArray LargePng() {
-    QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
-    char size[8];
-    qToBigEndian<quint32>(6000, size);
-    qToBigEndian<quint32>(4000, size + 4);
-    png.append(size, 8);
-    png.append("\x10\x06\0\0\0\0\0\0\0", 9);
-    const qsizetype header = png.size();
-    png.resize(PictureBytes);
-    quint64 state = 0x9E3779B97F4A7C15ULL;
-    for (qsizetype i = header; i < png.size(); ++i) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        png[i] = char(state);
-    }
-    return png;
-}
 
 // An 8-bit RGB PNG of 6000 x 4000 of noise, stored without compression:
 // one the helper draws (it refuses 16-bit ones).
@@ -98,7 +80,7 @@ std::unique_ptr<TRVPictureItem> LargePicture(int kind) {
     auto picture = std::make_unique<TRVPictureItem>();
     switch (kind) {
     case 0:
-        picture->Data = LargePng();
+        picture->Data = LargePng::Bytes();
         picture->Format = QStringLiteral("png");
         picture->Natural = QSize(6000, 4000);
         break;
